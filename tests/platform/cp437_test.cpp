@@ -1,0 +1,31 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+using namespace tr8::platform;
+using namespace tr8::platform::literals;
+
+TEST(Cp437, LiteralsBecomeOneByteACharacter) {
+    static_assert("Entrée"_cp.size() == 6);
+    EXPECT_EQ("Entrée"_cp, "Entr\x82" "e");
+    EXPECT_EQ("Sélectif"_cp, "S\x82lectif");
+    EXPECT_EQ("prête"_cp, "pr\x88te");
+    EXPECT_EQ("╔═╗"_cp, "\xC9\xCD\xBB");
+    EXPECT_EQ("°"_cp, "\xF8");
+    // Highlight marks are control bytes and pass through unchanged.
+    constexpr auto marked = "\x00" "Esc\x01: fin"_cp;
+    EXPECT_EQ(marked.size(), 10u);
+    EXPECT_EQ(marked[0], '\0');
+}
+
+TEST(Cp437, EveryHighByteRoundTripsThroughUtf8) {
+    std::string all;
+    for (int b = 0x20; b < 0x100; ++b) all.push_back(static_cast<char>(b));
+    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
+}
+
+TEST(Cp437, UnknownAndMalformedUtf8BecomesQuestionMark) {
+    EXPECT_EQ(Utf8ToCp437("a\xE2\x82\xAC" "b"), "a?b");  // euro sign
+    EXPECT_EQ(Utf8ToCp437("a\xC3"), "a?");                // cut sequence
+    EXPECT_EQ(Utf8ToCp437("\xFF" "x"), "?x");
+}
