@@ -47,10 +47,12 @@ class VirtualLinkClock : public link::LinkClock {
 
 // Virtual time over a line that answers from another thread: a wait blocks for real until a
 // descriptor is readable, and lets its time pass at once only when `settled` says nothing more
-// can come.
+// can come. Before that, `whenSettled` (when set) may make something happen; when it says it
+// did, the wait returns as if woken.
 class SettlingLinkClock final : public VirtualLinkClock {
   public:
     explicit SettlingLinkClock(std::function<bool()> settled) : settled_(std::move(settled)) {}
+    std::function<bool()> whenSettled;
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
         std::vector<pollfd> polled;
         for (const int fd : fds)
@@ -60,6 +62,7 @@ class SettlingLinkClock final : public VirtualLinkClock {
             const bool settled = settled_();
             if (::poll(polled.data(), polled.size(), settled ? 0 : 1) > 0) return true;
             if (!settled) continue;
+            if (whenSettled && whenSettled()) return true;
             if (timeoutMs < 0) throw std::runtime_error("a wait without a limit on a silent line");
             now_ += timeoutMs;
             return false;
