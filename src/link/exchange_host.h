@@ -3,6 +3,7 @@
 // What the radio link needs from around it: time, the keyboard and a place to show progress.
 // The program gives it the real ones; tests give it virtual time and scripted keys.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -55,6 +56,11 @@ class ExchangeView {
     virtual ~ExchangeView() = default;
     // One "." in the exchange's window.
     virtual void ProgressDot() = 0;
+    // `done` of about `total` records have gone through.
+    virtual void RecordsDone(std::size_t done, std::size_t total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 class NoView final : public ExchangeView {

@@ -250,6 +250,7 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_; w += kRecordWords) {
         records = SendDataRecord(image, kRecordBytes, w);
         if (!records.Ok()) break;
+        view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
     }
     if (records.status == LinkStatus::PortFailure) return records;
 
@@ -339,7 +340,10 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
             const RecordOutcome outcome = ReceiveRecord(image);
             if (outcome == RecordOutcome::Refused)
                 return Failure(LinkStatus::BadRecord, RecordFault(lastRecord_.kind));
-            if (outcome == RecordOutcome::Stored) ++records;
+            if (outcome == RecordOutcome::Stored) {
+                ++records;
+                view_.RecordsDone(records, kImageWords / kRecordWords);
+            }
             if (portFailure_) return PortFailed();
         }
     }
