@@ -28,6 +28,10 @@ class SystemLinkClock final : public LinkClock {
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override;
 };
 
+// What `KeyHook::WaitFd` gives when its keys come through the program's terminal rather than a
+// descriptor of their own; the `LinkClock` that goes with it knows how to wait for them.
+inline constexpr int kTerminalKeysFd = -2;
+
 // The keyboard as the exchange sees it: DOS-style key bytes, an extended key being 0 followed by
 // its scan code.
 class KeyHook {

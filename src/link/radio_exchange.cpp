@@ -155,17 +155,22 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
+        const auto keepPace = [&] {
+            const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
+            if (rest > 0) clock_.Delay(static_cast<int>(rest));
+        };
         const WaitResult waited =
-            port_.WaitForLineOrKey(timing_.greetingIntervalMs, nullptr, clock_);
+            port_.WaitForLineOrKey(timing_.greetingIntervalMs, &keys_, clock_);
         if (waited == WaitResult::Lost) {
             result = PortFailed();
             break;
         }
-        answered = waited == WaitResult::Line && ReadReply();
+        // A key ends the wait early; it is read at the next round, after this greeting's time.
+        if (waited == WaitResult::Key) keepPace();
+        answered = port_.LineReceived() && ReadReply();
         if (!answered) {
             // A refusal that came early still leaves the greetings their usual pace.
-            const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
-            if (rest > 0) clock_.Delay(static_cast<int>(rest));
+            keepPace();
             if (timing_.connectLimitMs >= 0 && clock_.NowMs() - start >= timing_.connectLimitMs) {
                 result =
                     Failure(LinkStatus::TimedOut,
