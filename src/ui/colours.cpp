@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/console.h"
+
 namespace tr8::ui {
 
 ColourPair& MenuColours::Pair(int index) {
@@ -34,6 +36,11 @@ void UseMonochromeColours() {
     MessageColours = MonochromeMessageColours;
     ListColours = MonochromeListColours;
     AlertColours = MonochromeAlertColours;
+}
+
+void ApplyColours(ColourPair pair) {
+    platform::TextBackground(pair.background);
+    platform::TextColor(pair.foreground);
 }
 
 }  // namespace tr8::ui
