@@ -11,7 +11,7 @@
 namespace tr8::help {
 
 // Where the help window and the start-up check look for the help file. Until it is set, the
-// start directory and the installed data directory of this build, taken at the first use.
+// directories of DefaultHelpLocation, taken at the first use.
 void SetHelpLocation(HelpLocation location);
 const HelpLocation& CurrentHelpLocation();
 
