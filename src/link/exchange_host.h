@@ -1,0 +1,67 @@
+#pragma once
+
+// What the radio link needs from around it: time, the keyboard and a place to show progress.
+// The program gives it the real ones; tests give it virtual time and scripted keys.
+
+#include <cstdint>
+#include <span>
+
+namespace tr8::link {
+
+class LinkClock {
+  public:
+    virtual ~LinkClock() = default;
+    // Milliseconds on a clock that never goes back.
+    virtual std::int64_t NowMs() = 0;
+    virtual void Delay(int ms) = 0;
+    // Blocks until one of `fds` (negative entries ignored) is readable or `timeoutMs` pass
+    // (negative: no limit); true when one is readable.
+    virtual bool WaitReadable(std::span<const int> fds, int timeoutMs) = 0;
+};
+
+// The steady clock of the machine, with real waits.
+class SystemLinkClock final : public LinkClock {
+  public:
+    std::int64_t NowMs() override;
+    void Delay(int ms) override;
+    bool WaitReadable(std::span<const int> fds, int timeoutMs) override;
+};
+
+// The keyboard as the exchange sees it: DOS-style key bytes, an extended key being 0 followed by
+// its scan code.
+class KeyHook {
+  public:
+    virtual ~KeyHook() = default;
+    // A descriptor that becomes readable when a key may be waiting, so that one wait can watch
+    // the keyboard and the serial line together; negative when there is none.
+    virtual int WaitFd() const = 0;
+    virtual bool KeyWaiting() = 0;
+    virtual std::uint8_t ReadKey() = 0;
+    virtual void FlushKeys() = 0;
+};
+
+// A keyboard nobody types on.
+class NoKeys final : public KeyHook {
+  public:
+    int WaitFd() const override { return -1; }
+    bool KeyWaiting() override { return false; }
+    std::uint8_t ReadKey() override { return 0; }
+    void FlushKeys() override {}
+};
+
+// What the screens show while an exchange runs.
+class ExchangeView {
+  public:
+    virtual ~ExchangeView() = default;
+    // One "." in the exchange's window.
+    virtual void ProgressDot() = 0;
+};
+
+class NoView final : public ExchangeView {
+  public:
+    void ProgressDot() override {}
+};
+
+inline constexpr std::uint8_t kEscKey = 27;
+
+}  // namespace tr8::link

@@ -1,0 +1,374 @@
+#include "link/radio_exchange.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace tr8::link {
+
+using namespace tr8::platform::literals;
+
+namespace {
+
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::size_t kRecordBytes = 16;
+constexpr std::size_t kRecordWords = kRecordBytes / 2;
+constexpr std::size_t kRecordsSent = kProgrammedWords / kRecordWords;
+
+std::string Seconds(int ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0') fraction.pop_back();
+        text += "," + fraction;
+    }
+    return text + " s";
+}
+
+std::string Within(int limitMs) {
+    return limitMs >= 0 ? " en " + Seconds(limitMs) : std::string();
+}
+
+LinkResult Failure(LinkStatus status, std::string detail) {
+    return LinkResult{status, std::move(detail), std::nullopt};
+}
+
+std::string RecordName(std::size_t w) {
+    return std::string("l'enregistrement "_cp) + std::to_string(w / kRecordWords + 1) + "/" +
+           std::to_string(kRecordsSent) + " (adresse " + HexWord(RadioAddress(w)) + ")";
+}
+
+std::string RecordFault(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::NotARecord:
+            return std::string("ligne reçue de la radio qui n'est pas un enregistrement"_cp);
+        case RecordKind::Truncated:
+            return std::string("enregistrement reçu incomplet"_cp);
+        case RecordKind::BadChecksum:
+            return std::string("enregistrement reçu avec une somme de contrôle fausse"_cp);
+        case RecordKind::BadLength:
+            return std::string("enregistrement reçu de longueur incorrecte"_cp);
+        case RecordKind::OutsideImage:
+            return std::string("enregistrement reçu hors de la mémoire de configuration"_cp);
+        case RecordKind::Data:
+        case RecordKind::End:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ExchangeTiming BatchTiming(int limitMs, bool keepGreeting) {
+    ExchangeTiming timing;
+    timing.connectLimitMs = keepGreeting ? limitMs : std::min(limitMs, 1000);
+    timing.progReplyMs = std::max(limitMs, timing.progReplyMs);
+    timing.readReplyMs = std::max(limitMs, timing.readReplyMs);
+    timing.finSlices =
+        std::max(timing.finSlices, (limitMs + timing.finSliceMs - 1) / timing.finSliceMs);
+    timing.recordLimitMs = limitMs;
+    return timing;
+}
+
+RadioExchange::RadioExchange(SerialPort& port, LinkClock& clock, KeyHook& keys, ExchangeView& view,
+                             ExchangeTiming timing)
+    : port_(port), clock_(clock), keys_(keys), view_(view), timing_(timing) {}
+
+LinkResult RadioExchange::PortFailed() {
+    LinkResult result{LinkStatus::PortFailure, {}, portFailure_};
+    if (!result.port) result.port = PortFailure{PortError::Lost, port_.DeviceName(), 0};
+    result.detail = PortFailureText(*result.port);
+    return result;
+}
+
+std::string RadioExchange::TakeLine() {
+    std::string line;
+    std::uint8_t byte = 0;
+    while (port_.GetByte(port_.ReceiveQueue(), byte)) {
+        line += static_cast<char>(byte);
+        if (byte == kLineFeed) break;
+    }
+    return line;
+}
+
+void RadioExchange::TakeKey() {
+    if (!keys_.KeyWaiting()) return;
+    const std::uint8_t key = keys_.ReadKey();
+    if (key == 0) {
+        (void)keys_.ReadKey();
+        return;
+    }
+    if (key == kEscKey) abandon_ = true;
+}
+
+void RadioExchange::CountProgress(std::uint8_t every) {
+    if (++progressCount_ == every) {
+        view_.ProgressDot();
+        progressCount_ = 0;
+    }
+}
+
+bool RadioExchange::AwaitLine(int limitMs) {
+    return port_.WaitForLineOrKey(limitMs, nullptr, clock_) == WaitResult::Line;
+}
+
+bool RadioExchange::SendCommand(char kind, std::string_view text) {
+    const std::string line = CommandLine(kind, text);
+    port_.ClearQueue(port_.TransmitQueue());
+    if (auto failure = port_.OpenPort()) {
+        portFailure_ = failure;
+        return false;
+    }
+    for (const char c : line) {
+        port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
+        if (!port_.SendQueued()) {
+            portFailure_ = PortFailure{PortError::Lost, port_.DeviceName(), 0};
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RadioExchange::ReadReply() {
+    const std::string line = TakeLine();
+    return line.size() >= 3 && line[2] == 'O';
+}
+
+LinkResult RadioExchange::ConnectRadio() {
+    connected_ = false;
+    portFailure_.reset();
+    if (auto failure = port_.OpenPort()) {
+        portFailure_ = failure;
+        return PortFailed();
+    }
+    clock_.Delay(timing_.greetingPauseMs);
+    abandon_ = false;
+    port_.ClearQueue(port_.ReceiveQueue());
+    const std::int64_t start = clock_.NowMs();
+    LinkResult result;
+    bool answered = false;
+    do {
+        TakeKey();
+        if (!SendCommand('0', kGreetingText)) {
+            result = PortFailed();
+            break;
+        }
+        if (abandon_) break;
+        const std::int64_t sent = clock_.NowMs();
+        const WaitResult waited =
+            port_.WaitForLineOrKey(timing_.greetingIntervalMs, nullptr, clock_);
+        if (waited == WaitResult::Lost) {
+            result = PortFailed();
+            break;
+        }
+        answered = waited == WaitResult::Line && ReadReply();
+        if (!answered) {
+            // A refusal that came early still leaves the greetings their usual pace.
+            const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
+            if (rest > 0) clock_.Delay(static_cast<int>(rest));
+            if (timing_.connectLimitMs >= 0 && clock_.NowMs() - start >= timing_.connectLimitMs) {
+                result =
+                    Failure(LinkStatus::TimedOut,
+                            std::string("pas de réponse de la radio au message d'accueil"_cp) +
+                                Within(timing_.connectLimitMs) +
+                                std::string(" ; vérifiez qu'elle est branchée et sous tension"_cp));
+                break;
+            }
+        }
+    } while (!answered && !abandon_);
+    keys_.FlushKeys();
+    if (!result.Ok()) return result;
+    connected_ = !abandon_;
+    if (!connected_) return Failure(LinkStatus::Abandoned, std::string("liaison abandonnée"_cp));
+    return {};
+}
+
+LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t count,
+                                         std::size_t w) {
+    CountProgress(3);
+    const std::string record = DataRecord(image, w, count);
+    port_.ClearQueue(port_.TransmitQueue());
+    port_.ClearQueue(port_.ReceiveQueue());
+    if (auto failure = port_.OpenPort()) {
+        portFailure_ = failure;
+        return PortFailed();
+    }
+    for (const char c : record) port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
+    if (!port_.SendQueued()) return PortFailed();
+
+    const std::int64_t sent = clock_.NowMs();
+    bool refused = false;
+    for (;;) {
+        int limit = -1;
+        if (timing_.recordLimitMs >= 0)
+            limit = static_cast<int>(
+                std::max<std::int64_t>(0, timing_.recordLimitMs - (clock_.NowMs() - sent)));
+        switch (port_.WaitForLineOrKey(limit, &keys_, clock_)) {
+            case WaitResult::Line:
+                port_.ClearLineReceived();
+                if (ReadReply()) return {};
+                // A refusal is not an end: the radio may still accept the record.
+                refused = true;
+                break;
+            case WaitResult::Key:
+                TakeKey();
+                if (abandon_)
+                    return Failure(LinkStatus::Abandoned,
+                                   std::string("programmation abandonnée"_cp));
+                break;
+            case WaitResult::Timeout:
+                return Failure(
+                    LinkStatus::TimedOut,
+                    (refused ? std::string("la radio a refusé "_cp) + RecordName(w)
+                             : std::string("pas de réponse de la radio à "_cp) + RecordName(w)) +
+                        Within(timing_.recordLimitMs));
+            case WaitResult::Lost:
+                return PortFailed();
+        }
+    }
+}
+
+LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
+    abandon_ = false;
+    portFailure_.reset();
+    if (!SendCommand('0', "PROG")) return PortFailed();
+    AwaitLine(timing_.progReplyMs);
+    const bool complete = port_.LineReceived();
+    const bool positive = ReadReply();
+    if (!complete || !positive) {
+        return Failure(
+            LinkStatus::Refused,
+            (complete ? std::string("la radio a refusé la commande de programmation (PROG)"_cp)
+                      : std::string("pas de réponse de la radio à la commande de programmation "
+                                    "(PROG)"_cp) +
+                            Within(timing_.progReplyMs)));
+    }
+    port_.ClearLineReceived();
+    progressCount_ = 0;
+
+    LinkResult records;
+    for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_; w += kRecordWords) {
+        records = SendDataRecord(image, kRecordBytes, w);
+        if (!records.Ok()) break;
+    }
+    if (records.status == LinkStatus::PortFailure) return records;
+
+    // The end line goes out whatever happened to the records, so the radio leaves programming.
+    if (!SendCommand('9', "FIN")) return records.Ok() ? PortFailed() : records;
+    const int slices = records.Ok() ? timing_.finSlices : ExchangeTiming{}.finSlices;
+    bool confirmed = false;
+    for (int i = 0; i < slices && !confirmed; ++i) {
+        const std::int64_t begun = clock_.NowMs();
+        const WaitResult waited = port_.WaitForLineOrKey(timing_.finSliceMs, nullptr, clock_);
+        if (waited == WaitResult::Lost) break;
+        CountProgress(4);
+        if (port_.LineReceived()) {
+            port_.ClearLineReceived();
+            confirmed = ReadReply();
+            const auto rest = timing_.finSliceMs - (clock_.NowMs() - begun);
+            if (!confirmed && rest > 0) clock_.Delay(static_cast<int>(rest));
+        }
+    }
+    if (!records.Ok()) return records;
+    if (!confirmed) {
+        return Failure(
+            LinkStatus::Unconfirmed,
+            std::string("pas de réponse positive de la radio à la ligne de fin (FIN)"_cp) +
+                Within(slices * timing_.finSliceMs));
+    }
+    return {};
+}
+
+RadioExchange::RecordOutcome RadioExchange::ReceiveRecord(RadioImage& image) {
+    const std::string line = TakeLine();
+    lastRecord_ = ParseReceivedRecord(line);
+    if (lastRecord_.kind == RecordKind::End) {
+        readFinished_ = true;
+        std::uint8_t byte = 0;
+        while (port_.GetByte(port_.ReceiveQueue(), byte)) {
+        }
+        if (auto failure = port_.OpenPort()) portFailure_ = failure;
+        return RecordOutcome::End;
+    }
+    if (lastRecord_.kind == RecordKind::Data) {
+        StoreRecord(lastRecord_, image);
+        for (std::size_t k = 0; k < lastRecord_.WordCount(); ++k)
+            received_.set(lastRecord_.firstWord + k);
+        CountProgress(3);
+        SendCommand('0', "OK");
+        return RecordOutcome::Stored;
+    }
+    SendCommand('0', "NOOK");
+    abandon_ = true;
+    return RecordOutcome::Refused;
+}
+
+LinkResult RadioExchange::ReadRadio(RadioImage& image) {
+    abandon_ = false;
+    readFinished_ = false;
+    received_.reset();
+    portFailure_.reset();
+    if (!SendCommand('0', "LECTURE")) return PortFailed();
+    AwaitLine(timing_.readReplyMs);
+    const bool complete = port_.LineReceived();
+    const bool positive = ReadReply();
+    if (!complete || !positive) {
+        return Failure(
+            LinkStatus::Refused,
+            (complete ? std::string("la radio a refusé la commande de lecture (LECTURE)"_cp)
+                      : std::string("pas de réponse de la radio à la commande de lecture "
+                                    "(LECTURE)"_cp) +
+                            Within(timing_.readReplyMs)));
+    }
+    port_.ClearLineReceived();
+    progressCount_ = 0;
+
+    std::size_t records = 0;
+    while (!readFinished_ && !abandon_) {
+        const WaitResult waited = port_.WaitForLineOrKey(timing_.recordLimitMs, &keys_, clock_);
+        if (waited == WaitResult::Lost) return PortFailed();
+        if (waited == WaitResult::Timeout) {
+            return Failure(LinkStatus::TimedOut,
+                           std::string("pas de réponse de la radio : enregistrement "_cp) +
+                               std::to_string(records + 1) + " attendu" +
+                               Within(timing_.recordLimitMs));
+        }
+        TakeKey();
+        if (port_.LineReceived()) {
+            port_.ClearLineReceived();
+            const RecordOutcome outcome = ReceiveRecord(image);
+            if (outcome == RecordOutcome::Refused)
+                return Failure(LinkStatus::BadRecord, RecordFault(lastRecord_.kind));
+            if (outcome == RecordOutcome::Stored) ++records;
+            if (portFailure_) return PortFailed();
+        }
+    }
+    if (abandon_ && !readFinished_)
+        return Failure(LinkStatus::Abandoned, std::string("lecture abandonnée"_cp));
+    return {};
+}
+
+VerifyResult RadioExchange::VerifyRadio(const RadioImage& image) {
+    VerifyResult result;
+    RadioImage copy{};
+    copy.fill(0xFFFF);
+    result.link = ReadRadio(copy);
+    if (!result.link.Ok()) {
+        result.outcome = result.link.status == LinkStatus::Abandoned ? VerifyOutcome::Abandoned
+                                                                     : VerifyOutcome::LinkFailure;
+        return result;
+    }
+    for (std::size_t w = 0; w < kProgrammedWords; ++w) {
+        if (!received_.test(w) || copy[w] != image[w]) {
+            result.outcome = VerifyOutcome::Different;
+            result.firstDifference = w;
+            result.expected = image[w];
+            if (received_.test(w)) result.found = copy[w];
+            return result;
+        }
+    }
+    result.outcome = VerifyOutcome::Equal;
+    return result;
+}
+
+}  // namespace tr8::link

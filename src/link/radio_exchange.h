@@ -1,0 +1,129 @@
+#pragma once
+
+// The exchange with the radio's programming interface: the greeting until the radio answers,
+// programming it with a configuration image and reading its memory back. No screens here: what
+// the user sees of an exchange goes through `ExchangeView`, and the outcome comes back as a value
+// for the screens or the batch commands to show.
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/exchange_host.h"
+#include "link/radio_image.h"
+#include "link/records.h"
+#include "link/serial_port.h"
+
+namespace tr8::link {
+
+inline constexpr std::string_view kGreetingText = "tr8 V2.xx";
+
+// Every wait of an exchange, in milliseconds. The defaults are the interactive tool's: fixed
+// limits where the radio must answer at once, no limit (Esc only) where it may take its time.
+// A wait ends as soon as what it waits for has come.
+struct ExchangeTiming {
+    int greetingPauseMs = 500;     // before the first greeting
+    int greetingIntervalMs = 100;  // from one greeting to the next
+    int connectLimitMs = -1;       // greeting loop; negative: until the radio answers or Esc
+    int progReplyMs = 40;          // reply to "PROG"
+    int readReplyMs = 20;          // reply to "LECTURE"
+    int finSliceMs = 100;          // the wait after "FIN" goes in slices ...
+    int finSlices = 10;            // ... this many
+    int recordLimitMs = -1;        // each record's reply, each record read; negative: no limit
+};
+
+// Batch commands: every wait for the radio lasts up to `limitMs`; the greetings go on for that
+// long with `keepGreeting`, otherwise for one second at most.
+ExchangeTiming BatchTiming(int limitMs, bool keepGreeting);
+
+enum class LinkStatus {
+    Done,
+    Abandoned,    // Esc (or an interrupt) during the exchange
+    Refused,      // no positive, complete reply where the radio must answer at once
+    TimedOut,     // a limit of the timing ran out
+    BadRecord,    // a record read from the radio was refused ("NOOK" sent)
+    Unconfirmed,  // every record went through, but "FIN" got no positive reply
+    PortFailure,  // the port could not be opened, or went away
+};
+
+struct LinkResult {
+    LinkStatus status = LinkStatus::Done;
+    // What went wrong, or what was awaited, in French (CP437); empty when done.
+    std::string detail;
+    std::optional<PortFailure> port;
+    bool Ok() const { return status == LinkStatus::Done; }
+};
+
+enum class VerifyOutcome { Equal, Different, LinkFailure, Abandoned };
+
+struct VerifyResult {
+    VerifyOutcome outcome = VerifyOutcome::LinkFailure;
+    std::size_t firstDifference = 0;  // when different: the first word that differs
+    std::uint16_t expected = 0;       // its value in the image ...
+    std::optional<std::uint16_t>
+        found;  // ... and in the radio (nothing: the radio did not send it)
+    LinkResult link;
+};
+
+class RadioExchange {
+  public:
+    RadioExchange(SerialPort& port, LinkClock& clock, KeyHook& keys, ExchangeView& view,
+                  ExchangeTiming timing = {});
+
+    // Opens the port, then greets the radio until it answers positively, Esc, or the timing's
+    // limit. Done means connected.
+    LinkResult ConnectRadio();
+    // Sends image words 0..1263 as 158 records, then the end line and its wait.
+    LinkResult ProgramRadio(const RadioImage& image);
+    // Reads the radio's memory into `image`, record by record as they come; words the radio does
+    // not send are left as they were (see `ReceivedWords`).
+    LinkResult ReadRadio(RadioImage& image);
+    // Reads the radio into a copy and compares words 0..1263 with `image`.
+    VerifyResult VerifyRadio(const RadioImage& image);
+
+    // The steps of an exchange.
+    // Sends one command line, each character by itself. False when the port failed.
+    bool SendCommand(char kind, std::string_view text);
+    // Takes the next reply line from the receive queue (up to its line feed, or all there is):
+    // positive when its third character is the letter O.
+    bool ReadReply();
+    // Sends the record for words w .. w + count/2 - 1 and waits for a positive reply.
+    LinkResult SendDataRecord(const RadioImage& image, std::size_t count, std::size_t w);
+    enum class RecordOutcome { Stored, End, Refused };
+    // Takes one received line while reading: stores a good record and answers "OK", notes the
+    // end line, or answers "NOOK" and abandons.
+    RecordOutcome ReceiveRecord(RadioImage& image);
+
+    bool Connected() const { return connected_; }
+    bool Abandon() const { return abandon_; }
+    bool ReadFinished() const { return readFinished_; }
+    const std::bitset<kImageWords>& ReceivedWords() const { return received_; }
+    // The record the last `ReceiveRecord` judged.
+    const ReceivedRecord& LastRecord() const { return lastRecord_; }
+
+  private:
+    std::string TakeLine();
+    // Reads a waiting key (both bytes of an extended key); Esc sets `Abandon`.
+    void TakeKey();
+    void CountProgress(std::uint8_t every);
+    LinkResult PortFailed();
+    bool AwaitLine(int limitMs);
+
+    SerialPort& port_;
+    LinkClock& clock_;
+    KeyHook& keys_;
+    ExchangeView& view_;
+    ExchangeTiming timing_;
+
+    bool abandon_ = false;
+    bool connected_ = false;
+    bool readFinished_ = false;
+    std::uint8_t progressCount_ = 0;
+    std::bitset<kImageWords> received_;
+    ReceivedRecord lastRecord_;
+    std::optional<PortFailure> portFailure_;
+};
+
+}  // namespace tr8::link

@@ -1,0 +1,217 @@
+#include "link/serial_port.h"
+
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace tr8::link {
+
+using namespace tr8::platform::literals;
+
+std::uint8_t SerialPortSetting = 0;
+
+std::string PortFailureText(const PortFailure& failure) {
+    std::string text = failure.device.empty() ? std::string("le port") : failure.device;
+    switch (failure.error) {
+        case PortError::NotFound:
+            text +=
+                " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "
+                "--com1 ou --com2"_cp;
+            break;
+        case PortError::PermissionDenied: {
+            std::string group = platform::DeviceGroupName(failure.device);
+            if (group.empty() || group == "root") group = "dialout";
+            text += " : accès refusé ; ajoutez votre compte au groupe "_cp;
+            text += group;
+            text += " puis ouvrez une nouvelle session"_cp;
+            break;
+        }
+        case PortError::Busy:
+            text +=
+                " : port occupé par un autre programme (gestionnaire de modem, pilote braille"_cp;
+            text += "...) ; arrêtez-le puis recommencez"_cp;
+            break;
+        case PortError::NotSerial:
+            text += " n'est pas un port série"_cp;
+            break;
+        case PortError::Lost:
+            text += " : liaison perdue ; vérifiez le câble et l'adaptateur"_cp;
+            break;
+        case PortError::Other:
+            text += " : ouverture impossible ("_cp;
+            text += platform::Utf8ToCp437(std::strerror(failure.systemError));
+            text += ")";
+            break;
+    }
+    return text;
+}
+
+std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
+                         const std::string& devDir) {
+    const auto adapters = platform::ListSerialAdapters(devDir);
+    const std::string com1 = !devices.com1.empty() ? devices.com1
+                             : !adapters.empty()   ? adapters[0]
+                                                   : devDir + "/ttyS0";
+    if (portNumber == 0) return com1;
+    if (!devices.com2.empty()) return devices.com2;
+    const std::string com2 = adapters.size() >= 2 ? adapters[1] : devDir + "/ttyS1";
+    // As on a PC without a second port, COM2 then means COM1's device.
+    std::error_code error;
+    return std::filesystem::exists(com2, error) ? com2 : com1;
+}
+
+namespace {
+
+PortError ErrorOf(platform::SerialOpenError error) {
+    switch (error) {
+        case platform::SerialOpenError::NotFound:
+            return PortError::NotFound;
+        case platform::SerialOpenError::PermissionDenied:
+            return PortError::PermissionDenied;
+        case platform::SerialOpenError::Busy:
+            return PortError::Busy;
+        case platform::SerialOpenError::NotSerial:
+            return PortError::NotSerial;
+        case platform::SerialOpenError::Other:
+            break;
+    }
+    return PortError::Other;
+}
+
+}  // namespace
+
+DeviceLine::DeviceLine(PortDevices devices, std::string devDir)
+    : devices_(std::move(devices)), devDir_(std::move(devDir)) {}
+
+std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path) {
+    return std::make_unique<DeviceLine>(PortDevices{path, path});
+}
+
+DeviceLine::~DeviceLine() {
+    Close();
+}
+
+std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort& port) {
+    if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) {
+        if (device_.ApplyLineSettings()) return std::nullopt;
+        return PortFailure{PortError::Lost, device_.Path(), errno};
+    }
+    Close();
+    const std::string path = ChooseDevice(portNumber, devices_, devDir_);
+    if (auto failure = device_.Open(path)) {
+        return PortFailure{ErrorOf(failure->error), path, failure->systemError};
+    }
+    lost_.store(false);
+    openPortNumber_ = portNumber;
+    reader_ = std::thread(&DeviceLine::ReaderLoop, this, &port);
+    return std::nullopt;
+}
+
+bool DeviceLine::Send(std::span<const std::uint8_t> bytes) {
+    if (!device_.IsOpen() || lost_.load()) return false;
+    device_.SetRts(true);
+    const bool sent = device_.Write(bytes);
+    device_.SetRts(false);
+    return sent;
+}
+
+void DeviceLine::Close() {
+    if (reader_.joinable()) {
+        stopReader_.Notify();
+        reader_.join();
+        stopReader_.Drain();
+    }
+    device_.Close();
+    openPortNumber_.reset();
+}
+
+std::string DeviceLine::DeviceName() const {
+    if (device_.IsOpen()) return device_.Path();
+    return ChooseDevice(SerialPortSetting == 0 ? 0 : 1, devices_, devDir_);
+}
+
+void DeviceLine::ReaderLoop(SerialPort* port) {
+    std::uint8_t buffer[256];
+    for (;;) {
+        const auto result = device_.Read(buffer, stopReader_.Fd());
+        if (result.status == platform::SerialReadStatus::Cancelled) return;
+        if (result.status == platform::SerialReadStatus::Closed) {
+            lost_.store(true);
+            port->WakeWaiter();
+            return;
+        }
+        for (std::size_t i = 0; i < result.count; ++i) port->Deliver(buffer[i]);
+    }
+}
+
+SerialPort::SerialPort(std::unique_ptr<SerialLine> line) : line_(std::move(line)) {
+    SerialDefaults();
+}
+
+SerialPort::~SerialPort() {
+    ClosePort();
+}
+
+void SerialPort::SerialDefaults() {
+    portNumber = SerialPortSetting == 0 ? 0 : 1;
+    baud = 9600;
+    stopBits = 1;
+    parity = 0;
+    dataBits = 8;
+    ClearQueue(transmit_);
+    ClearQueue(receive_);
+}
+
+std::optional<PortFailure> SerialPort::OpenPort() {
+    return line_->Open(portNumber, *this);
+}
+
+void SerialPort::ClosePort() {
+    line_->Close();
+}
+
+void SerialPort::ClearQueue(ByteQueue& queue) {
+    queue.Clear();
+}
+
+bool SerialPort::SendQueued() {
+    std::vector<std::uint8_t> batch;
+    std::uint8_t byte = 0;
+    while (transmit_.GetByte(byte)) batch.push_back(byte);
+    if (batch.empty()) return true;
+    if (!line_->Send(batch)) return false;
+    bytesSent_.fetch_add(batch.size(), std::memory_order_release);
+    return true;
+}
+
+WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock) {
+    const std::int64_t start = clock.NowMs();
+    for (;;) {
+        // Lowered before looking, so a line that arrives after the look raises it again and the
+        // wait below returns at once.
+        wake_.Drain();
+        if (Lost()) return WaitResult::Lost;
+        if (LineReceived()) return WaitResult::Line;
+        if (keys && keys->KeyWaiting()) return WaitResult::Key;
+        int remaining = -1;
+        if (timeoutMs >= 0) {
+            const std::int64_t elapsed = clock.NowMs() - start;
+            if (elapsed >= timeoutMs) return WaitResult::Timeout;
+            remaining = static_cast<int>(timeoutMs - elapsed);
+        }
+        const int fds[2] = {wake_.Fd(), keys ? keys->WaitFd() : -1};
+        clock.WaitReadable(fds, remaining);
+    }
+}
+
+void SerialPort::Deliver(std::uint8_t byte) {
+    receive_.PutByte(byte);
+    // Counted after the byte is in the queue, so a count that has caught up means all is there.
+    bytesDelivered_.fetch_add(1, std::memory_order_release);
+    if (byte == 0x0A) wake_.Notify();
+}
+
+}  // namespace tr8::link

@@ -1,0 +1,164 @@
+#pragma once
+
+// The serial port the radio is plugged into: the port record with its two byte queues, the line
+// that carries the bytes (a serial device, or in tests a simulated radio), and the receive side
+// that stands in for the receive interrupt.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "link/byte_queue.h"
+#include "link/exchange_host.h"
+#include "platform/serial_device.h"
+
+namespace tr8::link {
+
+// The user's choice of port: 0 = COM1, any other value = COM2. Read from and saved to the
+// options file by the options.
+extern std::uint8_t SerialPortSetting;
+
+enum class PortError { NotFound, PermissionDenied, Busy, NotSerial, Other, Lost };
+
+struct PortFailure {
+    PortError error = PortError::Other;
+    std::string device;
+    int systemError = 0;
+};
+
+// What the user is told, in French (CP437 bytes): the device, what went wrong and what to do.
+std::string PortFailureText(const PortFailure& failure);
+
+class SerialPort;
+
+// What carries bytes between the port and the radio.
+class SerialLine {
+  public:
+    virtual ~SerialLine() = default;
+    // Opens the line for `portNumber` (0 = COM1, else COM2), or on an open line applies the line
+    // settings again. Received bytes are handed to `port.Deliver` from then on, possibly from
+    // another thread.
+    virtual std::optional<PortFailure> Open(std::uint16_t portNumber, SerialPort& port) = 0;
+    // Raises RTS, sends the bytes, waits until they have left, drops RTS.
+    virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
+    // Drops DTR and puts the device back as it was found. Safe to repeat.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // True once the open line went away (an adapter pulled out).
+    virtual bool Lost() const { return false; }
+    // The device in use, or the one that would be opened; empty when there is none.
+    virtual std::string DeviceName() const { return {}; }
+};
+
+// Devices named for COM1 and COM2 (`--com1`, `--com2`); an empty name is found at open.
+struct PortDevices {
+    std::string com1;
+    std::string com2;
+};
+
+// The device for a port: the one named, else the first (COM1) or second (COM2) USB adapter under
+// `devDir`, else ttyS0 / ttyS1 there; COM2 without a device of its own falls back to COM1's.
+std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
+                         const std::string& devDir = "/dev");
+
+// A serial device reached through the operating system, with a reader thread in the place of the
+// receive interrupt.
+class DeviceLine final : public SerialLine {
+  public:
+    explicit DeviceLine(PortDevices devices, std::string devDir = "/dev");
+    // Always the one device, whatever the port number.
+    static std::unique_ptr<DeviceLine> Fixed(const std::string& path);
+    ~DeviceLine() override;
+
+    std::optional<PortFailure> Open(std::uint16_t portNumber, SerialPort& port) override;
+    bool Send(std::span<const std::uint8_t> bytes) override;
+    void Close() override;
+    bool IsOpen() const override { return device_.IsOpen(); }
+    bool Lost() const override { return lost_.load(); }
+    std::string DeviceName() const override;
+
+  private:
+    void ReaderLoop(SerialPort* port);
+
+    PortDevices devices_;
+    std::string devDir_;
+    std::optional<std::uint16_t> openPortNumber_;
+    platform::SerialDevice device_;
+    platform::WakeSignal stopReader_;
+    std::thread reader_;
+    std::atomic<bool> lost_{false};
+};
+
+enum class WaitResult { Line, Key, Timeout, Lost };
+
+class SerialPort {
+  public:
+    explicit SerialPort(std::unique_ptr<SerialLine> line);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // The port record. Nothing but 9600 bit/s, 8 data bits, no parity, 1 stop bit is used.
+    std::uint16_t portNumber = 0;  // 0 = COM1, 1 = COM2
+    std::uint16_t baud = 9600;
+    std::uint8_t dataBits = 8;
+    std::uint8_t parity = 0;  // 0 none, 1 odd, 2 even
+    std::uint8_t stopBits = 1;
+
+    // Start-up set-up of the record and both queues; touches no device.
+    void SerialDefaults();
+    // Opens the line (or applies its settings again when it is open); may be called any number
+    // of times. A changed `portNumber` moves to the other device.
+    std::optional<PortFailure> OpenPort();
+    // Puts the device back as it was found; the port may be opened again later.
+    void ClosePort();
+
+    ByteQueue& TransmitQueue() { return transmit_; }
+    ByteQueue& ReceiveQueue() { return receive_; }
+
+    // Empties a queue; for the receive queue also forgets a line feed dropped at a full queue.
+    void ClearQueue(ByteQueue& queue);
+    bool PutByte(ByteQueue& queue, std::uint8_t byte) { return queue.PutByte(byte); }
+    bool GetByte(ByteQueue& queue, std::uint8_t& byte) { return queue.GetByte(byte); }
+    // Sends everything in the transmit queue as one batch and returns once it has left; false
+    // when the line refused it.
+    bool SendQueued();
+
+    // True while a whole line is waiting in the receive queue.
+    bool LineReceived() const { return receive_.LineReceived(); }
+    void ClearLineReceived() { receive_.ClearLineReceived(); }
+
+    // Blocks until a whole line is waiting, a key is waiting (when `keys` is given), the line is
+    // lost, or `timeoutMs` pass on `clock` (negative: no limit). Never spins.
+    WaitResult WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock);
+
+    // The receive side: a byte that arrived from the radio. Called by the line, possibly from
+    // its own thread.
+    void Deliver(std::uint8_t byte);
+    // Wakes a wait in progress (the line went away).
+    void WakeWaiter() { wake_.Notify(); }
+    // Readable while a line may be waiting; for a key wait elsewhere that also watches the line.
+    int WakeFd() const { return wake_.Fd(); }
+
+    // Bytes sent and bytes that arrived since the port was made.
+    std::uint64_t BytesSent() const { return bytesSent_.load(std::memory_order_acquire); }
+    std::uint64_t BytesDelivered() const { return bytesDelivered_.load(std::memory_order_acquire); }
+
+    bool Lost() const { return line_->Lost(); }
+    bool IsOpen() const { return line_->IsOpen(); }
+    std::string DeviceName() const { return line_->DeviceName(); }
+
+  private:
+    std::unique_ptr<SerialLine> line_;
+    ByteQueue transmit_;
+    ByteQueue receive_;
+    platform::WakeSignal wake_;
+    std::atomic<std::uint64_t> bytesSent_{0};
+    std::atomic<std::uint64_t> bytesDelivered_{0};
+};
+
+}  // namespace tr8::link

@@ -1,0 +1,64 @@
+#pragma once
+
+// A simulated radio behind a pseudo-terminal: the tool opens the slave side as it would open a
+// serial adapter, and a thread answers on the master side.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/serial_device.h"
+#include "radiosim/radio_sim.h"
+
+namespace tr8::radiosim {
+
+class PtyRadio {
+  public:
+    explicit PtyRadio(RadioSim& radio);
+    ~PtyRadio();
+    PtyRadio(const PtyRadio&) = delete;
+    PtyRadio& operator=(const PtyRadio&) = delete;
+
+    // Opens the pseudo-terminal and starts answering; an error message (English, for the
+    // developer) when the system has no pseudo-terminal to give.
+    std::string Start();
+    void Stop();
+    // The device the tool opens.
+    const std::string& SlavePath() const { return slavePath_; }
+
+    // True when the radio has taken `sent` bytes and answered all of them, and everything it
+    // answered (`delivered` bytes) has reached the tool: nothing more will come until the tool
+    // sends again.
+    bool Settled(std::uint64_t sent, std::uint64_t delivered) const {
+        return bytesRead_.load(std::memory_order_acquire) == sent &&
+               bytesWritten_.load(std::memory_order_acquire) == delivered;
+    }
+
+    // Runs `action` on the radio while the answering thread keeps off it.
+    template <typename Action>
+    auto WithRadio(Action action) {
+        std::lock_guard lock(mutex_);
+        return action(radio_);
+    }
+
+  private:
+    void Run();
+    void Write(const std::string& bytes);
+
+    RadioSim& radio_;
+    std::mutex mutex_;
+    int master_ = -1;
+    int slave_ = -1;  // kept open so the master never sees the line hang up
+    std::string slavePath_;
+    platform::WakeSignal stop_;
+    std::thread thread_;
+    // Bytes taken are counted only once their answer has been written.
+    std::atomic<std::uint64_t> bytesRead_{0};
+    std::atomic<std::uint64_t> bytesWritten_{0};
+    std::chrono::steady_clock::time_point lineFree_{};
+};
+
+}  // namespace tr8::radiosim
