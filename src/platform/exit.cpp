@@ -1,0 +1,164 @@
+#include "platform/exit.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace tr8::platform {
+
+namespace {
+
+struct ExitRegistry {
+    std::vector<std::pair<ExitActionId, std::function<void()>>> actions;
+    ExitActionId nextId = 1;
+    bool atExitInstalled = false;
+};
+
+ExitRegistry& Registry() {
+    static ExitRegistry registry;
+    return registry;
+}
+
+std::atomic<int> pendingSignal{0};
+int interruptPipe[2] = {-1, -1};
+std::optional<int> interruptExitCode;
+std::array<void (*)(), 8> emergencyRestores{};
+std::atomic<int> emergencyCount{0};
+
+void OnTerminatingSignal(int sig) {
+    if (pendingSignal.load() != 0) {
+        const int count = emergencyCount.load();
+        for (int i = count - 1; i >= 0; --i) emergencyRestores[static_cast<std::size_t>(i)]();
+        _exit(128 + sig);
+    }
+    pendingSignal.store(sig);
+    if (interruptPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+    }
+}
+
+void OnHeapExhausted() {
+    RunTimeError(203);
+}
+
+void OnTerminate() {
+    RunExitActions();
+    if (const auto error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tr8: uncaught exception: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "tr8: uncaught exception\n");
+        }
+    }
+    std::abort();
+}
+
+}  // namespace
+
+ExitActionId AddExitAction(std::function<void()> action) {
+    ExitRegistry& registry = Registry();
+    if (!registry.atExitInstalled) {
+        registry.atExitInstalled = true;
+        std::atexit(RunExitActions);
+    }
+    const ExitActionId id = registry.nextId++;
+    registry.actions.emplace_back(id, std::move(action));
+    return id;
+}
+
+void RemoveExitAction(ExitActionId id) {
+    auto& actions = Registry().actions;
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        if (it->first == id) {
+            actions.erase(it);
+            return;
+        }
+    }
+}
+
+void RunExitActions() {
+    auto& actions = Registry().actions;
+    while (!actions.empty()) {
+        auto action = std::move(actions.back().second);
+        actions.pop_back();
+        if (action) action();
+    }
+}
+
+void RunTimeError(int code) {
+    RunExitActions();
+    std::fflush(stdout);
+    std::fprintf(stderr, "Runtime error %d\n", code);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+void InstallExitHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    if (::pipe(interruptPipe) == 0) {
+        for (const int fd : interruptPipe) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = OnTerminatingSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    std::set_new_handler(OnHeapExhausted);
+    std::set_terminate(OnTerminate);
+}
+
+bool InterruptPending() {
+    return pendingSignal.load() != 0;
+}
+
+int InterruptFd() {
+    return interruptPipe[0];
+}
+
+void ExitIfInterrupted() {
+    const int sig = pendingSignal.load();
+    if (sig == 0) return;
+    RunExitActions();
+    std::fflush(nullptr);
+    if (interruptExitCode) _exit(*interruptExitCode);
+    ::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+    _exit(128 + sig);
+}
+
+void SetInterruptExitCode(std::optional<int> code) {
+    interruptExitCode = code;
+}
+
+void AddEmergencyRestore(void (*restore)()) {
+    const int count = emergencyCount.load();
+    if (count >= static_cast<int>(emergencyRestores.size())) return;
+    emergencyRestores[static_cast<std::size_t>(count)] = restore;
+    emergencyCount.store(count + 1);
+}
+
+}  // namespace tr8::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+// The exit procedure: what has to be put back when the program ends (the terminal, the serial
+// port, ...), on every way out: a normal end, a run-time error, a terminating signal
+// (SIGTERM, SIGHUP, SIGINT) or an uncaught exception.
+
+#include <functional>
+#include <optional>
+
+namespace tr8::platform {
+
+using ExitActionId = int;
+
+// Adds an action to the exit procedure. Actions run newest first (the reverse of setting up),
+// each at most once. The first call also makes a normal end of the program run them.
+ExitActionId AddExitAction(std::function<void()> action);
+// Takes an action out without running it (what it put back has been put back already).
+void RemoveExitAction(ExitActionId id);
+// Runs and forgets every registered action, newest first. An action that itself ends the program
+// does not make the others run twice.
+void RunExitActions();
+
+// A programming error inside the toolkit (200 bad geometry or mode, 203 heap exhausted, 210 and
+// 211 and 220 positions out of range): runs the exit procedure, writes "Runtime error N" on
+// standard error and ends the program with exit code N.
+[[noreturn]] void RunTimeError(int code);
+
+// Installs the handlers once: SIGTERM, SIGHUP and SIGINT ask for the exit procedure (the next
+// key wait or delay runs it and ends the program), SIGPIPE is ignored, an exhausted heap is
+// run-time error 203 and an uncaught exception runs the exit procedure before the abort.
+// A second terminating signal while the first is pending ends the program at once, after the
+// emergency restores.
+void InstallExitHandlers();
+
+// True when a terminating signal has come and the exit procedure is due.
+bool InterruptPending();
+// Readable while a terminating signal is pending, for waits that watch other descriptors too
+// (-1 before InstallExitHandlers).
+int InterruptFd();
+// When a terminating signal is pending: runs the exit procedure and ends the program (with the
+// exit code set below, else by the signal itself).
+void ExitIfInterrupted();
+// The exit code after a terminating signal; none (the default) ends the program by the signal.
+void SetInterruptExitCode(std::optional<int> code);
+
+// Registers an async-signal-safe restore (only calls such as tcsetattr and write) for the
+// emergency end on a second signal. At most eight.
+void AddEmergencyRestore(void (*restore)());
+
+}  // namespace tr8::platform

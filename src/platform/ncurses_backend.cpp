@@ -1,0 +1,404 @@
+#include "platform/ncurses_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/exit.h"
+#include "platform/glyphs.h"
+#include "platform/key_decoder.h"
+
+// curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
+#include <curses.h>
+
+namespace tr8::platform {
+
+namespace {
+
+constexpr int kEscapeDelayMs = 40;
+
+// PC colour number (low three bits) to curses colour.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int winchPipe[2] = {-1, -1};
+termios savedTermios;
+bool haveSavedTermios = false;
+
+void OnWindowChange(int) {
+    const int saved = errno;
+    if (winchPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write(winchPipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+// Used from a signal handler: only tcsetattr and write.
+void EmergencyRestore() {
+    static const char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+enum class Palette { Monochrome, Eight, Sixteen };
+
+class NcursesBackend final : public TerminalBackend {
+  public:
+    std::optional<std::string> Open() override;
+    void Close() override;
+
+    void Present(const Screen& screen, const CursorState& cursor) override;
+    WaitResult WaitKey(int timeoutMs, int extraFd, Key& key) override;
+    void Bell() override;
+    bool Tone(int hz) override;
+    Clock& GetClock() override { return clock_; }
+    bool Monochrome() const override { return palette_ == Palette::Monochrome; }
+
+  private:
+    void Draw();
+    void DrawCell(int x, int y, const Cell& cell);
+    void DrawTooSmall(int width);
+    bool TooSmall() const;
+    void Resize();
+    void ReadInput();
+
+    SCREEN* screen_ = nullptr;
+    struct sigaction previousWinch_ {};
+    bool utf8_ = true;
+    bool hasTone_ = false;
+    bool inputClosed_ = false;
+    Palette palette_ = Palette::Monochrome;
+    KeyDecoder decoder_;
+    RealClock clock_;
+    Screen last_;
+    CursorState cursor_;
+};
+
+std::optional<std::string> NcursesBackend::Open() {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        return "tr8 doit être lancé dans un terminal";
+    }
+    std::setlocale(LC_CTYPE, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
+
+    if (::tcgetattr(STDIN_FILENO, &savedTermios) == 0) haveSavedTermios = true;
+    AddEmergencyRestore(EmergencyRestore);
+
+    // Our own SIGWINCH handler, installed first, keeps ncurses from installing its own.
+    if (::pipe(winchPipe) == 0) {
+        for (const int fd : winchPipe) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = OnWindowChange;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &action, &previousWinch_);
+
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+        ::sigaction(SIGWINCH, &previousWinch_, nullptr);
+        const char* term = std::getenv("TERM");
+        return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
+    }
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+
+    const char* noColour = std::getenv("NO_COLOR");
+    if (has_colors() && !(noColour && *noColour) && start_color() == OK) {
+        if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+            palette_ = Palette::Sixteen;
+            for (short bg = 0; bg < 8; ++bg) {
+                for (short fg = 0; fg < 16; ++fg) {
+                    const short colour = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
+                    init_pair(static_cast<short>(1 + bg * 16 + fg), colour, kCursesColour[bg]);
+                }
+            }
+        } else if (COLOR_PAIRS >= 65) {
+            palette_ = Palette::Eight;
+            for (short bg = 0; bg < 8; ++bg) {
+                for (short fg = 0; fg < 8; ++fg) {
+                    init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg],
+                              kCursesColour[bg]);
+                }
+            }
+        }
+    }
+#ifdef KIOCSOUND
+    // Only the Linux console has a speaker to drive; anywhere else the ioctl fails.
+    hasTone_ = ::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0;
+#endif
+    Resize();
+    return std::nullopt;
+}
+
+void NcursesBackend::Close() {
+    if (screen_ == nullptr) return;
+    if (hasTone_) Tone(0);
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    ::sigaction(SIGWINCH, &previousWinch_, nullptr);
+    for (int& fd : winchPipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+bool NcursesBackend::TooSmall() const {
+    return COLS < last_.Columns() || LINES < last_.Rows();
+}
+
+void NcursesBackend::Resize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+}
+
+void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
+    const int fg = cell.attribute & 0x0F;
+    const int bg = (cell.attribute >> 4) & 0x07;
+    attr_t attrs = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    switch (palette_) {
+        case Palette::Sixteen:
+            pair = static_cast<short>(1 + bg * 16 + fg);
+            break;
+        case Palette::Eight:
+            pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            if (fg & 8) attrs |= A_BOLD;
+            break;
+        case Palette::Monochrome:
+            if (bg != 0) attrs |= A_REVERSE;
+            if (fg & 8) attrs |= A_BOLD;
+            break;
+    }
+    if (utf8_) {
+        const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, attrs, pair, nullptr);
+        mvadd_wch(y - 1, x - 1, &wide);
+        return;
+    }
+    const AsciiGlyph glyph = Cp437Ascii(cell.character);
+    chtype ch = static_cast<unsigned char>(glyph.ascii);
+    switch (glyph.art) {
+        case LineArt::Horizontal:
+            ch = ACS_HLINE;
+            break;
+        case LineArt::Vertical:
+            ch = ACS_VLINE;
+            break;
+        case LineArt::UpperLeft:
+            ch = ACS_ULCORNER;
+            break;
+        case LineArt::UpperRight:
+            ch = ACS_URCORNER;
+            break;
+        case LineArt::LowerLeft:
+            ch = ACS_LLCORNER;
+            break;
+        case LineArt::LowerRight:
+            ch = ACS_LRCORNER;
+            break;
+        case LineArt::TeeLeft:
+            ch = ACS_LTEE;
+            break;
+        case LineArt::TeeRight:
+            ch = ACS_RTEE;
+            break;
+        case LineArt::TeeDown:
+            ch = ACS_TTEE;
+            break;
+        case LineArt::TeeUp:
+            ch = ACS_BTEE;
+            break;
+        case LineArt::Cross:
+            ch = ACS_PLUS;
+            break;
+        case LineArt::Shade:
+            ch = ACS_CKBOARD;
+            break;
+        case LineArt::Block:
+            ch = ACS_BLOCK;
+            break;
+        case LineArt::ArrowUp:
+            ch = ACS_UARROW;
+            break;
+        case LineArt::ArrowDown:
+            ch = ACS_DARROW;
+            break;
+        case LineArt::ArrowLeft:
+            ch = ACS_LARROW;
+            break;
+        case LineArt::ArrowRight:
+            ch = ACS_RARROW;
+            break;
+        case LineArt::Degree:
+            ch = ACS_DEGREE;
+            break;
+        case LineArt::PlusMinus:
+            ch = ACS_PLMINUS;
+            break;
+        case LineArt::LessEqual:
+            ch = ACS_LEQUAL;
+            break;
+        case LineArt::GreaterEqual:
+            ch = ACS_GEQUAL;
+            break;
+        case LineArt::Bullet:
+            ch = ACS_BULLET;
+            break;
+        case LineArt::None:
+            break;
+    }
+    mvaddch(y - 1, x - 1, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
+void NcursesBackend::DrawTooSmall(int width) {
+    const std::string size =
+        std::to_string(last_.Columns()) + (utf8_ ? " × " : " x ") + std::to_string(last_.Rows());
+    std::string text = utf8_ ? "Agrandissez le terminal à " : "Agrandissez le terminal a ";
+    text += size + " au moins";
+    // Cut to the terminal's width, counting characters, not bytes.
+    std::string shown;
+    int count = 0;
+    for (std::size_t i = 0; i < text.size() && count < width; ++i) {
+        shown.push_back(text[i]);
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+            (i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)) {
+            ++count;
+        }
+    }
+    attrset(A_NORMAL);
+    mvaddstr(0, 0, shown.c_str());
+}
+
+void NcursesBackend::Draw() {
+    erase();
+    if (TooSmall()) {
+        if (COLS > 0 && LINES > 0) DrawTooSmall(COLS - 1);
+        curs_set(0);
+        refresh();
+        return;
+    }
+    for (int y = 1; y <= last_.Rows(); ++y) {
+        for (int x = 1; x <= last_.Columns(); ++x) DrawCell(x, y, last_.At(x, y));
+    }
+    if (last_.Contains(cursor_.column, cursor_.row)) {
+        move(cursor_.row - 1, cursor_.column - 1);
+        curs_set(cursor_.visible ? 1 : 0);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+}
+
+void NcursesBackend::Present(const Screen& screen, const CursorState& cursor) {
+    last_ = screen;
+    cursor_ = cursor;
+    Draw();
+}
+
+void NcursesBackend::ReadInput() {
+    unsigned char buffer[64];
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count > 0) {
+        const std::int64_t now = clock_.NowMs();
+        for (ssize_t i = 0; i < count; ++i) decoder_.Feed(buffer[i], now);
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal has gone: end the program as if it had been hung up.
+        inputClosed_ = true;
+        ::raise(SIGHUP);
+    }
+}
+
+WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
+    const std::int64_t end = clock_.NowMs() + timeoutMs;
+    for (;;) {
+        while (decoder_.HasKey()) {
+            const Key next = decoder_.TakeKey();
+            if (TooSmall()) continue;  // typed blind: dropped
+            key = next;
+            return WaitResult::Key;
+        }
+        if (InterruptPending()) return WaitResult::TimedOut;
+
+        const std::int64_t now = clock_.NowMs();
+        int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, end - now));
+        if (const auto deadline = decoder_.Deadline()) {
+            const int untilDeadline = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+            wait = wait < 0 ? untilDeadline : std::min(wait, untilDeadline);
+        }
+        pollfd fds[4] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+                         {InterruptFd(), POLLIN, 0},
+                         {winchPipe[0], POLLIN, 0},
+                         {extraFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 4, wait);
+        if (ready > 0) {
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+            if (fds[2].revents & POLLIN) {
+                char drain[32];
+                while (::read(winchPipe[0], drain, sizeof drain) > 0) {
+                }
+                Resize();
+                Draw();
+            }
+            if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) return WaitResult::Descriptor;
+        }
+        decoder_.Tick(clock_.NowMs());
+        if (decoder_.HasKey()) continue;
+        if (timeoutMs >= 0 && clock_.NowMs() >= end && !decoder_.Deadline()) {
+            return WaitResult::TimedOut;
+        }
+        if (timeoutMs == 0) return WaitResult::TimedOut;
+    }
+}
+
+void NcursesBackend::Bell() {
+    beep();
+}
+
+bool NcursesBackend::Tone(int hz) {
+    if (!hasTone_) return false;
+#ifdef KIOCSOUND
+    ::ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
+#endif
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalBackend> MakeNcursesBackend() {
+    return std::make_unique<NcursesBackend>();
+}
+
+}  // namespace tr8::platform

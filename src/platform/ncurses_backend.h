@@ -1,0 +1,29 @@
+#pragma once
+
+// The real terminal, through ncursesw. The grid is drawn at the top left of the terminal, CP437
+// shown as the matching Unicode characters (in a locale that is not UTF-8: line-drawing
+// characters for frames and the closest ASCII letter for the rest), the sixteen PC colours as
+// terminal colours (bright ones through bold on an eight-colour terminal), monochrome when the
+// terminal has no colours or NO_COLOR is set. A terminal smaller than the grid shows a one-line
+// request to enlarge it, and keys typed meanwhile are dropped (nobody sees what they would act
+// on). Keys are read raw and decoded by KeyDecoder: Ctrl-C and Ctrl-Z are keys.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace tr8::platform {
+
+class TerminalBackend : public Backend {
+  public:
+    // Takes over the terminal; a French message when it cannot.
+    virtual std::optional<std::string> Open() = 0;
+    // Puts every terminal setting back, in the reverse order of Open.
+    virtual void Close() = 0;
+};
+
+std::unique_ptr<TerminalBackend> MakeNcursesBackend();
+
+}  // namespace tr8::platform

@@ -1,0 +1,149 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/terminal.h"
+
+namespace tr8::ui {
+
+namespace {
+
+struct ScreenState {
+    int columns = 80;
+    int rows = 25;
+    std::uint16_t mode = 0;
+    bool modeSet = false;
+    std::uint16_t savedCursor = 0x0607;
+};
+
+ScreenState& State() {
+    static ScreenState state;
+    return state;
+}
+
+}  // namespace
+
+int ScreenColumns() {
+    return State().columns;
+}
+int ScreenRows() {
+    return State().rows;
+}
+
+std::uint16_t CurrentScreenMode() {
+    const ScreenState& state = State();
+    return state.modeSet ? state.mode : platform::StartupTextMode();
+}
+
+void SetScreenMode(std::uint16_t mode) {
+    int columns = 80;
+    int rows = 25;
+    if (mode >= 20 && mode <= 255) {
+        switch (mode) {
+            case kMode132x25:
+                columns = 132;
+                break;
+            case kMode132x43:
+                columns = 132;
+                rows = 43;
+                break;
+            case kMode80x28:
+                rows = 28;
+                break;
+            default:
+                platform::RunTimeError(200);
+        }
+    } else {
+        const int base = mode & 0xFF;
+        if (base == 0 || base == 1) columns = 40;
+        if (mode & kModeFont8x8) rows = 50;
+    }
+    platform::Screen& screen = platform::TheScreen();
+    screen.Resize(columns, rows);
+    platform::TheConsole().Reset();
+    const platform::Area& area = platform::TheConsole().GetArea();
+    ScreenState& state = State();
+    state.columns = area.right;
+    state.rows = area.bottom;
+    state.mode = mode;
+    state.modeSet = true;
+    state.savedCursor = platform::CursorShape();
+}
+
+void SetOutputArea(int x1, int y1, int x2, int y2) {
+    platform::Console& console = platform::TheConsole();
+    if (ScreenColumns() <= 80 && ScreenRows() != 28) {
+        console.SetArea(x1, y1, x2, y2);
+        return;
+    }
+    if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > BiosScreenColumns() ||
+        y2 > BiosScreenRows()) {
+        platform::RunTimeError(200);
+    }
+    console.SetAreaDirect({x1, y1, x2, y2});
+}
+
+void SaveCursor() {
+    State().savedCursor = platform::CursorShape();
+}
+void ShowCursor() {
+    platform::SetCursorShape(State().savedCursor);
+}
+void HideCursor() {
+    platform::SetCursorShape(0x2000);
+}
+std::uint16_t GetCursorShape() {
+    return platform::CursorShape();
+}
+void SetCursorShape(std::uint16_t shape) {
+    platform::SetCursorShape(shape);
+}
+
+bool IsEgaOrBetter() {
+    return true;
+}
+std::uint8_t BiosScreenColumns() {
+    return static_cast<std::uint8_t>(platform::TheScreen().Columns());
+}
+std::uint8_t BiosScreenRows() {
+    return static_cast<std::uint8_t>(platform::TheScreen().Rows());
+}
+std::uint8_t ActivePage() {
+    return 0;
+}
+
+void SaveScreenRect(ScreenBuffer& buffer, int y1, int x1, int y2, int x2) {
+    buffer = platform::TheScreen().SaveRect(y1, x1, y2, x2);
+}
+
+void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x2) {
+    platform::TheScreen().RestoreRect(buffer, y1, x1, y2, x2);
+}
+
+void PutText(std::string_view text) {
+    const platform::Console& console = platform::TheConsole();
+    const platform::Area& area = console.GetArea();
+    const auto width = static_cast<std::size_t>(area.right - area.left + 1);
+    platform::TheScreen().PutChars(console.CursorColumn(), console.CursorRow(),
+                                   text.substr(0, std::min(width, text.size())));
+}
+
+void ClearLine() {
+    platform::GotoXY(1, platform::WhereY());
+    platform::ClrEol();
+}
+
+std::string Spaces(int n) {
+    return std::string(static_cast<std::size_t>(std::clamp(n, 0, 255)), ' ');
+}
+
+void FlushKeyboard() {
+    do {
+        platform::DiscardKeys();
+        platform::Delay(100);
+    } while (platform::KeyPressed());
+}
+
+}  // namespace tr8::ui
