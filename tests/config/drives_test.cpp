@@ -3,10 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "support/scratch_folder.h"
+#include "support/scratch_dir.h"
 
 using namespace tr8::config;
-using tr8::test::ScratchFolder;
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+namespace {
+
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+}  // namespace
 
 TEST(Drives, MenuEntriesForEachDriveCombination) {
     const std::filesystem::path dir = "/somewhere";
@@ -45,11 +58,11 @@ TEST(Drives, NumbersAndDirectories) {
 }
 
 TEST(Drives, DriveTestLeavesNothingBehindAndFailsWhereNothingCanBeCreated) {
-    ScratchFolder folder;
+    ScratchDir folder;
     folder.Write("CONFIG.TR8", "1\r\n");
-    EXPECT_TRUE(DriveReady(folder.Path()));
-    EXPECT_EQ(folder.Listing(), std::vector<std::string>{"CONFIG.TR8"});
-    EXPECT_EQ(folder.Read("CONFIG.TR8"), "1\r\n");
+    EXPECT_TRUE(DriveReady(folder.path()));
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"CONFIG.TR8"});
+    EXPECT_EQ(ReadBytes(folder / "CONFIG.TR8"), "1\r\n");
 
     EXPECT_FALSE(DriveReady(folder / "missing"));
     EXPECT_FALSE(DriveReady(folder / "CONFIG.TR8"));  // a file, not a directory
