@@ -163,6 +163,16 @@ std::string DescribeSystemError(int error) {
     }
 }
 
+// A token from a file as it may be shown: control bytes, which a terminal would obey, become "?".
+std::string Shown(std::string_view token) {
+    std::string shown(token);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::string DescribeFileError(const FileError& error) {
@@ -170,9 +180,9 @@ std::string DescribeFileError(const FileError& error) {
         case FileErrorKind::CannotOpen:
             return "lecture impossible : " + DescribeSystemError(error.systemError);
         case FileErrorKind::NotANumber:
-            return "ce n'est pas un nombre : " + error.token;
+            return "ce n'est pas un nombre : " + Shown(error.token);
         case FileErrorKind::OutOfRange:
-            return "nombre hors limites : " + error.token;
+            return "nombre hors limites : " + Shown(error.token);
         case FileErrorKind::CannotWrite:
             return std::string("écriture impossible : "_cp) +
                    DescribeSystemError(error.systemError);

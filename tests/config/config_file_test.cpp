@@ -125,6 +125,8 @@ TEST(ConfigFileReading, MessagesAreFrench) {
     EXPECT_EQ(DescribeFileError(error), "ce n'est pas un nombre : 12a");
     error.kind = FileErrorKind::OutOfRange;
     EXPECT_EQ(DescribeFileError(error), "nombre hors limites : 12a");
+    error.token = "\x1B]0;x\x07";  // a terminal control sequence is never passed on
+    EXPECT_EQ(DescribeFileError(error), "nombre hors limites : ?]0;x?");
     error.kind = FileErrorKind::CannotOpen;
     error.systemError = ENOENT;
     EXPECT_EQ(DescribeFileError(error),
