@@ -226,6 +226,24 @@ TEST_F(PickerTest, LongNamesAreCutOnScreenAndChosenWhole) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(path) / longName));
 }
 
+TEST_F(PickerTest, DeepPathsAreCutOnlyInTheTitle) {
+    const fs::path deep = fs::path(std::string(40, 'A')) / std::string(40, 'B') / "CONFIGS";
+    MakeFile(deep / "NORD.TR8");
+    std::string path = (root / deep).string();
+    ASSERT_GT(path.size(), 100u);
+    term.Then([&] {
+        const std::string top = term.Row(kFrameTop);
+        EXPECT_NE(top.find(" ...BBBB"), std::string::npos) << top;
+        EXPECT_NE(top.find("/CONFIGS/*.TR8 "), std::string::npos) << top;
+    });
+    term.TypeKeys("{Right}{Enter}");  // up to the B directory, then back into CONFIGS
+    term.TypeKeys("{End}{Enter}");
+    term.TypeKeys("{Enter}");
+    EXPECT_EQ(ChooseFile("*.TR8", path), "NORD.TR8");
+    EXPECT_EQ(path, (root / deep).string());
+    EXPECT_TRUE(fs::is_regular_file(fs::path(path) / "NORD.TR8"));
+}
+
 TEST_F(PickerTest, ChooseFileWalksDownAndUpThroughDirectories) {
     MakeFile("A.TR8");
     MakeFile("ALPHA/X.TR8");
