@@ -1,15 +1,18 @@
 #pragma once
 
 // Configuration files (*.TR8): the 1280 image words as text, one unsigned decimal number per line,
-// each line ended by CR LF, nothing else. Reading is more lenient than writing: LF line ends,
-// blanks, tabs and empty lines before a number, text after a blank behind a number, a sign
-// ("-1" is FFFFh) and a DOS end-of-file byte (1Ah) are accepted. A file that is not a whole image
-// (a token that is not a number, a value outside -32768..65535, fewer or more than 1280 numbers)
-// is refused whole, naming the line; an image is never loaded in part.
+// each line ended by CR LF, nothing else. Reading is more lenient than writing: for each word it
+// skips blanks, tabs and line ends, reads one number (a sign is allowed, "-1" is FFFFh, the value
+// is taken modulo 65536) and skips the rest of its line. A number ends at a blank, a tab or the
+// line end; LF and CR LF line ends are both read, and a DOS end-of-file byte (1Ah) ends the text.
+// When the text ends before 1280 numbers the remaining words are 0, and what follows the 1280th
+// number's line is not read. A token that is not a decimal number, or a number outside the 32-bit
+// signed range, refuses the whole file, naming its line: an image is never loaded in part.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/expected.h"
 #include "config/image.h"
@@ -19,9 +22,7 @@ namespace tr8::config {
 enum class FileErrorKind {
     CannotOpen,   // the file cannot be opened or read
     NotANumber,   // a token that is not a decimal number
-    OutOfRange,   // a number outside -32768..65535
-    TooShort,     // the file ends before 1280 numbers
-    TooLong,      // something other than blanks follows the 1280th number
+    OutOfRange,   // a number outside -2147483648..2147483647
     CannotWrite,  // the file cannot be written; the old file, if any, is unchanged
 };
 
@@ -30,12 +31,13 @@ struct FileError {
     int line = 0;         // 1-based line of the fault; 0 when the fault is not on a line
     int systemError = 0;  // errno for CannotOpen / CannotWrite, else 0
     int wordsRead = 0;    // numbers read before the fault
+    std::string token;    // the refused token (its first 40 bytes), for NotANumber / OutOfRange
 
     friend bool operator==(const FileError&, const FileError&) = default;
 };
 
 // What went wrong, in French (CP437), without the file name and line, e.g.
-// "fichier trop court : 1000 nombres au lieu de 1280".
+// "ce n'est pas un nombre : 12a".
 std::string DescribeFileError(const FileError& error);
 
 // The image held by a file's text, or why the text is not a configuration.
@@ -55,8 +57,16 @@ struct DefaultConfiguration {
 };
 
 // The start-up load: PROGDEF.TR8 found by platform::FindDataFile (start directory, name matched
-// without regard to case, then the data directories). A missing file is CannotOpen with the
-// name as looked for; a damaged one is refused as ReadImageFile refuses it.
+// without regard to case, then the data directories). A missing file is CannotOpen (ENOENT); a
+// damaged one is refused as ReadImageFile refuses it. The second form searches the given
+// directories in order.
 Expected<DefaultConfiguration, FileError> LoadDefaultConfiguration();
+Expected<DefaultConfiguration, FileError> LoadDefaultConfiguration(
+    const std::vector<std::filesystem::path>& dirs);
+
+// The configuration shipped as PROGDEF.TR8: no channel, no selective calling, the functions set to
+// everyday values, the mobile model, and FFFFh (the radio's erased memory) in every word and bit
+// the program does not interpret.
+Image DefaultConfigurationImage();
 
 }  // namespace tr8::config

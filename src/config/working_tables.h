@@ -212,7 +212,8 @@ void EncodeImage(const WorkingTables& tables, Image& image);
 void DecodeOptions(const Image& image, WorkingTables& tables);
 void EncodeOptions(const WorkingTables& tables, Image& image);
 
-// One channel n (1..99) from / into words 5(n - 1) .. 5(n - 1) + 4.
+// One channel n (1..99) from / into words 5(n - 1) .. 5(n - 1) + 4. A stored word below 100 kHz
+// whose 100 Hz value equals the record's is kept, 10 Hz digit included.
 ChannelRecord DecodeChannel(const Image& image, int n);
 void EncodeChannel(const ChannelRecord& channel, int n, Image& image);
 

@@ -5,6 +5,8 @@
 #include <streambuf>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace tr8::help {
 namespace {
 
@@ -93,13 +95,7 @@ HelpText ReadTopic(std::istream& file, std::string_view topic) {
 }
 
 HelpLocation DefaultHelpLocation() {
-    HelpLocation location;
-    std::error_code ec;
-    location.startDirectory = std::filesystem::current_path(ec);
-#ifdef TR8_DATA_DIR
-    location.dataDirectories.emplace_back(TR8_DATA_DIR);
-#endif
-    return location;
+    return {platform::StartDirectory(), platform::DataDirectories()};
 }
 
 std::optional<std::filesystem::path> FindHelpFile(const HelpLocation& location) {

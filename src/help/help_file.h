@@ -43,7 +43,8 @@ struct HelpLocation {
     std::vector<std::filesystem::path> dataDirectories;
 };
 
-// The start directory and the installed data directory of this build.
+// The directory the program was started in, then the data/ copy next to an uninstalled
+// executable and the installed data directory.
 HelpLocation DefaultHelpLocation();
 
 // The help file to read: in the first directory of `location` that holds a regular file whose

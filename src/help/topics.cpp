@@ -112,6 +112,8 @@ constexpr std::array kAllMenus{
     HelpMenu::SerialPort,
 };
 
+static_assert(kAllMenus.size() == HelpMenuCount);
+
 template <std::size_t N>
 constexpr MenuTopics Each(const std::array<std::string_view, N>& entries) {
     return {entries, false};

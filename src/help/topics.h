@@ -4,6 +4,7 @@
 // menu's help procedure turns the entry number (1-based) into a topic name and shows it; an
 // entry without a topic does nothing.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,6 +57,8 @@ enum class HelpMenu {
     Colours,             // "Item non actif", "Item actif", "1 lettre", "Fenêtre alerte"
     SerialPort,          // "COM 1", "COM 2"
 };
+// The enumerators count from 0 without gaps, SerialPort last.
+inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::SerialPort) + 1;
 
 // The topics of one menu's entries. Entry n shows `entries[n - 1]`; an empty name means the
 // entry has no topic. A menu whose entries all share one topic holds it once and says so.

@@ -182,7 +182,9 @@ bool SerialPort::SendQueued() {
     std::uint8_t byte = 0;
     while (transmit_.GetByte(byte)) batch.push_back(byte);
     if (batch.empty()) return true;
-    return line_->Send(batch);
+    if (!line_->Send(batch)) return false;
+    bytesSent_.fetch_add(batch.size(), std::memory_order_release);
+    return true;
 }
 
 WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock) {
@@ -207,6 +209,8 @@ WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock&
 
 void SerialPort::Deliver(std::uint8_t byte) {
     receive_.PutByte(byte);
+    // Counted after the byte is in the queue, so a count that has caught up means all is there.
+    bytesDelivered_.fetch_add(1, std::memory_order_release);
     if (byte == 0x0A) wake_.Notify();
 }
 

@@ -144,6 +144,10 @@ class SerialPort {
     // Readable while a line may be waiting; for a key wait elsewhere that also watches the line.
     int WakeFd() const { return wake_.Fd(); }
 
+    // Bytes sent and bytes that arrived since the port was made.
+    std::uint64_t BytesSent() const { return bytesSent_.load(std::memory_order_acquire); }
+    std::uint64_t BytesDelivered() const { return bytesDelivered_.load(std::memory_order_acquire); }
+
     bool Lost() const { return line_->Lost(); }
     bool IsOpen() const { return line_->IsOpen(); }
     std::string DeviceName() const { return line_->DeviceName(); }
@@ -153,6 +157,8 @@ class SerialPort {
     ByteQueue transmit_;
     ByteQueue receive_;
     platform::WakeSignal wake_;
+    std::atomic<std::uint64_t> bytesSent_{0};
+    std::atomic<std::uint64_t> bytesDelivered_{0};
 };
 
 }  // namespace tr8::link

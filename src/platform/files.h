@@ -26,7 +26,9 @@ std::vector<std::filesystem::path> DataDirectories();
 // directory) in the given directories, in order; nothing when none has it.
 std::optional<std::filesystem::path> FindFileIn(std::string_view name,
                                                 const std::vector<std::filesystem::path>& dirs);
-// FindFileIn over the start directory, then DataDirectories().
+// The start directory, then DataDirectories(): where FindDataFile looks, in order.
+std::vector<std::filesystem::path> DataSearchPath();
+// FindFileIn over DataSearchPath().
 std::optional<std::filesystem::path> FindDataFile(std::string_view name);
 
 // True when anything exists at the path (a file, a directory, even a dangling link), whether or

@@ -22,6 +22,7 @@ class DirectLine final : public link::SerialLine {
     int opens = 0;                                 // calls of Open
     std::optional<link::PortFailure> openFailure;  // what Open answers, when set
     std::vector<std::size_t> batches;              // size of every batch sent
+    std::string sent;                              // every byte sent, in order
 
   private:
     RadioSim& radio_;

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,17 +49,27 @@ void PtyRadio::Stop() {
     slave_ = master_ = -1;
 }
 
+namespace {
+// At 9600 bit/s with a start and a stop bit a byte takes 10/9600 s.
+constexpr auto kByteTime = std::chrono::microseconds(1042);
+}  // namespace
+
 void PtyRadio::Write(const std::string& bytes) {
     bool paced = false;
     {
         std::lock_guard lock(mutex_);
         paced = radio_.Faults().paced;
     }
-    // At 9600 bit/s with a start and a stop bit a byte takes 10/9600 s.
-    const auto byteTime = std::chrono::microseconds(1042);
     auto next = std::chrono::steady_clock::now();
     std::size_t done = 0;
     while (done < bytes.size()) {
+        if (paced) {
+            // Each byte reaches the other end once its whole frame has been on the line.
+            next += kByteTime;
+            std::this_thread::sleep_until(next);
+            pollfd stop{stop_.Fd(), POLLIN, 0};
+            if (::poll(&stop, 1, 0) > 0) return;
+        }
         const std::size_t chunk = paced ? 1 : bytes.size() - done;
         const ssize_t written = ::write(master_, bytes.data() + done, chunk);
         if (written < 0) {
@@ -66,12 +77,7 @@ void PtyRadio::Write(const std::string& bytes) {
             return;
         }
         done += static_cast<std::size_t>(written);
-        if (paced) {
-            next += byteTime;
-            std::this_thread::sleep_until(next);
-            pollfd stop{stop_.Fd(), POLLIN, 0};
-            if (::poll(&stop, 1, 0) > 0) return;
-        }
+        bytesWritten_.fetch_add(static_cast<std::uint64_t>(written), std::memory_order_release);
     }
 }
 
@@ -94,11 +100,23 @@ void PtyRadio::Run() {
             return;
         }
         std::string reply;
+        bool paced = false;
+        {
+            std::lock_guard lock(mutex_);
+            paced = radio_.Faults().paced;
+        }
+        if (paced) {
+            // A pseudo-terminal passes bytes at once; a serial line would have needed this long
+            // to bring them in.
+            lineFree_ = std::max(lineFree_, std::chrono::steady_clock::now()) + count * kByteTime;
+            std::this_thread::sleep_until(lineFree_);
+        }
         {
             std::lock_guard lock(mutex_);
             reply = radio_.Receive(std::string_view(buffer, static_cast<std::size_t>(count)));
         }
         if (!reply.empty()) Write(reply);
+        bytesRead_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_release);
     }
 }
 

@@ -4,6 +4,8 @@
 // serial adapter, and a thread answers on the master side.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +29,14 @@ class PtyRadio {
     // The device the tool opens.
     const std::string& SlavePath() const { return slavePath_; }
 
+    // True when the radio has taken `sent` bytes and answered all of them, and everything it
+    // answered (`delivered` bytes) has reached the tool: nothing more will come until the tool
+    // sends again.
+    bool Settled(std::uint64_t sent, std::uint64_t delivered) const {
+        return bytesRead_.load(std::memory_order_acquire) == sent &&
+               bytesWritten_.load(std::memory_order_acquire) == delivered;
+    }
+
     // Runs `action` on the radio while the answering thread keeps off it.
     template <typename Action>
     auto WithRadio(Action action) {
@@ -45,6 +55,10 @@ class PtyRadio {
     std::string slavePath_;
     platform::WakeSignal stop_;
     std::thread thread_;
+    // Bytes taken are counted only once their answer has been written.
+    std::atomic<std::uint64_t> bytesRead_{0};
+    std::atomic<std::uint64_t> bytesWritten_{0};
+    std::chrono::steady_clock::time_point lineFree_{};
 };
 
 }  // namespace tr8::radiosim

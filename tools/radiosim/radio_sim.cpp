@@ -64,6 +64,9 @@ void RadioSim::SendNextRecord(std::string& out) {
         for (char& c : record) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         record[0] = 'S';
     }
+    if (const auto replaced = faults_.replaceRecord.find(recordNumber_);
+        replaced != faults_.replaceRecord.end())
+        record = replaced->second;
     ++recordNumber_;
     SendLine(record, out);
 }

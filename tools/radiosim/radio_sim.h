@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ struct SimFaults {
     int badChecksumRecord = -1;   // reading: record N goes out with a wrong checksum
     bool noise = false;           // 00h and FFh slipped into every line it sends
     bool lowerCase = false;       // reading: records in lower-case hexadecimal
-    bool paced = false;           // on a pseudo-terminal: bytes leave at 9600 bit/s
+    bool paced = false;           // on a pseudo-terminal: bytes pass at 9600 bit/s
+    // Reading: record N goes out as this line instead (without its line end), good or not.
+    std::map<int, std::string> replaceRecord;
 };
 
 struct SimStats {

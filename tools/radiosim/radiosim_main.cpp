@@ -33,7 +33,8 @@ constexpr std::string_view kUsage =
     "  --bad-checksum-record N  reading: send record N with a wrong checksum\n"
     "  --noise                  slip 00h and FFh bytes into every line sent\n"
     "  --lower-case             reading: records in lower-case hexadecimal\n"
-    "  --paced                  send at the pace of 9600 bit/s\n";
+    "  --replace-record N LINE  reading: send LINE in the place of record N\n"
+    "  --paced                  pass bytes at the pace of 9600 bit/s\n";
 
 bool SaveMemory(const std::string& path, const tr8::link::RadioImage& memory) {
     const std::string temporary = path + ".tmp";
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
             faults.noise = true;
         } else if (arg == "--lower-case") {
             faults.lowerCase = true;
+        } else if (arg == "--replace-record") {
+            const int n = number();
+            faults.replaceRecord[n] = value();
         } else if (arg == "--paced") {
             faults.paced = true;
         } else {

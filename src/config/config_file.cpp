@@ -1,0 +1,285 @@
+#include "config/config_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "config/working_tables.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+
+namespace tr8::config {
+
+using namespace platform::literals;
+
+namespace {
+
+constexpr int kEnd = -1;
+constexpr std::size_t kTokenShown = 40;
+
+// Bytes of a text held in memory.
+class TextSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    int Next() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : kEnd; }
+    int error() const { return 0; }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Bytes of an open file, read a block at a time; only what the reader needs is read, so a file
+// with endless text after its last number is not loaded whole.
+class FileSource {
+  public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+    int Next() {
+        if (pos_ == size_) {
+            if (error_ != 0 || std::feof(file_)) return kEnd;
+            errno = 0;
+            size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+            pos_ = 0;
+            if (size_ == 0) {
+                if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+                return kEnd;
+            }
+        }
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+    int error() const { return error_; }
+
+  private:
+    std::FILE* file_;
+    char buffer_[16384];
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+    int error_ = 0;
+};
+
+bool EndsToken(int c) {
+    return c == kEnd || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A;
+}
+
+// The reading rules of a configuration file over any byte source.
+template <typename Source>
+Expected<Image, FileError> Parse(Source& source) {
+    Image image{};
+    int line = 1;
+    int c = source.Next();
+    for (int k = 0; k < static_cast<int>(kImageWords); ++k) {
+        while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (c == '\n') ++line;
+            c = source.Next();
+        }
+        if (c == kEnd || c == 0x1A) break;  // the remaining words stay 0
+
+        FileError fault;
+        fault.line = line;
+        fault.wordsRead = k;
+        bool negative = false;
+        bool digits = false;
+        bool valid = true;
+        std::int64_t value = 0;
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            fault.token += static_cast<char>(c);
+            c = source.Next();
+        }
+        // A refused token is read no further than what its message shows.
+        bool overflow = false;
+        for (; !EndsToken(c); c = source.Next()) {
+            const bool decided = !valid || overflow;
+            if (fault.token.size() < kTokenShown) {
+                fault.token += static_cast<char>(c);
+            } else if (decided) {
+                break;
+            }
+            if (c < '0' || c > '9') {
+                valid = false;
+                continue;
+            }
+            digits = true;
+            if (decided) continue;  // read on only to show more of the token
+            value = value * 10 + (c - '0');
+            overflow = value > (negative ? 2147483648LL : 2147483647LL);
+        }
+        if (!valid || !digits) {
+            fault.kind = FileErrorKind::NotANumber;
+            return Unexpected{fault};
+        }
+        if (overflow) {
+            fault.kind = FileErrorKind::OutOfRange;
+            return Unexpected{fault};
+        }
+        if (negative) value = -value;
+        image[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(value & 0xFFFF);
+
+        while (c != kEnd && c != '\n' && c != 0x1A) c = source.Next();
+        if (c == '\n') {
+            ++line;
+            c = source.Next();
+        }
+    }
+    if (source.error() != 0) {
+        FileError fault;
+        fault.kind = FileErrorKind::CannotOpen;
+        fault.systemError = source.error();
+        return Unexpected{fault};
+    }
+    return image;
+}
+
+// A system error in French, as a user would want to read it.
+std::string DescribeSystemError(int error) {
+    switch (error) {
+        case 0:
+            return "erreur inconnue";
+        case ENOENT:
+            return std::string("fichier ou répertoire introuvable"_cp);
+        case EACCES:
+        case EPERM:
+            return std::string("accès refusé"_cp);
+        case EISDIR:
+            return std::string("c'est un répertoire"_cp);
+        case ENOTDIR:
+            return std::string("un élément du chemin n'est pas un répertoire"_cp);
+        case ENOSPC:
+            return "disque plein";
+        case EDQUOT:
+            return std::string("quota disque dépassé"_cp);
+        case EROFS:
+            return "support en lecture seule";
+        case EIO:
+            return std::string("erreur d'entrée-sortie"_cp);
+        case ENAMETOOLONG:
+            return "nom trop long";
+        case EMFILE:
+        case ENFILE:
+            return "trop de fichiers ouverts";
+        default:
+            return std::string("erreur système "_cp) + std::to_string(error);
+    }
+}
+
+// A token from a file as it may be shown: control bytes, which a terminal would obey, become "?".
+std::string Shown(std::string_view token) {
+    std::string shown(token);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string DescribeFileError(const FileError& error) {
+    switch (error.kind) {
+        case FileErrorKind::CannotOpen:
+            return "lecture impossible : " + DescribeSystemError(error.systemError);
+        case FileErrorKind::NotANumber:
+            return "ce n'est pas un nombre : " + Shown(error.token);
+        case FileErrorKind::OutOfRange:
+            return "nombre hors limites : " + Shown(error.token);
+        case FileErrorKind::CannotWrite:
+            return std::string("écriture impossible : "_cp) +
+                   DescribeSystemError(error.systemError);
+    }
+    return "erreur inconnue";
+}
+
+Expected<Image, FileError> ParseImageText(std::string_view text) {
+    TextSource source(text);
+    return Parse(source);
+}
+
+std::string FormatImageText(const Image& image) {
+    std::string text;
+    text.reserve(kImageWords * 7);
+    for (const std::uint16_t word : image) {
+        text += std::to_string(word);
+        text += "\r\n";
+    }
+    return text;
+}
+
+Expected<Image, FileError> ReadImageFile(const std::filesystem::path& path) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file) {
+        FileError fault;
+        fault.systemError = errno;
+        return Unexpected{fault};
+    }
+    FileSource source(file.get());
+    return Parse(source);
+}
+
+Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image) {
+    const std::error_code error = platform::WriteFileAtomically(path, FormatImageText(image));
+    if (error) {
+        FileError fault;
+        fault.kind = FileErrorKind::CannotWrite;
+        fault.systemError = error.value();
+        return Unexpected{fault};
+    }
+    return {};
+}
+
+Expected<DefaultConfiguration, FileError> LoadDefaultConfiguration(
+    const std::vector<std::filesystem::path>& dirs) {
+    const auto path = platform::FindFileIn(kDefaultConfigurationName, dirs);
+    if (!path) {
+        FileError fault;
+        fault.systemError = ENOENT;
+        return Unexpected{fault};
+    }
+    auto image = ReadImageFile(*path);
+    if (!image) return Unexpected{image.error()};
+    return DefaultConfiguration{*image, *path};
+}
+
+Expected<DefaultConfiguration, FileError> LoadDefaultConfiguration() {
+    return LoadDefaultConfiguration(platform::DataSearchPath());
+}
+
+Image DefaultConfigurationImage() {
+    WorkingTables tables = StartupTables();
+
+    // "Secret 0": a communication opens on a call, an individual call, a busy channel or the
+    // push-to-talk key, and ends on the "HP" key or after 5 s of free channel.
+    tables.com.onCallReceived = true;
+    tables.com.onIndividualCall = true;
+    tables.com.onBusyReceived = true;
+    tables.com.onPtt = true;
+    tables.com.endBusyWait = 5;
+    tables.com.endOnHpKey = true;
+
+    tables.ptt.txOnBusy = true;
+
+    tables.functions.volume = 4;
+    tables.functions.speaker = true;
+    tables.functions.onOffKey = true;
+    tables.functions.ringIndividual = 5;
+    tables.functions.ringGroup = 3;
+    tables.functions.synthTxDelay = 2;
+    tables.functions.synthRxDelay = 2;
+
+    tables.scan.stopTone = kNoTone;
+
+    tables.model = true;
+    tables.modelCopy = true;
+
+    Image image;
+    image.fill(0xFFFF);
+    // Without selective calling the encoder leaves this flag of the selective-call options alone;
+    // the erased value would open the audio on a selective call.
+    SetBit(6, false, false, image[kPttWord]);
+    EncodeImage(tables, image);
+    return image;
+}
+
+}  // namespace tr8::config

@@ -1,0 +1,52 @@
+#pragma once
+
+// The file menu: loading and saving configuration files, and printing the report. A load reads
+// and decodes the whole file before anything changes, so a damaged file leaves the image, the
+// working tables and the file name as they were; a save encodes the working tables into the
+// image and writes the file atomically, so a failed save keeps the old file.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/config_file.h"
+#include "config/drives.h"
+#include "config/expected.h"
+#include "config/image.h"
+#include "config/working_tables.h"
+#include "platform/printer_device.h"
+
+namespace tr8::config {
+
+inline constexpr std::string_view kConfigurationMask = "*.TR8";
+inline constexpr std::string_view kConfigurationExtension = ".TR8";
+
+// What the file menu works on. The image, the working tables and the current file name (as on
+// disk) are the program's; `showStatus` shows the model and the file name on the status line.
+struct FileMenuContext {
+    Image& image;
+    WorkingTables& tables;
+    std::string& currentFileName;
+    Drives drives;
+    platform::Printer& printer;
+    std::function<void()> showStatus;
+};
+
+// Reads the file into a scratch image and decodes it into scratch tables; only when the whole
+// file is good do they replace `image` and `tables`. On an error both are untouched.
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables);
+
+// The box of a file that cannot be loaded: it names the file and, when the fault is on a line,
+// the line, says what is wrong and waits for a key.
+void ShowLoadError(std::string_view fileName, const FileError& error);
+
+// The name question of a save ("sauvegarde dans", the directory as footer): up to 8 letters,
+// digits or "_", letters in upper case; the empty text on Esc or when nothing is typed.
+std::string AskSaveName(std::string_view directory);
+
+// A text cut for a field of `width` characters: whole when it fits, otherwise "..." and its end.
+std::string FitForDisplay(std::string_view text, int width);
+
+}  // namespace tr8::config

@@ -1,0 +1,177 @@
+#include "link/backups.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "platform/cp437.h"
+
+namespace tr8::link {
+
+using namespace tr8::platform::literals;
+
+namespace {
+
+constexpr int kMaxSuffix = 1000;
+
+std::string FormatImage(const RadioImage& image) {
+    std::string text;
+    text.reserve(image.size() * 7);
+    for (const auto word : image) {
+        text += std::to_string(word);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string Stamp(std::chrono::system_clock::time_point now) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+int Number(std::string_view digits) {
+    int value = 0;
+    for (const char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+std::string SystemReason(int error) {
+    return platform::Utf8ToCp437(std::strerror(error));
+}
+
+}  // namespace
+
+std::string_view BackupOperationName(BackupOperation operation) {
+    return operation == BackupOperation::Read ? "lecture" : "programmation";
+}
+
+std::optional<std::filesystem::path> BackupDirectory() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return std::filesystem::path(data) / "tr8" / "backups";
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        return std::filesystem::path(home) / ".local" / "share" / "tr8" / "backups";
+    return std::nullopt;
+}
+
+std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view name) {
+    // YYYYMMDD-HHMMSS-<operation>[-N].TR8
+    if (name.size() < 16 || name[8] != '-' || name[15] != '-') return std::nullopt;
+    if (!AllDigits(name.substr(0, 8)) || !AllDigits(name.substr(9, 6))) return std::nullopt;
+    std::string_view rest = name.substr(16);
+    if (rest.size() < 4 || rest.substr(rest.size() - 4) != ".TR8") return std::nullopt;
+    rest.remove_suffix(4);
+    const std::string_view operations[] = {BackupOperationName(BackupOperation::Read),
+                                           BackupOperationName(BackupOperation::Program)};
+    bool known = false;
+    for (const auto operation : operations) {
+        if (rest.substr(0, operation.size()) != operation) continue;
+        const std::string_view suffix = rest.substr(operation.size());
+        if (suffix.empty() || (suffix[0] == '-' && AllDigits(suffix.substr(1)))) known = true;
+    }
+    if (!known) return std::nullopt;
+
+    std::tm local{};
+    local.tm_year = Number(name.substr(0, 4)) - 1900;
+    local.tm_mon = Number(name.substr(4, 2)) - 1;
+    local.tm_mday = Number(name.substr(6, 2));
+    local.tm_hour = Number(name.substr(9, 2));
+    local.tm_min = Number(name.substr(11, 2));
+    local.tm_sec = Number(name.substr(13, 2));
+    local.tm_isdst = -1;
+    if (local.tm_mon > 11 || local.tm_mday < 1 || local.tm_mday > 31 || local.tm_hour > 23 ||
+        local.tm_min > 59 || local.tm_sec > 60)
+        return std::nullopt;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(seconds);
+}
+
+void PruneBackups(const std::filesystem::path& dir, std::chrono::system_clock::time_point now) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    local.tm_year -= 1;
+    local.tm_isdst = -1;
+    const auto yearAgo = std::chrono::system_clock::from_time_t(std::mktime(&local));
+
+    std::error_code error;
+    std::filesystem::directory_iterator entries(dir, error);
+    if (error) return;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        const auto when = BackupTime(name);
+        if (!when || *when >= yearAgo) continue;
+        std::error_code kind;
+        if (!entry.is_regular_file(kind)) continue;
+        std::filesystem::remove(entry.path(), kind);
+    }
+}
+
+BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
+                         const std::filesystem::path& dir,
+                         std::chrono::system_clock::time_point now) {
+    BackupResult result;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        result.error = "sauvegarde impossible : dossier "_cp;
+        result.error += dir.string() + " : " + SystemReason(error.value());
+        return result;
+    }
+    const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
+    const std::string text = FormatImage(image);
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        const std::filesystem::path path =
+            dir / (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".TR8");
+        // "x": a backup never replaces a file, not even one made in the same second.
+        std::FILE* file = std::fopen(path.c_str(), "wbx");
+        if (!file) {
+            if (errno == EEXIST) continue;
+            result.error = "sauvegarde impossible : "_cp;
+            result.error += path.string() + " : " + SystemReason(errno);
+            return result;
+        }
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        const int writeError = errno;
+        const bool closed = std::fclose(file) == 0;
+        if (!written || !closed) {
+            std::filesystem::remove(path, error);
+            result.error = "sauvegarde impossible : "_cp;
+            result.error += path.string() + " : " + SystemReason(written ? errno : writeError);
+            return result;
+        }
+        result.path = path;
+        PruneBackups(dir, now);
+        return result;
+    }
+    result.error = "sauvegarde impossible : trop de sauvegardes nommées "_cp;
+    result.error += base;
+    return result;
+}
+
+BackupResult WriteBackup(const RadioImage& image, BackupOperation operation) {
+    const auto dir = BackupDirectory();
+    if (!dir) {
+        BackupResult result;
+        result.error = "sauvegarde impossible : ni XDG_DATA_HOME ni HOME ne donnent de dossier"_cp;
+        return result;
+    }
+    return WriteBackup(image, operation, *dir, std::chrono::system_clock::now());
+}
+
+}  // namespace tr8::link

@@ -1,0 +1,47 @@
+#pragma once
+
+// Backups of radio images: every image read from a radio and every image about to be programmed
+// is also kept as a configuration file, so that what a radio held can always be put back.
+// Backups are named YYYYMMDD-HHMMSS-<operation>[-N].TR8 (local time, N from 2 when the name is
+// taken) and those of that form older than a year are removed; nothing else in the folder is
+// touched. A backup that cannot be written is reported but never stops the operation.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/radio_image.h"
+
+namespace tr8::link {
+
+enum class BackupOperation { Read, Program };
+
+// "lecture" or "programmation".
+std::string_view BackupOperationName(BackupOperation operation);
+
+// $XDG_DATA_HOME/tr8/backups when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/tr8/backups; nothing when neither is known.
+std::optional<std::filesystem::path> BackupDirectory();
+
+struct BackupResult {
+    std::optional<std::filesystem::path> path;  // the file written
+    std::string error;                          // why none was written, in French (CP437)
+};
+
+// Writes the image in the configuration file format into `dir` (made when missing), then prunes
+// old backups there.
+BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
+                         const std::filesystem::path& dir,
+                         std::chrono::system_clock::time_point now);
+// The same into BackupDirectory() at the present time.
+BackupResult WriteBackup(const RadioImage& image, BackupOperation operation);
+
+// The moment a backup name stands for (local time); nothing for a name not of the backup form.
+std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view name);
+
+// Removes the backups in `dir` whose name stands for a moment more than a year before `now`.
+void PruneBackups(const std::filesystem::path& dir, std::chrono::system_clock::time_point now);
+
+}  // namespace tr8::link

@@ -1,0 +1,240 @@
+#include "ui/window.h"
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "ui/colours.h"
+#include "ui/hints.h"
+
+namespace tr8::ui {
+
+namespace {
+
+constexpr std::uint8_t kShade = 176;
+
+struct FrameChars {
+    std::uint8_t upperLeft, upperRight, lowerLeft, lowerRight, horizontal, vertical;
+};
+constexpr FrameChars kSingle{218, 191, 192, 217, 196, 179};
+constexpr FrameChars kDouble{201, 187, 200, 188, 205, 186};
+
+void Put(int x, int y, std::uint8_t character) {
+    platform::TheConsole().PutCell(x, y, character);
+}
+
+void WholeScreen() {
+    SetOutputArea(1, 1, ScreenColumns(), ScreenRows());
+}
+
+}  // namespace
+
+Window::Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
+               bool isFramed, bool isDoubleLine, bool hasShadow, std::uint8_t backgroundColour,
+               std::uint8_t foregroundColour) {
+    Init(x1, y1, x2, y2, saveUnder, isFramed, isDoubleLine, hasShadow, backgroundColour,
+         foregroundColour);
+}
+
+Window::~Window() {
+    if (isOpen) Window::Done();
+}
+
+void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                  bool saveUnder, bool isFramed, bool isDoubleLine, bool hasShadow,
+                  std::uint8_t backgroundColour, std::uint8_t foregroundColour) {
+    if (isOpen) Done();
+    const int columns = ScreenColumns();
+    const int rows = ScreenRows();
+    // The frame needs a cell on every side inside the screen; the shadow one more right and
+    // below.
+    if (isFramed && (x1 <= 1 || y1 <= 1 || y2 >= rows || x2 >= columns))
+        platform::RunTimeError(200);
+    if (hasShadow && (y2 > rows - 2 || x2 > columns - 2)) platform::RunTimeError(200);
+    framed = isFramed;
+    shadow = hasShadow;
+    doubleLine = isDoubleLine;
+    if (x1 < 1 || y1 < 1 || x1 > columns || y1 > rows || x2 > columns || y2 > rows || x2 < x1 ||
+        y2 < y1) {
+        platform::RunTimeError(200);
+    }
+    Point::Init(x1, y1);
+    lowerRight.Init(x2, y2);
+    frameTopLeft.Init(x1, y1);
+    frameBottomRight.Init(x2, y2);
+    savedBackground.clear();
+    hasSavedBackground = false;
+    isOpen = true;
+
+    platform::TextColor(foregroundColour);
+    platform::TextBackground(backgroundColour);
+    foreground = foregroundColour;
+    background = backgroundColour;
+    SetOutputArea(x1, y1, x2, y2);
+    if (framed) {
+        const int s = shadow ? 1 : 0;
+        frameTopLeft.Init(static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1));
+        frameBottomRight.Init(static_cast<std::int16_t>(x2 + 1 + s),
+                              static_cast<std::int16_t>(y2 + 1 + s));
+    }
+    if (saveUnder) {
+        SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
+                       frameBottomRight.x);
+        hasSavedBackground = true;
+    }
+    Draw();
+}
+
+void Window::DrawFrameRow(bool top) {
+    const FrameChars& f = doubleLine ? kDouble : kSingle;
+    const int left = frameTopLeft.x;
+    const int topRow = frameTopLeft.y;
+    const int right = frameBottomRight.x - (shadow ? 1 : 0);
+    const int bottom = frameBottomRight.y - (shadow ? 1 : 0);
+    const int row = top ? topRow : bottom;
+    Put(left, row, top ? f.upperLeft : f.lowerLeft);
+    for (int column = left + 1; column < right; ++column) Put(column, row, f.horizontal);
+    Put(right, row, top ? f.upperRight : f.lowerRight);
+    if (!top && shadow) {
+        Put(right + 1, row, kShade);
+        for (int column = left + 1; column <= right + 1; ++column) Put(column, bottom + 1, kShade);
+    }
+}
+
+void Window::Draw() {
+    WholeScreen();
+    if (framed) {
+        const FrameChars& f = doubleLine ? kDouble : kSingle;
+        const int left = frameTopLeft.x;
+        const int right = frameBottomRight.x - (shadow ? 1 : 0);
+        const int bottom = frameBottomRight.y - (shadow ? 1 : 0);
+        DrawFrameRow(true);
+        for (int row = frameTopLeft.y + 1; row < bottom; ++row) {
+            Put(left, row, f.vertical);
+            Put(right, row, f.vertical);
+            if (shadow) Put(right + 1, row, kShade);
+        }
+        DrawFrameRow(false);
+    }
+    Select();
+    platform::ClrScr();
+}
+
+void Window::Select() {
+    SetOutputArea(x, y, lowerRight.x, lowerRight.y);
+}
+
+void Window::Activate() {
+    Select();
+    platform::TextColor(foreground);
+    platform::TextBackground(background);
+}
+
+void Window::WriteBorderText(int row, std::string_view text) {
+    const std::uint8_t callerAttribute = platform::TextAttr();
+    const int cursorX = platform::WhereX();
+    const int cursorY = platform::WhereY();
+    WholeScreen();
+    platform::TextColor(foreground);
+    platform::TextBackground(background);
+    DrawFrameRow(row < y);
+    platform::SetTextAttr(callerAttribute);
+    if (!text.empty()) {
+        const int width = lowerRight.x - x + 1;
+        const int n = static_cast<int>(text.size());
+        int column = (width - n) / 2 + x - 1;
+        // Written cell by cell: a text longer than the interior is cut at the screen's edges
+        // instead of wrapping or scrolling the screen.
+        Put(column++, row, ' ');
+        for (const char c : text) Put(column++, row, static_cast<std::uint8_t>(c));
+        Put(column, row, ' ');
+    }
+    Select();
+    platform::GotoXY(cursorX, cursorY);
+}
+
+void Window::SetTitle(std::string_view text) {
+    if (!framed) platform::RunTimeError(200);
+    WriteBorderText(y - 1, text);
+}
+
+void Window::SetFooter(std::string_view text) {
+    if (!framed) platform::RunTimeError(200);
+    WriteBorderText(lowerRight.y + 1, text);
+}
+
+void Window::Done() {
+    if (!isOpen) return;
+    if (hasSavedBackground) {
+        RestoreScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
+                          frameBottomRight.x);
+        savedBackground.clear();
+        savedBackground.shrink_to_fit();
+        hasSavedBackground = false;
+    }
+    isOpen = false;
+}
+
+void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
+    const int dx = newX - x;
+    const int dy = newY - y;
+    const int columns = ScreenColumns();
+    const int rows = ScreenRows();
+    if (newX > columns || newY > rows || lowerRight.x + dx > columns || lowerRight.y + dy > rows ||
+        frameTopLeft.x + dx < 1 || frameTopLeft.y + dy < 1 || frameBottomRight.x + dx > columns ||
+        frameBottomRight.y + dy > rows) {
+        platform::RunTimeError(200);
+    }
+    const auto shift = [](Point& p, int ddx, int ddy) {
+        p.Init(static_cast<std::int16_t>(p.x + ddx), static_cast<std::int16_t>(p.y + ddy));
+    };
+    if (!isOpen) {
+        shift(*this, dx, dy);
+        shift(lowerRight, dx, dy);
+        shift(frameTopLeft, dx, dy);
+        shift(frameBottomRight, dx, dy);
+        return;
+    }
+    const int cursorX = platform::WhereX();
+    const int cursorY = platform::WhereY();
+    ScreenBuffer image;
+    SaveScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y, frameBottomRight.x);
+    if (hasSavedBackground) {
+        RestoreScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
+                          frameBottomRight.x);
+    }
+    shift(*this, dx, dy);
+    shift(lowerRight, dx, dy);
+    shift(frameTopLeft, dx, dy);
+    shift(frameBottomRight, dx, dy);
+    if (hasSavedBackground) {
+        SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
+                       frameBottomRight.x);
+    }
+    RestoreScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
+                      frameBottomRight.x);
+    Select();
+    platform::GotoXY(cursorX, cursorY);
+}
+
+MessageLine::MessageLine(std::string_view lineText) {
+    Init(lineText);
+}
+
+void MessageLine::Init(std::string_view lineText) {
+    text = std::string(lineText);
+    Window::Init(1, static_cast<std::int16_t>(ScreenRows()),
+                 static_cast<std::int16_t>(ScreenColumns()),
+                 static_cast<std::int16_t>(ScreenRows()), true, false, false, false,
+                 MessageColours.normal.background, MessageColours.normal.foreground);
+}
+
+void MessageLine::Draw() {
+    Select();
+    ApplyColours(MessageColours.normal);
+    platform::ClrScr();
+    const int visible = VisibleLength(text);
+    if (visible > ScreenColumns() - 2) platform::RunTimeError(210);
+    platform::Write(Spaces((ScreenColumns() - visible) / 2));
+    WriteMarked(text, MessageColours.normal, MessageColours.highlight);
+}
+
+}  // namespace tr8::ui

@@ -1,0 +1,118 @@
+#pragma once
+
+// Windows: every box on the screen. A window is a rectangle of text cells (its interior) with its
+// own colours, optionally inside a single- or double-line frame, optionally with a shade shadow
+// right of and below the frame, optionally saving the screen it covers so that closing it puts
+// every cell back. Windows nest like a stack: close them in the reverse order of opening.
+//
+// Objects follow the toolkit's object model: a derived type keeps its parent's operations and
+// adds its own; Init opens the object (and, for a window, draws it through the virtual Draw, so
+// a derived type's Draw runs). The caller owns the object; Done closes it and releases only what
+// it allocated (the saved screen). The destructor closes a window still open (a derived type
+// whose Done closes more should call its own Done from its destructor).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/screen.h"
+
+namespace tr8::ui {
+
+class Point {
+  public:
+    Point() = default;
+    Point(std::int16_t startX, std::int16_t startY) : x(startX), y(startY) {}
+    virtual ~Point() = default;
+
+    void Init(std::int16_t newX, std::int16_t newY) {
+        x = newX;
+        y = newY;
+    }
+    virtual void MoveTo(std::int16_t newX, std::int16_t newY) {
+        x = newX;
+        y = newY;
+    }
+    std::int16_t GetX() const { return x; }
+    std::int16_t GetY() const { return y; }
+
+    std::int16_t x = 0;  // screen column, 1-based
+    std::int16_t y = 0;  // screen row, 1-based
+};
+
+// The inherited x, y are the upper-left corner of the interior.
+class Window : public Point {
+  public:
+    Window() = default;
+    // Opens the window at once (see Init).
+    Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
+           bool framed, bool doubleLine, bool shadow, std::uint8_t background,
+           std::uint8_t foreground);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens and draws the window with interior (x1, y1)-(x2, y2). On return the interior is the
+    // output area, cleared in the window's colours (which are current), the cursor at (1, 1).
+    // Geometry that does not fit the screen, or leaves no room for the frame or the shadow, is
+    // run-time error 200.
+    void Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
+              bool framed, bool doubleLine, bool shadow, std::uint8_t background,
+              std::uint8_t foreground);
+
+    // Moves the window with what it shows; the screen under it is put back and saved anew.
+    void MoveTo(std::int16_t newX, std::int16_t newY) override;
+    // Closes the window: puts back the screen under it when it was saved. A second Done does
+    // nothing. The output area and colours are left as they are.
+    virtual void Done();
+    // The interior becomes the output area (colours unchanged), cursor at (1, 1).
+    virtual void Select();
+    // Draws the frame (and shadow) in the current colours and clears the interior.
+    virtual void Draw();
+    // Text centred in the top (title) or bottom (footer) border, written in the colours current
+    // at the call; the border row is redrawn first, so a shorter text leaves nothing of a
+    // longer one. Only for framed windows (else run-time error 200). The output area is the
+    // interior again afterwards, the cursor where it was.
+    virtual void SetTitle(std::string_view text);
+    virtual void SetFooter(std::string_view text);
+
+    // Selects the window and makes its colours current, for code that comes back to it after
+    // working in another one.
+    void Activate();
+
+    std::uint8_t background = 0;  // only the low three bits show
+    std::uint8_t foreground = 7;
+    Point lowerRight;    // lower-right corner of the interior
+    Point frameTopLeft;  // the rectangle drawn and saved, shadow included
+    Point frameBottomRight;
+    ScreenBuffer savedBackground;
+    bool hasSavedBackground = false;
+    bool isOpen = false;
+    bool framed = false;
+    bool doubleLine = false;
+    bool shadow = false;
+
+  protected:
+    void DrawFrameRow(bool top);
+
+  private:
+    void WriteBorderText(int row, std::string_view text);
+};
+
+// The hint or message line on the bottom row of the screen. It saves the row it covers, so that
+// a line opened over another and closed again brings the other back.
+class MessageLine : public Window {
+  public:
+    MessageLine() = default;
+    explicit MessageLine(std::string_view text);
+
+    // Opens the line on the bottom row in the message colours and draws the text, centred, its
+    // marked spans highlighted. A text wider than ScreenColumns - 2 characters, or a span not
+    // closed, is run-time error 210.
+    void Init(std::string_view text);
+    void Draw() override;
+
+    std::string text;
+};
+
+}  // namespace tr8::ui

@@ -1,0 +1,386 @@
+#include "config/working_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace tr8::config {
+namespace {
+
+using namespace platform::literals;
+
+Image Filled(std::uint16_t value) {
+    Image image;
+    image.fill(value);
+    return image;
+}
+
+// An erased image with selective calling present (word 1024 non-zero), in the form encoding
+// writes: a decode and encode leave it as it is.
+Image SelCallImage() {
+    Image image = Filled(0xFFFF);
+    image[1024] = 0x0A05;
+    for (const std::size_t w : {1025u, 1029u, 1033u}) image[w] = 0xF3FF;
+    image[1027] = 0;
+    image[1031] = 0;
+    image[1038] = 0;
+    image[1043] = 0xF7FF;
+    image[1046] = 0xFFDD;
+    return image;
+}
+
+WorkingTables Decoded(const Image& image) {
+    WorkingTables tables = StartupTables();
+    DecodeImage(image, tables);
+    return tables;
+}
+
+Image RoundTrip(const Image& image) {
+    Image out = image;
+    EncodeImage(Decoded(image), out);
+    return out;
+}
+
+std::string Display(const WorkingTables& t) {
+    std::string shown;
+    for (int p = 1; p <= kDisplayPositions; ++p)
+        shown += t.displaySymbols[t.displayPositions[p]].character;
+    return shown;
+}
+
+TEST(WorkingTables, StartupState) {
+    const WorkingTables t = StartupTables();
+    EXPECT_EQ(t.sequences[1].name, "  relais"_cp);
+    EXPECT_EQ(t.sequences[2].name, "   appel"_cp);
+    EXPECT_EQ(t.sequences[3].name, "identité"_cp);
+    EXPECT_EQ(t.sequences[4].name, "flotte 1"_cp);
+    EXPECT_EQ(t.sequences[5].name, "flotte 2"_cp);
+    for (int k = 1; k <= kSequenceTotal; ++k) {
+        EXPECT_EQ(t.sequences[k].kind, k);
+        EXPECT_EQ(t.sequences[k].name.size(), 8u);
+    }
+    const char characters[] = {' ', 'C', 'A', 'R'};
+    const int widths[] = {1, 1, 0, 0};
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(t.displaySymbols[s].character, characters[s - 1]);
+        EXPECT_EQ(t.displaySymbols[s].width, widths[s - 1]);
+        EXPECT_FALSE(t.displaySymbols[s].mandatory);
+        EXPECT_FALSE(t.displaySymbols[s].placed);
+    }
+    EXPECT_EQ(t.callTrain, (std::array<std::uint8_t, 4>{}));
+    EXPECT_FALSE(t.selCallPresent);
+
+    // Encoded as it is, the start-up state is an empty configuration, not 99 channels at 0 Hz.
+    Image image = Filled(0xFFFF);
+    EncodeImage(t, image);
+    for (std::size_t w = 0; w < 495; ++w) EXPECT_EQ(image[w], 0xFFFF) << w;
+    EXPECT_FALSE(Decoded(image).selCallPresent);
+}
+
+TEST(WorkingTables, ChannelWords) {
+    Image image = SelCallImage();
+    const std::size_t c = 5 * 6;  // channel 7
+    image[c] = 0x1230;
+    image[c + 1] = 0xFFFF;
+    image[c + 2] = 0x1230;
+    image[c + 3] = 1250;
+    image[c + 4] = 0xFF05;
+    image[1045] = 0xFF07;
+    const WorkingTables t = Decoded(image);
+    const ChannelRecord& ch = t.channels[7];
+    EXPECT_TRUE(ch.present);
+    EXPECT_EQ(ch.txFreq, 0x1230);
+    EXPECT_EQ(ch.txFine, kNoFine);
+    EXPECT_EQ(ch.rxFine, 125);
+    EXPECT_EQ(ch.txCtcss, 255);
+    EXPECT_EQ(ch.rxCtcss, 5);
+    EXPECT_EQ(t.channelCount, 7);
+    EXPECT_EQ(RoundTrip(image), image);
+
+    // Either frequency FFFFh makes the channel absent, whatever the rest holds.
+    for (const std::size_t word : {c, c + 2}) {
+        Image absent = Filled(0);
+        absent[word] = 0xFFFF;
+        EXPECT_FALSE(Decoded(absent).channels[7].present);
+        EXPECT_TRUE(Decoded(absent).channels[8].present);
+    }
+}
+
+TEST(WorkingTables, FineWordKeepsItsTenHertzDigitUnlessEdited) {
+    Image image = Filled(0xFFFF);
+    image[0] = 4513;
+    image[1] = 625;  // 6.25 kHz: 62.5 in 100 Hz units
+    image[2] = 4513;
+    image[3] = 65532;
+    WorkingTables t = Decoded(image);
+    EXPECT_EQ(t.channels[1].txFine, 62);
+    Image out = image;
+    EncodeImage(t, out);
+    EXPECT_EQ(out[1], 625);
+    EXPECT_EQ(out[3], 65532);
+
+    t.channels[1].txFine = 125;
+    t.channels[1].rxFine = 0;
+    EncodeImage(t, out);
+    EXPECT_EQ(out[1], 1250);
+    EXPECT_EQ(out[3], 0);
+
+    // A channel written from a record alone: "none" goes to FFFFh.
+    ChannelRecord fresh;
+    fresh.txFreq = 4513;
+    fresh.txFine = kNoFine;
+    Image blank = Filled(0);
+    EncodeChannel(fresh, 2, blank);
+    EXPECT_EQ(blank[6], 0xFFFF);
+}
+
+TEST(WorkingTables, ChannelCountFromHighestChannelOrWord1045) {
+    Image image = Filled(0xFFFF);
+    image[1045] = 0xFF00 | 12;
+    EXPECT_EQ(Decoded(image).channelCount, 12);
+    EXPECT_EQ(Decoded(image).displaySymbols[kChannelSymbol].width, 2);
+
+    const std::size_t c = 5 * 2;  // channel 3
+    image[c] = 4500;
+    image[c + 2] = 4500;
+    const WorkingTables t = Decoded(image);
+    EXPECT_EQ(t.channelCount, 3);
+    EXPECT_EQ(t.displaySymbols[kChannelSymbol].width, 1);
+    EXPECT_TRUE(t.displaySymbols[kChannelSymbol].mandatory);
+}
+
+TEST(WorkingTables, UpdateSymbols) {
+    struct Case {
+        int count;
+        int width;
+        bool mandatory;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 1, true}, Case{9, 1, true}, Case{10, 2, true},
+                         Case{99, 2, true}}) {
+        WorkingTables t = StartupTables();
+        UpdateChannelSymbol(t, c.count);
+        EXPECT_EQ(t.displaySymbols[kChannelSymbol].width, c.width) << c.count;
+        EXPECT_EQ(t.displaySymbols[kChannelSymbol].mandatory, c.mandatory) << c.count;
+    }
+
+    WorkingTables t = StartupTables();
+    t.sequences[2].digitCount = 3;
+    t.sequences[2].variable = {false, true, false, true, true, true, false};
+    UpdateCodeSymbol(t, kCallSymbol, kCallSequence);
+    EXPECT_EQ(t.displaySymbols[kCallSymbol].width, 0);  // no selective calling
+    t.selCallPresent = true;
+    UpdateCodeSymbol(t);
+    EXPECT_EQ(t.displaySymbols[kCallSymbol].width, 2);  // only tones 1..digitCount count
+    EXPECT_TRUE(t.displaySymbols[kCallSymbol].mandatory);
+    EXPECT_EQ(t.displaySymbols[kRelaySymbol].width, 0);
+    EXPECT_FALSE(t.displaySymbols[kRelaySymbol].mandatory);
+}
+
+TEST(WorkingTables, SingleToneRelay) {
+    Image image = SelCallImage();
+    image[1025] = 0x50F2;  // tones "F", "2"
+    image[1026] = 0xFFFF;
+    image[1027] = 0x1000;  // variable flag in the place of tone 2
+    WorkingTables t = Decoded(image);
+    const ToneSequence& relay = t.sequences[1];
+    EXPECT_TRUE(relay.monoTone);
+    EXPECT_EQ(std::string(relay.digits.begin() + 1, relay.digits.end()), "2FFFFF");
+    EXPECT_TRUE(relay.variable[1]);
+    EXPECT_FALSE(relay.variable[2]);
+    EXPECT_EQ(relay.digitCount, 1);
+    EXPECT_EQ(RoundTrip(image), image);
+
+    // Tone 1's flag is not part of the single-tone form and is dropped.
+    image[1027] = 0x3000;
+    Image expected = image;
+    expected[1027] = 0x1000;
+    EXPECT_EQ(RoundTrip(image), expected);
+
+    // Only "1".."4" make a single tone; anything else is an ordinary sequence.
+    for (const std::uint16_t word : {std::uint16_t{0x50F3}, std::uint16_t{0x50F5},
+                                     std::uint16_t{0x50F0}, std::uint16_t{0x5032}}) {
+        image[1025] = word;
+        image[1027] = 0;
+        EXPECT_EQ(Decoded(image).sequences[1].monoTone, word == 0x50F3) << word;
+    }
+    image[1025] = 0x50F3;
+    image[1026] = 0xFFF1;
+    EXPECT_FALSE(Decoded(image).sequences[1].monoTone);
+}
+
+TEST(WorkingTables, DisplayComposition) {
+    Image image = SelCallImage();
+    image[1038] = 0x005F;
+    image[1031] = 0x0003;
+    EXPECT_EQ(Display(Decoded(image)), "CCAA");
+    EXPECT_EQ(RoundTrip(image), image);
+
+    // Position 2 claimed by both the relay and the call word ends as "A"; the re-encoded words
+    // agree with each other.
+    image[1038] = 0;
+    image[1027] = 0x0004;
+    image[1031] = 0x0004;
+    const WorkingTables t = Decoded(image);
+    EXPECT_EQ(Display(t), " A  ");
+    const Image out = RoundTrip(image);
+    EXPECT_EQ(out[1027] & 0xF, 0);
+    EXPECT_EQ(out[1031] & 0xF, 4);
+    EXPECT_EQ(out[1038] & 0xFF, 0x30);
+}
+
+TEST(WorkingTables, CallButtonsFollowTheCallPositions) {
+    Image image = SelCallImage();
+    image[1031] = 0x0005 | 0x0040;  // "A" at positions 2 and 4; bit of position 2 set: inactive
+    image[1031] |= 0x0080;          // a stray bit for position 1, which does not show "A"
+    const WorkingTables t = Decoded(image);
+    EXPECT_EQ(Display(t), " A A");
+    EXPECT_FALSE(t.callButtons[1]);  // first "A" position (2): bit set, inactive
+    EXPECT_TRUE(t.callButtons[2]);   // second "A" position (4): bit clear, active
+    EXPECT_FALSE(t.callButtons[3]);
+    const Image out = RoundTrip(image);
+    EXPECT_EQ(out[1031] & 0xF0, 0x40);
+
+    WorkingTables edited = t;
+    edited.callButtons[1] = true;
+    edited.callButtons[2] = false;
+    Image again = image;
+    EncodeImage(edited, again);
+    EXPECT_EQ(again[1031] & 0xF0, 0x10);
+}
+
+TEST(WorkingTables, SelectiveCallingAbsentPattern) {
+    WorkingTables t = Decoded(SelCallImage());
+    ASSERT_TRUE(t.selCallPresent);
+    t.sequences[2].digits = {0, '1', '2', '3', 'F', 'F', 'F'};
+    t.callTrain = {0, 1, 2, 0};
+    t.displayPositions = {0, kChannelSymbol, kCallSymbol, kChannelSymbol, kBlankSymbol};
+    t.selCallPresent = false;
+    Image image = Filled(0xABCD);
+    EncodeImage(t, image);
+    const std::uint16_t pattern[] = {0, 0x00FF, 0xFFFF, 0,      0,      0x00FF, 0xFFFF, 0,
+                                     0, 0x00FF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0044, 0x0F0F};
+    for (std::size_t w = 1024; w <= 1039; ++w) EXPECT_EQ(image[w], pattern[w - 1024]) << w;
+    const WorkingTables loaded = Decoded(image);
+    EXPECT_FALSE(loaded.selCallPresent);
+    EXPECT_EQ(loaded.sequences[2].digitCount, 0);
+    EXPECT_EQ(Display(loaded), "C C ");
+    EXPECT_EQ(RoundTrip(image), image);
+
+    // Words 1031 and 1038 are not part of the test; any other word of the pattern is.
+    Image variant = image;
+    variant[1031] = 0x1234;
+    variant[1038] = 0x3000;
+    EXPECT_FALSE(Decoded(variant).selCallPresent);
+    for (const std::size_t w : {1024u, 1025u, 1026u, 1027u, 1028u, 1032u, 1035u, 1037u, 1039u}) {
+        Image other = image;
+        other[w] ^= 0x0100;
+        EXPECT_TRUE(Decoded(other).selCallPresent) << w;
+    }
+}
+
+TEST(WorkingTables, ModelCopiesStayApart) {
+    Image image = Filled(0);
+    image[1046] = 0x0510;
+    WorkingTables t = Decoded(image);
+    EXPECT_TRUE(t.model);
+    EXPECT_FALSE(t.modelCopy);
+    EXPECT_EQ(t.preferredChannel, 5);
+    EXPECT_EQ(RoundTrip(image)[1046], 0x0512);
+    EXPECT_EQ(ModelName(true), "Mobile TR_8"_cp);
+    EXPECT_EQ(ModelName(false), "Portatif TRX8"_cp);
+}
+
+TEST(WorkingTables, FieldsTooLargeForTheirBitsLeaveNeighboursAlone) {
+    WorkingTables t = Decoded(SelCallImage());
+    t.callTrain = {0, 5, 0, 0};  // 5 needs three bits; the return-call field is beside it
+    t.ptt.standbySequence = 6;
+    t.ptt.comSequence = 0;
+    t.functions.volume = 9;  // bit 11 of word 1043 must stay 0
+    t.sequences[1].toneSystem = 4;
+    Image image = SelCallImage();
+    EncodeImage(t, image);
+    const WorkingTables back = Decoded(image);
+    EXPECT_EQ(back.returnCallSequence, 0);
+    EXPECT_EQ(back.callTrain[1], 1);
+    EXPECT_EQ(back.ptt.comSequence, 0);
+    EXPECT_EQ(image[1043] & 0x0800, 0);
+    EXPECT_EQ(image[1025] & 0x0C00, 0);
+}
+
+// The words a decode and encode may change, computed from the stored image alone.
+Image Normalised(Image image) {
+    auto bit = [&](std::size_t w, int b) { return (image[w] >> b) & 1; };
+    auto put = [&](std::size_t w, int b, bool v) {
+        image[w] = static_cast<std::uint16_t>(v ? image[w] | (1u << b) : image[w] & ~(1u << b));
+    };
+    char shown[5] = {};
+    for (int p = 1; p <= 4; ++p) {
+        shown[p] = ' ';
+        if (bit(1027, 4 - p)) shown[p] = 'R';
+        if (bit(1031, 4 - p)) shown[p] = 'A';
+        if (((image[1038] >> (2 * (4 - p))) & 3) == 1) shown[p] = 'C';
+    }
+    for (const std::size_t w : {1025u, 1029u, 1033u}) image[w] &= 0xF3FF;
+    for (const std::size_t w : {1027u, 1031u}) image[w] &= 0x3FFF;
+    image[1043] &= 0xF7FF;
+    put(1046, 5, !bit(1046, 4));
+    put(1046, 1, !bit(1046, 0));
+    const bool mono = ((image[1025] >> 4) & 0xF) == 0xF && (image[1025] & 0xF) >= 1 &&
+                      (image[1025] & 0xF) <= 4 && image[1026] == 0xFFFF;
+    if (mono) put(1027, 13, false);
+    unsigned codes = 0;
+    for (int p = 1; p <= 4; ++p) {
+        put(1027, 4 - p, shown[p] == 'R');
+        put(1031, 4 - p, shown[p] == 'A');
+        if (shown[p] != 'A') put(1031, 8 - p, false);
+        codes |= (shown[p] == 'C'   ? 1u
+                  : shown[p] == 'A' ? 3u
+                  : shown[p] == 'R' ? 2u
+                                    : 0u)
+                 << (2 * (4 - p));
+    }
+    image[1038] = static_cast<std::uint16_t>((image[1038] & 0xFF00) | codes);
+    // The channel count follows the highest channel with both frequencies, when there is one.
+    for (std::size_t n = 99; n >= 1; --n) {
+        const std::size_t c = 5 * (n - 1);
+        if (image[c] != 0xFFFF && image[c + 2] != 0xFFFF) {
+            image[1045] = static_cast<std::uint16_t>((image[1045] & 0xFF00) | n);
+            break;
+        }
+    }
+    return image;
+}
+
+TEST(WorkingTables, RoundTripKeepsEveryBitOutsideTheNormalisedOnes) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<unsigned> word(0, 0xFFFF);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (int trial = 0; trial < 300; ++trial) {
+        Image image;
+        for (auto& w : image) w = static_cast<std::uint16_t>(word(random));
+        // Erased words, small fine words and single-tone relays are common in real files.
+        for (std::size_t c = 0; c < 495; c += 5) {
+            if (pick(random) == 0) image[c] = 0xFFFF;
+            if (pick(random) == 0) image[c + 1] = static_cast<std::uint16_t>(word(random) % 10000);
+        }
+        if (pick(random) == 0) {
+            image[1025] =
+                static_cast<std::uint16_t>((image[1025] & 0xFF00) | 0xF0 | (1 + pick(random)));
+            image[1026] = 0xFFFF;
+        }
+        if (image[1024] == 0) image[1024] = 1;  // keep selective calling present
+        const Image out = RoundTrip(image);
+        const Image expected = Normalised(image);
+        for (std::size_t w = 0; w < kImageWords; ++w) {
+            ASSERT_EQ(out[w], expected[w]) << "trial " << trial << " word " << w;
+        }
+        ASSERT_EQ(RoundTrip(out), out) << "trial " << trial;
+    }
+}
+
+}  // namespace
+}  // namespace tr8::config

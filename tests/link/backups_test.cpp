@@ -1,0 +1,206 @@
+#include "link/backups.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace tr8::link {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "tr8-backups-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~ScratchDir() {
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(path_, error);
+    }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+Clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return Clock::from_time_t(std::mktime(&local));
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Touch(const fs::path& path) {
+    std::ofstream(path) << "x";
+}
+
+TEST(Backups, WritesTheImageAsAConfigurationFileNamedByTimeAndOperation) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.Path() / "tr8" / "backups";
+    RadioImage image{};
+    image[0] = 65535;
+    image[1] = 7;
+    image[1279] = 1234;
+    const auto now = LocalTime(2026, 12, 22, 15, 45, 1);
+
+    const BackupResult result = WriteBackup(image, BackupOperation::Read, dir, now);
+    ASSERT_TRUE(result.path) << result.error;
+    EXPECT_EQ(result.path->filename(), "20261222-154501-lecture.TR8");
+
+    std::string expected = "65535\r\n7\r\n";
+    for (int k = 2; k < 1279; ++k) expected += "0\r\n";
+    expected += "1234\r\n";
+    EXPECT_EQ(ReadAll(*result.path), expected);
+
+    const BackupResult programmed = WriteBackup(image, BackupOperation::Program, dir, now);
+    ASSERT_TRUE(programmed.path);
+    EXPECT_EQ(programmed.path->filename(), "20261222-154501-programmation.TR8");
+}
+
+TEST(Backups, ANameAlreadyTakenGetsACounterAndNothingIsReplaced) {
+    ScratchDir scratch;
+    const auto now = LocalTime(2026, 12, 22, 15, 45, 1);
+    Touch(scratch.Path() / "20261222-154501-lecture.TR8");
+    RadioImage image{};
+
+    const auto second = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+    const auto third = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+    ASSERT_TRUE(second.path && third.path);
+    EXPECT_EQ(second.path->filename(), "20261222-154501-lecture-2.TR8");
+    EXPECT_EQ(third.path->filename(), "20261222-154501-lecture-3.TR8");
+    EXPECT_EQ(ReadAll(scratch.Path() / "20261222-154501-lecture.TR8"), "x");
+}
+
+TEST(Backups, RecognisesOnlyNamesOfTheBackupForm) {
+    EXPECT_EQ(BackupTime("20261222-154501-lecture.TR8"), LocalTime(2026, 12, 22, 15, 45, 1));
+    EXPECT_EQ(BackupTime("20200101-000000-programmation-12.TR8"), LocalTime(2020, 1, 1, 0, 0, 0));
+    for (const char* name : {
+             "20261222-154501-lecture.tr8",      // the extension is ours, in capitals
+             "20261222-154501-ecriture.TR8",     // not one of our operations
+             "20261222-154501-lecture-.TR8",     // a dash with no counter
+             "20261222-154501-lecture-x2.TR8",   //
+             "20261222-154501-lecturefoo.TR8",   //
+             "2026122-154501-lecture.TR8",       // a digit short
+             "20261322-154501-lecture.TR8",      // month 13
+             "20261222-254501-lecture.TR8",      // hour 25
+             "x0261222-154501-lecture.TR8",      //
+             "PROGDEF.TR8",                      //
+             "20261222-154501-lecture.TR8.bak",  //
+         }) {
+        EXPECT_FALSE(BackupTime(name)) << name;
+    }
+}
+
+TEST(Backups, PruningRemovesOnlyBackupsOlderThanAYear) {
+    ScratchDir scratch;
+    const fs::path& dir = scratch.Path();
+    const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
+    const char* removed[] = {"20251222-115959-lecture.TR8", "20200101-000000-programmation-3.TR8"};
+    const char* kept[] = {
+        "20251222-120001-lecture.TR8",  // not quite a year
+        "20261222-110000-programmation.TR8",
+        "20200101-000000-lecture.tr8",  // not of the backup form
+        "notes.txt",
+        "PROGDEF.TR8",
+        "20200101-000000-ecriture.TR8",
+    };
+    for (const char* name : removed) Touch(dir / name);
+    for (const char* name : kept) Touch(dir / name);
+    // A directory that happens to carry a backup name is not ours to remove.
+    fs::create_directory(dir / "20200101-000000-lecture.TR8");
+
+    PruneBackups(dir, now);
+    for (const char* name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / "20200101-000000-lecture.TR8"));
+}
+
+TEST(Backups, WritingABackupPrunesTheOldOnes) {
+    ScratchDir scratch;
+    Touch(scratch.Path() / "20240101-000000-lecture.TR8");
+    const auto result = WriteBackup(RadioImage{}, BackupOperation::Program, scratch.Path(),
+                                    LocalTime(2026, 12, 22, 12, 0, 0));
+    ASSERT_TRUE(result.path);
+    EXPECT_FALSE(fs::exists(scratch.Path() / "20240101-000000-lecture.TR8"));
+}
+
+TEST(Backups, AFolderThatCannotBeMadeGivesAReasonNotAFile) {
+    ScratchDir scratch;
+    // A file where the folder should be stops root as well as anyone.
+    const fs::path blocker = scratch.Path() / "blocker";
+    Touch(blocker);
+    const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
+    for (const fs::path& dir : {blocker, blocker / "backups"}) {
+        const auto result = WriteBackup(RadioImage{}, BackupOperation::Read, dir, now);
+        EXPECT_FALSE(result.path) << dir;
+        EXPECT_NE(result.error.find("sauvegarde impossible"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(blocker.string()), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(ReadAll(blocker), "x");
+}
+
+class Environment {
+  public:
+    Environment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~Environment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Backups, FolderFollowsXdgDataHomeAndFallsBackToHome) {
+    {
+        Environment data("XDG_DATA_HOME", "/data/here");
+        Environment home("HOME", "/home/tech");
+        EXPECT_EQ(BackupDirectory(), fs::path("/data/here/tr8/backups"));
+    }
+    {
+        // A relative XDG_DATA_HOME is to be ignored.
+        Environment data("XDG_DATA_HOME", "relative");
+        Environment home("HOME", "/home/tech");
+        EXPECT_EQ(BackupDirectory(), fs::path("/home/tech/.local/share/tr8/backups"));
+    }
+    {
+        Environment data("XDG_DATA_HOME", nullptr);
+        Environment home("HOME", nullptr);
+        EXPECT_FALSE(BackupDirectory());
+        const auto result = WriteBackup(RadioImage{}, BackupOperation::Read);
+        EXPECT_FALSE(result.path);
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace tr8::link

@@ -1,0 +1,198 @@
+// The radio link over a real terminal device: the serial device layer, its reader thread and the
+// exchange, against the simulated radio on a pseudo-terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+#include "link/radio_exchange.h"
+#include "radiosim/pty_radio.h"
+#include "radiosim/radio_sim.h"
+#include "support/link_host.h"
+
+namespace tr8::link {
+namespace {
+
+using radiosim::PtyRadio;
+using radiosim::RadioSim;
+using radiosim::SimFaults;
+
+struct PtyRig {
+    explicit PtyRig(SimFaults faults = {}) : radio(faults), pty(radio) {
+        const std::string error = pty.Start();
+        if (!error.empty()) throw std::runtime_error(error);
+        port = std::make_unique<SerialPort>(DeviceLine::Fixed(pty.SlavePath()));
+        clock = std::make_unique<testing::SettlingLinkClock>(
+            [this] { return pty.Settled(port->BytesSent(), port->BytesDelivered()); });
+        exchange = std::make_unique<RadioExchange>(*port, *clock, keys, view);
+    }
+    ~PtyRig() {
+        exchange.reset();
+        port.reset();
+        pty.Stop();
+    }
+    // Waits until the radio has taken and answered everything sent to it.
+    void Settle() {
+        while (!pty.Settled(port->BytesSent(), port->BytesDelivered())) std::this_thread::yield();
+    }
+    std::vector<std::string> Lines() {
+        Settle();
+        return pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
+    }
+    std::size_t LineCount() {
+        Settle();
+        return pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); });
+    }
+
+    RadioSim radio;
+    PtyRadio pty;
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<testing::SettlingLinkClock> clock;
+    testing::ScriptedKeys keys;
+    testing::CountingView view;
+    std::unique_ptr<RadioExchange> exchange;
+};
+
+RadioImage Pattern(std::uint16_t seed) {
+    RadioImage image{};
+    for (std::size_t w = 0; w < image.size(); ++w)
+        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
+    return image;
+}
+
+TEST(PtyLink, ConnectProgramReadBackAndVerify) {
+    for (const bool noise : {false, true}) {
+        SimFaults faults;
+        faults.noise = noise;
+        faults.ignoreGreetings = 2;
+        PtyRig rig(faults);
+        const RadioImage image = Pattern(0xC0DE);
+
+        ASSERT_TRUE(rig.exchange->ConnectRadio().Ok());
+        const LinkResult programmed = rig.exchange->ProgramRadio(image);
+        ASSERT_TRUE(programmed.Ok()) << programmed.detail;
+        const RadioImage memory = rig.pty.WithRadio([](RadioSim& r) { return r.Memory(); });
+        for (std::size_t w = 0; w < kImageWords; ++w)
+            ASSERT_EQ(memory[w], w < kProgrammedWords ? image[w] : 0xFFFF) << w;
+
+        const auto lines = rig.Lines();
+        ASSERT_EQ(lines.size(), 3 + 1 + 158 + 1u);
+        EXPECT_EQ(lines[0], "S0tr8 V2.xx");
+        EXPECT_EQ(lines[3], "S0PROG");
+        std::string last = DataRecord(image, 1256);
+        last.pop_back();
+        EXPECT_EQ(lines[161], last);
+        EXPECT_EQ(lines[161].substr(0, 8), "S113B7D0");
+        EXPECT_EQ(lines[162], "S9FIN");
+
+        RadioImage back{};
+        const LinkResult read = rig.exchange->ReadRadio(back);
+        ASSERT_TRUE(read.Ok()) << read.detail;
+        EXPECT_EQ(back, memory);
+        EXPECT_EQ(rig.exchange->VerifyRadio(image).outcome, VerifyOutcome::Equal);
+    }
+}
+
+TEST(PtyLink, SilentRadioKeepsTheGreetingGoingUntilEscAndRefusesProg) {
+    SimFaults faults;
+    faults.silent = true;
+    PtyRig rig(faults);
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 3; });
+    EXPECT_EQ(rig.exchange->ConnectRadio().status, LinkStatus::Abandoned);
+    EXPECT_EQ(rig.LineCount(), 4u);
+    EXPECT_EQ(rig.exchange->ProgramRadio(Pattern(1)).status, LinkStatus::Refused);
+    EXPECT_EQ(rig.Lines().back(), "S0PROG");
+}
+
+TEST(PtyLink, ABadChecksumEndsTheReadWithNook) {
+    SimFaults faults;
+    faults.badChecksumRecord = 4;
+    PtyRig rig(faults);
+    RadioImage image{};
+    EXPECT_EQ(rig.exchange->ReadRadio(image).status, LinkStatus::BadRecord);
+    EXPECT_EQ(rig.Lines().back(), "S0NOOK");
+    EXPECT_EQ(rig.exchange->ReceivedWords().count(), 32u);
+}
+
+TEST(PtyLink, ADeviceThatGoesAwayEndsTheReadAsALostLine) {
+    SimFaults faults;
+    faults.silentFromRecord = 5;
+    PtyRig rig(faults);
+    // Once the radio has fallen silent, the cable is pulled.
+    rig.clock->whenSettled = [&] {
+        if (rig.port->Lost()) return false;
+        rig.pty.Stop();
+        while (!rig.port->Lost()) std::this_thread::yield();
+        return true;
+    };
+    RadioImage image{};
+    const LinkResult result = rig.exchange->ReadRadio(image);
+    EXPECT_EQ(result.status, LinkStatus::PortFailure);
+    ASSERT_TRUE(result.port);
+    EXPECT_EQ(result.port->error, PortError::Lost);
+    EXPECT_NE(result.detail.find(rig.pty.SlavePath()), std::string::npos) << result.detail;
+}
+
+TEST(PtyLink, DeviceThatCannotBeOpenedIsNamedWithWhatToDo) {
+    SerialPort port(DeviceLine::Fixed("/nonexistent/ttyUSB9"));
+    testing::VirtualLinkClock clock;
+    testing::ScriptedKeys keys;
+    testing::CountingView view;
+    RadioExchange exchange(port, clock, keys, view);
+    const LinkResult result = exchange.ConnectRadio();
+    EXPECT_EQ(result.status, LinkStatus::PortFailure);
+    ASSERT_TRUE(result.port);
+    EXPECT_EQ(result.port->error, PortError::NotFound);
+    EXPECT_NE(result.detail.find("/nonexistent/ttyUSB9"), std::string::npos);
+    EXPECT_NE(result.detail.find("--com1"), std::string::npos);
+}
+
+TEST(PtyLink, ThePortIsHeldExclusivelyAndItsSettingsPutBack) {
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(fd, &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO;
+    cooked.c_iflag |= ICRNL;
+    ::cfsetispeed(&cooked, B1200);
+    ::cfsetospeed(&cooked, B1200);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &cooked), 0);
+    ASSERT_EQ(::tcgetattr(fd, &cooked), 0);
+
+    {
+        SerialPort port(DeviceLine::Fixed(pty.SlavePath()));
+        ASSERT_FALSE(port.OpenPort());
+        termios open{};
+        ASSERT_EQ(::tcgetattr(fd, &open), 0);
+        EXPECT_EQ(::cfgetospeed(&open), B9600);
+        EXPECT_EQ(open.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(open.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(open.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_EQ(open.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+        // Opening again applies the settings again and keeps the one device.
+        ASSERT_FALSE(port.OpenPort());
+
+        SerialPort other(DeviceLine::Fixed(pty.SlavePath()));
+        const auto failure = other.OpenPort();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->error, PortError::Busy);
+        EXPECT_NE(PortFailureText(*failure).find("autre programme"), std::string::npos);
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+    EXPECT_EQ(after.c_cflag, cooked.c_cflag);
+    EXPECT_EQ(::cfgetospeed(&after), B1200);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace tr8::link

@@ -1,0 +1,460 @@
+#include "link/radio_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "radiosim/direct_line.h"
+#include "radiosim/radio_sim.h"
+#include "support/link_host.h"
+
+namespace tr8::link {
+namespace {
+
+using radiosim::DirectLine;
+using radiosim::RadioSim;
+using radiosim::SimFaults;
+using testing::CountingView;
+using testing::ScriptedKeys;
+using testing::VirtualLinkClock;
+
+// A radio on a line that answers at once, on virtual time.
+struct Rig {
+    explicit Rig(SimFaults faults = {}, ExchangeTiming timing = {})
+        : radio(faults),
+          line(new DirectLine(radio)),
+          port(std::unique_ptr<SerialLine>(line)),
+          exchange(port, clock, keys, view, timing) {}
+
+    const std::vector<std::string>& Lines() const { return radio.Stats().lines; }
+    std::size_t LineCount() const { return radio.Stats().lines.size(); }
+
+    RadioSim radio;
+    DirectLine* line;
+    SerialPort port;
+    VirtualLinkClock clock;
+    ScriptedKeys keys;
+    CountingView view;
+    RadioExchange exchange;
+};
+
+RadioImage Pattern(std::uint16_t seed) {
+    RadioImage image{};
+    for (std::size_t w = 0; w < image.size(); ++w)
+        image[w] = static_cast<std::uint16_t>(w * 2654435761u >> 7 ^ seed);
+    return image;
+}
+
+// A record as the radio would send it, with a correct checksum for whatever it holds.
+std::string Record(std::uint8_t count, std::uint16_t address, std::vector<std::uint8_t> data) {
+    std::vector<std::uint8_t> bytes = {count, static_cast<std::uint8_t>(address >> 8),
+                                       static_cast<std::uint8_t>(address & 0xFF)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::string line = "S1";
+    for (const auto b : bytes) line += HexByte(b);
+    return line + HexByte(RecordChecksum(bytes.data(), bytes.size()));
+}
+
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+TEST(DataRecords, MatchTheWorkedExamplesAndEndInACarriageReturn) {
+    RadioImage image{};
+    image[8] = 0x1234;
+    image[15] = 0xFFFF;
+    EXPECT_EQ(DataRecord(image, 0), "S113AE00" + std::string(32, '0') + "3E\r");
+    EXPECT_EQ(DataRecord(image, 8), "S113AE101234" + std::string(24, '0') + "FFFFEA\r");
+    EXPECT_EQ(DataRecord(image, 1256).substr(0, 8), "S113B7D0");
+    EXPECT_EQ(DataRecord(image, 8).size(), 43u);
+    EXPECT_EQ(CommandLine('0', "tr8 V2.xx and more"), "S0tr8 V2.xx a\r");
+}
+
+TEST(Connect, GreetsEveryHundredMillisecondsUntilTheRadioAnswers) {
+    SimFaults faults;
+    faults.ignoreGreetings = 3;
+    Rig rig(faults);
+    const auto start = rig.clock.NowMs();
+    const LinkResult result = rig.exchange.ConnectRadio();
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_TRUE(rig.exchange.Connected());
+    ASSERT_FALSE(rig.clock.delays.empty());
+    EXPECT_EQ(rig.clock.delays.front(), 500);
+    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100);
+    EXPECT_EQ(rig.line->sent, Repeat("S0tr8 V2.xx\r", 4));
+    // Each character of a command line goes out by itself.
+    EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4 * 12, 1));
+    EXPECT_EQ(rig.keys.flushes, 1);
+}
+
+TEST(Connect, EscEndsTheGreetingsAfterOneMore) {
+    SimFaults faults;
+    faults.silent = true;
+    Rig rig(faults);
+    rig.keys.Type(0);  // an extended key (F1) does not end anything
+    rig.keys.Type(59);
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 3; });
+    const LinkResult result = rig.exchange.ConnectRadio();
+    EXPECT_EQ(result.status, LinkStatus::Abandoned);
+    EXPECT_FALSE(rig.exchange.Connected());
+    EXPECT_EQ(rig.LineCount(), 4u);
+}
+
+TEST(Connect, RefusedGreetingsGoOnAtTheirPaceAndABatchLimitEndsThem) {
+    SimFaults faults;
+    faults.refuseGreeting = true;
+    Rig rig(faults, BatchTiming(2000, true));
+    const auto start = rig.clock.NowMs();
+    const LinkResult result = rig.exchange.ConnectRadio();
+    EXPECT_EQ(result.status, LinkStatus::TimedOut);
+    EXPECT_NE(result.detail.find("accueil"), std::string::npos) << result.detail;
+    EXPECT_EQ(rig.LineCount(), 20u);
+    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 2000);
+}
+
+TEST(Connect, APortThatCannotBeOpenedIsNamedAndNothingIsSent) {
+    Rig rig;
+    rig.line->openFailure = PortFailure{PortError::NotFound, "/dev/ttyUSB7", 2};
+    const LinkResult result = rig.exchange.ConnectRadio();
+    EXPECT_EQ(result.status, LinkStatus::PortFailure);
+    ASSERT_TRUE(result.port);
+    EXPECT_NE(result.detail.find("/dev/ttyUSB7"), std::string::npos);
+    EXPECT_NE(result.detail.find("introuvable"), std::string::npos);
+    EXPECT_TRUE(rig.line->sent.empty());
+}
+
+TEST(Program, SendsWordsUpTo1263InRecordsOfEightThenTheEndLine) {
+    Rig rig;
+    RadioImage image = Pattern(0x5A5A);
+    for (std::size_t w = 0; w < 16; ++w) image[w] = 0;
+    image[8] = 0x1234;
+    image[15] = 0xFFFF;
+    ASSERT_TRUE(rig.exchange.ConnectRadio().Ok());
+    rig.radio.Memory().fill(0xFFFF);
+    const std::size_t before = rig.LineCount();
+    const std::size_t bytesBefore = rig.line->batches.size();
+
+    const LinkResult result = rig.exchange.ProgramRadio(image);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+
+    const std::vector<std::string> lines(rig.Lines().begin() + static_cast<long>(before),
+                                         rig.Lines().end());
+    ASSERT_EQ(lines.size(), 1 + 158 + 1u);
+    EXPECT_EQ(lines.front(), "S0PROG");
+    EXPECT_EQ(lines[1], "S113AE00" + std::string(32, '0') + "3E");
+    EXPECT_EQ(lines[2], "S113AE101234" + std::string(24, '0') + "FFFFEA");
+    for (std::size_t r = 0; r < 158; ++r) {
+        std::string expected = DataRecord(image, 8 * r);
+        expected.pop_back();
+        ASSERT_EQ(lines[1 + r], expected) << r;
+    }
+    EXPECT_EQ(lines[158].substr(0, 8), "S113B7D0");
+    EXPECT_EQ(lines.back(), "S9FIN");
+
+    // Command characters one by one, each record in one batch.
+    std::vector<std::size_t> batches(rig.line->batches.begin() + static_cast<long>(bytesBefore),
+                                     rig.line->batches.end());
+    std::vector<std::size_t> expectedBatches(7, 1);
+    expectedBatches.insert(expectedBatches.end(), 158, 43);
+    expectedBatches.insert(expectedBatches.end(), 6, 1);
+    EXPECT_EQ(batches, expectedBatches);
+
+    for (std::size_t w = 0; w < kImageWords; ++w)
+        ASSERT_EQ(rig.radio.Memory()[w], w < 1264 ? image[w] : 0xFFFF) << w;
+    // A dot every third record: 52, with two left over; the end line's reply comes in its first
+    // slice, before a fourth count.
+    EXPECT_EQ(rig.view.dots, 52);
+}
+
+TEST(Program, ProgressCountCarriesIntoTheWaitAfterTheEndLine) {
+    for (const bool refuse : {false, true}) {
+        SimFaults faults;
+        (refuse ? faults.refuseFin : faults.silentFin) = true;
+        Rig rig(faults);
+        const LinkResult result = rig.exchange.ProgramRadio(Pattern(1));
+        EXPECT_EQ(result.status, LinkStatus::Unconfirmed) << refuse;
+        EXPECT_NE(result.detail.find("FIN"), std::string::npos);
+        // 158 records leave the count at 2; ten slices bring it to 4 three times.
+        EXPECT_EQ(rig.view.dots, 52 + 3) << refuse;
+        EXPECT_EQ(rig.radio.Stats().recordsStored, 158);
+    }
+}
+
+TEST(Program, WithoutAPositiveCompleteReplyToProgNothingIsSent) {
+    struct Case {
+        const char* name;
+        SimFaults faults;
+    };
+    std::vector<Case> cases(3);
+    cases[0] = {"refused", {}};
+    cases[0].faults.refuseProg = true;
+    cases[1] = {"silent", {}};
+    cases[1].faults.silent = true;
+    cases[2] = {"reply with no line end", {}};
+    for (auto& c : cases) {
+        Rig rig(c.faults);
+        if (std::string(c.name) == "reply with no line end") {
+            // Only part of a reply within the time allowed is no reply.
+            rig.radio.Faults().silent = true;
+            rig.port.Deliver('S');
+            rig.port.Deliver('0');
+            rig.port.Deliver('O');
+        }
+        const auto start = rig.clock.NowMs();
+        const LinkResult result = rig.exchange.ProgramRadio(Pattern(2));
+        EXPECT_EQ(result.status, LinkStatus::Refused) << c.name;
+        EXPECT_NE(result.detail.find("PROG"), std::string::npos) << c.name;
+        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0PROG"}) << c.name;
+        EXPECT_LE(rig.clock.NowMs() - start, 40) << c.name;
+    }
+}
+
+TEST(Program, ANegativeReplyToARecordKeepsTheToolWaitingUntilEsc) {
+    SimFaults faults;
+    faults.refuseRecord = 5;
+    Rig rig(faults);
+    // PROG and records 0..5 have gone out.
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 7; });
+    const LinkResult result = rig.exchange.ProgramRadio(Pattern(3));
+    EXPECT_EQ(result.status, LinkStatus::Abandoned);
+    ASSERT_EQ(rig.LineCount(), 8u);
+    EXPECT_EQ(rig.Lines()[6].substr(0, 8), "S113AE50");
+    // The end line still goes out, so the radio leaves programming.
+    EXPECT_EQ(rig.Lines().back(), "S9FIN");
+}
+
+TEST(Program, ABatchLimitEndsTheWaitForARefusedOrUnansweredRecord) {
+    for (const bool refused : {true, false}) {
+        SimFaults faults;
+        (refused ? faults.refuseRecord : faults.silentFromRecord) = 5;
+        Rig rig(faults, BatchTiming(10'000, false));
+        const LinkResult result = rig.exchange.ProgramRadio(Pattern(3));
+        EXPECT_EQ(result.status, LinkStatus::TimedOut);
+        EXPECT_NE(result.detail.find("6/158"), std::string::npos) << result.detail;
+        EXPECT_NE(result.detail.find(refused ? "a refus" : "pas de r"), std::string::npos)
+            << result.detail;
+        EXPECT_EQ(rig.Lines().back(), "S9FIN");
+    }
+}
+
+TEST(Program, EscStopsTheRecordsAndTheEndLineFollows) {
+    SimFaults faults;
+    faults.silentFromRecord = 10;
+    Rig rig(faults);
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 12; });
+    const LinkResult result = rig.exchange.ProgramRadio(Pattern(4));
+    EXPECT_EQ(result.status, LinkStatus::Abandoned);
+    ASSERT_EQ(rig.LineCount(), 13u);
+    EXPECT_EQ(rig.Lines()[11].substr(0, 8), "S113AEA0");
+    EXPECT_EQ(rig.Lines().back(), "S9FIN");
+    EXPECT_EQ(rig.radio.Stats().recordsStored, 10);
+}
+
+TEST(Read, TakesEveryRecordAndAnswersEachWithOk) {
+    for (const bool noise : {false, true}) {
+        SimFaults faults;
+        faults.noise = noise;  // 00h and FFh inside every line
+        Rig rig(faults);
+        rig.radio.Memory() = Pattern(0x1357);
+        RadioImage image{};
+        // The radio sends its first record right behind its reply to LECTURE.
+        const LinkResult result = rig.exchange.ReadRadio(image);
+        ASSERT_TRUE(result.Ok()) << result.detail;
+        EXPECT_TRUE(rig.exchange.ReadFinished());
+        EXPECT_EQ(image, rig.radio.Memory());
+        EXPECT_TRUE(rig.exchange.ReceivedWords().all());
+        std::vector<std::string> expected = {"S0LECTURE"};
+        expected.insert(expected.end(), 160, "S0OK");
+        EXPECT_EQ(rig.Lines(), expected);
+        EXPECT_EQ(rig.view.dots, 53);
+    }
+}
+
+TEST(Read, RefusedRecordsEndTheReadWithNook) {
+    struct Case {
+        const char* name;
+        int record;        // the record that goes wrong
+        std::string line;  // sent in its place; empty: a wrong checksum
+        bool lowerCase = false;
+    };
+    const std::vector<std::uint8_t> eight(8, 0x11);
+    const std::vector<std::uint8_t> seventeen(17, 0x22);
+    const std::vector<Case> cases = {
+        {"wrong checksum", 3, ""},
+        {"lower-case hexadecimal", 0, "", true},
+        {"neither S1 nor S9", 2, "S5030000FC"},
+        {"byte count below 3", 2, Record(2, 0xAE20, {})},
+        {"more than 16 data bytes", 2, Record(20, 0xAE20, seventeen)},
+        {"last word beyond 1279", 2, Record(11, 0xB7FA, eight)},
+        {"address below the image", 2, Record(11, 0x0000, eight)},
+        {"cut short", 2, Record(11, 0xAE20, eight).substr(0, 20)},
+    };
+    for (const auto& c : cases) {
+        SimFaults faults;
+        faults.lowerCase = c.lowerCase;
+        if (c.line.empty() && !c.lowerCase)
+            faults.badChecksumRecord = c.record;
+        else if (!c.line.empty())
+            faults.replaceRecord[c.record] = c.line;
+        Rig rig(faults);
+        rig.radio.Memory() = Pattern(9);
+        RadioImage image;
+        image.fill(0x7777);
+        const LinkResult result = rig.exchange.ReadRadio(image);
+        EXPECT_EQ(result.status, LinkStatus::BadRecord) << c.name;
+        EXPECT_FALSE(result.detail.empty()) << c.name;
+        EXPECT_TRUE(rig.exchange.Abandon()) << c.name;
+        EXPECT_EQ(rig.Lines().back(), "S0NOOK") << c.name;
+        EXPECT_EQ(rig.LineCount(), 1 + static_cast<std::size_t>(c.record) + 1) << c.name;
+        const std::size_t stored = 8 * static_cast<std::size_t>(c.record);
+        for (std::size_t w = 0; w < kImageWords; ++w)
+            ASSERT_EQ(image[w], w < stored ? rig.radio.Memory()[w] : 0x7777) << c.name << " " << w;
+    }
+}
+
+TEST(Read, OddAddressesAndOddByteCountsStoreWhatTheyCan) {
+    SimFaults faults;
+    faults.replaceRecord[0] = Record(7, 0xAE03, {0x12, 0x34, 0x56, 0x78});
+    faults.replaceRecord[1] = Record(8, 0xAE10, {0x9A, 0xBC, 0xDE, 0xF0, 0x42});
+    Rig rig(faults);
+    rig.radio.Memory() = Pattern(5);
+    RadioImage image;
+    image.fill(0x7777);
+    ASSERT_TRUE(rig.exchange.ReadRadio(image).Ok());
+    // An odd address stores from the word below.
+    EXPECT_EQ(image[0], 0x7777);
+    EXPECT_EQ(image[1], 0x1234);
+    EXPECT_EQ(image[2], 0x5678);
+    EXPECT_EQ(image[3], 0x7777);
+    // The fifth data byte has no partner and is dropped.
+    EXPECT_EQ(image[8], 0x9ABC);
+    EXPECT_EQ(image[9], 0xDEF0);
+    EXPECT_EQ(image[10], 0x7777);
+    EXPECT_EQ(image[16], rig.radio.Memory()[16]);
+    const auto& received = rig.exchange.ReceivedWords();
+    EXPECT_FALSE(received[0]);
+    EXPECT_TRUE(received[1] && received[2] && received[8] && received[9]);
+    EXPECT_FALSE(received[3] || received[10]);
+}
+
+TEST(Read, ARefusedOrMissingReplyToLectureLeavesTheImageAlone) {
+    for (const bool silent : {false, true}) {
+        SimFaults faults;
+        (silent ? faults.silent : faults.refuseRead) = true;
+        Rig rig(faults);
+        RadioImage image = Pattern(6);
+        const RadioImage before = image;
+        const LinkResult result = rig.exchange.ReadRadio(image);
+        EXPECT_EQ(result.status, LinkStatus::Refused);
+        EXPECT_NE(result.detail.find("LECTURE"), std::string::npos);
+        EXPECT_EQ(image, before);
+        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0LECTURE"});
+    }
+}
+
+TEST(Read, EscEndsTheReadWithoutAnAnswer) {
+    SimFaults faults;
+    faults.silentFromRecord = 5;
+    Rig rig(faults);
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 6; });
+    RadioImage image{};
+    const LinkResult result = rig.exchange.ReadRadio(image);
+    EXPECT_EQ(result.status, LinkStatus::Abandoned);
+    EXPECT_FALSE(rig.exchange.ReadFinished());
+    EXPECT_EQ(rig.LineCount(), 6u);
+    EXPECT_EQ(rig.Lines().back(), "S0OK");
+    EXPECT_EQ(rig.exchange.ReceivedWords().count(), 40u);
+}
+
+TEST(Read, ABatchLimitEndsAReadThatStopsHalfway) {
+    SimFaults faults;
+    faults.silentFromRecord = 5;
+    Rig rig(faults, BatchTiming(3000, false));
+    RadioImage image{};
+    const LinkResult result = rig.exchange.ReadRadio(image);
+    EXPECT_EQ(result.status, LinkStatus::TimedOut);
+    EXPECT_NE(result.detail.find("enregistrement 6"), std::string::npos) << result.detail;
+}
+
+TEST(Verify, ComparesWordsUpTo1263WithWhatTheRadioSends) {
+    const RadioImage image = Pattern(0x2468);
+    struct Case {
+        const char* name;
+        std::function<void(RadioSim&)> setUp;
+        VerifyOutcome outcome;
+        std::size_t firstDifference = 0;
+    };
+    const std::vector<Case> cases = {
+        {"same", [](RadioSim&) {}, VerifyOutcome::Equal},
+        {"beyond 1263 only",
+         [](RadioSim& r) {
+             for (std::size_t w = 1264; w < 1280; ++w) r.Memory()[w] ^= 0xFFFF;
+         },
+         VerifyOutcome::Equal},
+        {"two words differ",
+         [](RadioSim& r) {
+             r.Memory()[700] ^= 1;
+             r.Memory()[1263] ^= 1;
+         },
+         VerifyOutcome::Different, 700},
+        {"a word not sent",
+         [](RadioSim& r) {
+             r.Faults().replaceRecord[0] =
+                 Record(17, 0xAE00, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         },
+         VerifyOutcome::Different, 0},
+        {"a refused record", [](RadioSim& r) { r.Faults().badChecksumRecord = 10; },
+         VerifyOutcome::LinkFailure},
+        {"refused read", [](RadioSim& r) { r.Faults().refuseRead = true; },
+         VerifyOutcome::LinkFailure},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.radio.Memory() = image;
+        c.setUp(rig.radio);
+        const VerifyResult result = rig.exchange.VerifyRadio(image);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        if (c.outcome == VerifyOutcome::Different) {
+            EXPECT_EQ(result.firstDifference, c.firstDifference) << c.name;
+        }
+    }
+}
+
+TEST(Verify, NamesTheWordFoundAndTheWordMissing) {
+    const RadioImage image = Pattern(0x1111);
+    Rig rig;
+    rig.radio.Memory() = image;
+    rig.radio.Memory()[42] = 0xBEEF;
+    const VerifyResult changed = rig.exchange.VerifyRadio(image);
+    ASSERT_EQ(changed.outcome, VerifyOutcome::Different);
+    EXPECT_EQ(changed.firstDifference, 42u);
+    EXPECT_EQ(changed.expected, image[42]);
+    EXPECT_EQ(changed.found, 0xBEEF);
+
+    Rig missing;
+    missing.radio.Memory() = image;
+    missing.radio.Faults().replaceRecord[2] = Record(7, 0xAE20, {0, 0, 0, 0});
+    missing.radio.Memory()[16] = 0;
+    missing.radio.Memory()[17] = 0;
+    RadioImage expected = image;
+    expected[16] = expected[17] = 0;
+    const VerifyResult gap = missing.exchange.VerifyRadio(expected);
+    ASSERT_EQ(gap.outcome, VerifyOutcome::Different);
+    EXPECT_EQ(gap.firstDifference, 18u);
+    EXPECT_FALSE(gap.found);
+}
+
+TEST(Verify, EscReturnsAbandoned) {
+    SimFaults faults;
+    faults.silentFromRecord = 3;
+    Rig rig(faults);
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 4; });
+    EXPECT_EQ(rig.exchange.VerifyRadio(Pattern(0)).outcome, VerifyOutcome::Abandoned);
+}
+
+}  // namespace
+}  // namespace tr8::link

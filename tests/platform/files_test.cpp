@@ -1,0 +1,82 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/scratch_dir.h"
+
+namespace tr8::platform {
+namespace {
+
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+TEST(Files, FindFileInMatchesTheNameWithoutRegardToCase) {
+    ScratchDir a;
+    ScratchDir b;
+    const std::vector<std::filesystem::path> dirs{a.path(), b.path()};
+    EXPECT_FALSE(FindFileIn("Tr8Aide.HLP", dirs));
+
+    b.Write("tr8aide.hlp", "");
+    EXPECT_EQ(FindFileIn("TR8AIDE.HLP", dirs), b / "tr8aide.hlp");
+
+    // A directory of that name is not the file; the first directory that has it wins, and in it
+    // an exact match wins over the other spellings.
+    std::filesystem::create_directory(a / "TR8AIDE.HLP");
+    EXPECT_EQ(FindFileIn("TR8AIDE.HLP", dirs), b / "tr8aide.hlp");
+    a.Write("Tr8aide.hlp", "");
+    a.Write("tr8aide.HLP", "");
+    EXPECT_EQ(FindFileIn("TR8AIDE.HLP", dirs), a / "Tr8aide.hlp");
+    a.Write("tr8aide.hlp", "");
+    EXPECT_EQ(FindFileIn("tr8aide.hlp", dirs), a / "tr8aide.hlp");
+
+    // A directory that does not exist is passed over.
+    EXPECT_EQ(FindFileIn("tr8aide.hlp", {a / "none", b.path()}), b / "tr8aide.hlp");
+}
+
+TEST(Files, PathExistsForAnythingAtThePath) {
+    ScratchDir dir;
+    EXPECT_FALSE(PathExists(dir / "x"));
+    std::filesystem::create_symlink("nowhere", dir / "dangling");
+    EXPECT_TRUE(PathExists(dir / "dangling"));
+    EXPECT_TRUE(PathExists(dir.path()));
+    const auto file = dir.Write("f", "");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    EXPECT_TRUE(PathExists(file));
+}
+
+TEST(Files, WriteFileAtomicallyCreatesWithTheUmaskAndReplacesWhole) {
+    ScratchDir dir;
+    const mode_t mask = ::umask(022);
+    const auto path = dir / "new.txt";
+    EXPECT_FALSE(WriteFileAtomically(path, "abc"));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(ReadBytes(path), "abc");
+
+    EXPECT_FALSE(WriteFileAtomically(path, ""));
+    EXPECT_EQ(ReadBytes(path), "");
+
+    const auto read = ReadWholeFile(path);
+    ASSERT_TRUE(read.bytes);
+    EXPECT_EQ(*read.bytes, "");
+    const auto missing = ReadWholeFile(dir / "none");
+    EXPECT_FALSE(missing.bytes);
+    EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+
+TEST(Files, DataDirectoriesIncludeTheCopyNextToTheExecutable) {
+    const auto exeDir = ExecutableDirectory();
+    ASSERT_TRUE(exeDir);
+    const auto dirs = DataDirectories();
+    ASSERT_FALSE(dirs.empty());
+    EXPECT_EQ(dirs.front(), *exeDir / "data");
+    EXPECT_EQ(DataSearchPath().front(), StartDirectory());
+}
+
+}  // namespace
+}  // namespace tr8::platform

@@ -1,0 +1,376 @@
+#include "ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "support/headless_terminal.h"
+#include "ui/colours.h"
+#include "ui/hints.h"
+
+using namespace tr8;
+using namespace tr8::platform::literals;
+using namespace std::string_literals;
+using tr8::test::HeadlessTerminal;
+using tr8::test::HeadlessTest;
+
+namespace {
+
+// Every cell of the grid outside the rectangle (x1, y1)-(x2, y2) is as in `before`.
+void ExpectUntouchedOutside(const HeadlessTerminal& term, const platform::ScreenBuffer& before,
+                            int x1, int y1, int x2, int y2) {
+    const platform::ScreenBuffer now = term.Cells();
+    const int columns = ui::ScreenColumns();
+    for (int y = 1; y <= ui::ScreenRows(); ++y) {
+        for (int x = 1; x <= columns; ++x) {
+            if (x >= x1 && x <= x2 && y >= y1 && y <= y2) continue;
+            const auto i = static_cast<std::size_t>((y - 1) * columns + (x - 1));
+            ASSERT_EQ(now[i], before[i]) << "cell (" << x << ", " << y << ")";
+        }
+    }
+}
+
+constexpr std::uint8_t kBlueOnGrey = 0x71;  // background 15 shows as 7
+
+}  // namespace
+
+TEST_F(HeadlessTest, FramedWindowDrawsAndSavesTheFrameRectangle) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window window(2, 2, 10, 4, true, true, false, false, 15, 1);
+
+    EXPECT_EQ(window.frameTopLeft.x, 1);
+    EXPECT_EQ(window.frameTopLeft.y, 1);
+    EXPECT_EQ(window.frameBottomRight.x, 11);
+    EXPECT_EQ(window.frameBottomRight.y, 5);
+    EXPECT_EQ(window.savedBackground.size(), 11u * 5u);
+    EXPECT_EQ(term.Text(1, 1, 11), "┌─────────┐");
+    for (int y = 2; y <= 4; ++y) EXPECT_EQ(term.Text(1, y, 11), "│         │") << y;
+    EXPECT_EQ(term.Text(1, 5, 11), "└─────────┘");
+    for (int y = 1; y <= 5; ++y) {
+        for (int x = 1; x <= 11; ++x) EXPECT_EQ(term.AttributeAt(x, y), kBlueOnGrey);
+    }
+    ExpectUntouchedOutside(term, before, 1, 1, 11, 5);
+
+    // The interior is the output area, cursor at its corner, the window's colours current.
+    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{2, 2, 10, 4}));
+    EXPECT_EQ(term.CursorColumn(), 2);
+    EXPECT_EQ(term.CursorRow(), 2);
+    EXPECT_EQ(platform::TextAttr(), kBlueOnGrey);
+
+    window.Done();
+    EXPECT_EQ(term.Cells(), before);
+    EXPECT_FALSE(window.isOpen);
+}
+
+TEST_F(HeadlessTest, ShadowedWindowShadesOneColumnRightAndOneRowBelow) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window window(2, 2, 10, 4, true, true, true, true, 1, 14);
+
+    EXPECT_EQ(window.frameBottomRight.x, 12);
+    EXPECT_EQ(window.frameBottomRight.y, 6);
+    EXPECT_EQ(window.savedBackground.size(), 12u * 6u);
+    EXPECT_EQ(term.Text(1, 1, 11), "╔═════════╗");
+    EXPECT_EQ(term.Text(1, 3, 12), "║         ║░");
+    EXPECT_EQ(term.Text(1, 5, 12), "╚═════════╝░");
+    EXPECT_EQ(term.Text(2, 6, 11), "░░░░░░░░░░░");
+    for (int y = 2; y <= 6; ++y) EXPECT_EQ(term.CharAt(12, y), 176) << y;
+    // The two cells the shadow leaves out keep what was there.
+    EXPECT_EQ(term.Cells()[11], before[11]);          // (12, 1)
+    EXPECT_EQ(term.Cells()[5 * 80], before[5 * 80]);  // (1, 6)
+    // The shade keeps the frame's colours.
+    EXPECT_EQ(term.AttributeAt(12, 3), 0x1E);
+    EXPECT_EQ(term.AttributeAt(5, 6), 0x1E);
+    ExpectUntouchedOutside(term, before, 1, 1, 12, 6);
+
+    window.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, UnframedWindowCoversOnlyItsInterior) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window window(1, 1, 80, 1, true, false, false, false, 3, 0);
+    EXPECT_EQ(window.frameTopLeft.x, 1);
+    EXPECT_EQ(window.frameBottomRight.x, 80);
+    EXPECT_EQ(window.frameBottomRight.y, 1);
+    EXPECT_EQ(term.Row(1), std::string(80, ' '));
+    EXPECT_EQ(term.AttributeAt(80, 1), 0x30);
+    ExpectUntouchedOutside(term, before, 1, 1, 80, 1);
+    window.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, WindowWithoutSaveLeavesItsImageOnClose) {
+    ui::Window window(5, 5, 9, 6, false, true, false, false, 1, 14);
+    const auto drawn = term.Cells();
+    window.Done();
+    EXPECT_EQ(term.Cells(), drawn);
+    EXPECT_FALSE(window.hasSavedBackground);
+}
+
+TEST_F(HeadlessTest, NestedWindowsClosedInReverseOrderPutEveryCellBack) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window outer(3, 3, 40, 12, true, true, true, true, 1, 14);
+    outer.SetTitle("dehors");
+    platform::Write("texte dans la fenêtre"_cp);
+    const auto withOuter = term.Cells();
+    {
+        ui::Window inner(10, 8, 60, 20, true, true, false, true, 2, 15);
+        inner.SetFooter("pied");
+        platform::Write("dedans");
+        ui::MessageLine hint(ui::kPickListHint);
+        hint.Done();
+        inner.Done();
+    }
+    EXPECT_EQ(term.Cells(), withOuter);
+    outer.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, SecondDoneRestoresNothing) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window window(20, 5, 30, 8, true, true, false, false, 1, 14);
+    window.Done();
+    EXPECT_EQ(term.Cells(), before);
+    ui::Window other(20, 5, 30, 8, false, true, true, false, 4, 15);
+    const auto withOther = term.Cells();
+    window.Done();
+    EXPECT_EQ(term.Cells(), withOther);
+}
+
+TEST_F(HeadlessTest, DestructorClosesAWindowLeftOpen) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    { ui::Window window(20, 5, 30, 8, true, true, false, true, 1, 14); }
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, DrawRunsTheDerivedTypesDraw) {
+    struct Marked : ui::Window {
+        void Draw() override {
+            Window::Draw();
+            platform::Write("X");
+        }
+    };
+    Marked window;
+    window.Init(5, 5, 9, 6, true, true, false, false, 1, 14);
+    EXPECT_EQ(term.Text(5, 5, 1), "X");
+}
+
+TEST_F(HeadlessTest, TitleIsCentredInTheTopBorderInTheCallersColours) {
+    ui::Window window(6, 5, 25, 7, true, true, false, false, 1, 14);
+    platform::GotoXY(3, 2);
+    platform::TextColor(12);
+    window.SetTitle("erreur");
+
+    // Interior width 20 at column 6: the blank at column 12, the text from 13, a blank after.
+    EXPECT_EQ(term.Text(5, 4, 22), "┌────── erreur ──────┐");
+    EXPECT_EQ(term.CharAt(12, 4), ' ');
+    EXPECT_EQ(term.Text(13, 4, 6), "erreur");
+    EXPECT_EQ(term.AttributeAt(13, 4), 0x1C);
+    EXPECT_EQ(term.AttributeAt(11, 4), 0x1E);  // the line keeps the window's colours
+    // Interior selected again, cursor back where it was, the caller's colours still current.
+    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{6, 5, 25, 7}));
+    EXPECT_EQ(platform::WhereX(), 3);
+    EXPECT_EQ(platform::WhereY(), 2);
+    EXPECT_EQ(platform::TextAttr(), 0x1C);
+
+    window.SetTitle("ok");
+    EXPECT_EQ(term.Text(5, 4, 22), "┌──────── ok ────────┐");
+    window.SetTitle("");
+    EXPECT_EQ(term.Text(5, 4, 22), "┌────────────────────┐");
+}
+
+TEST_F(HeadlessTest, FooterRedrawsTheBottomBorderWithItsShadow) {
+    ui::Window window(6, 5, 25, 7, true, true, true, true, 1, 14);
+    window.SetFooter("une note plus longue");
+    window.SetFooter("fin");
+    // (20 - 3) / 2 + 6 - 1 = 13: the blank at column 13.
+    EXPECT_EQ(term.Text(5, 8, 23), "╚═══════ fin ════════╝░");
+    std::string shade;
+    for (int i = 0; i < 22; ++i) shade += "░";
+    EXPECT_EQ(term.Text(6, 9, 22), shade);
+}
+
+TEST_F(HeadlessTest, TitleLongerThanTheInteriorStartsLeftOfIt) {
+    ui::Window window(10, 5, 13, 7, true, true, false, false, 1, 14);
+    window.SetTitle("abcdefgh");
+    // (4 - 8) / 2 + 10 - 1 = 7.
+    EXPECT_EQ(term.Text(7, 4, 10), " abcdefgh ");
+}
+
+TEST_F(HeadlessTest, MoveToCarriesTheImageAndPutsTheOldPlaceBack) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::Window window(5, 5, 14, 7, true, true, false, true, 1, 14);
+    window.SetTitle("titre");
+    platform::Write("abc");
+    ui::ScreenBuffer image;
+    ui::SaveScreenRect(image, 4, 4, 9, 16);
+
+    window.MoveTo(30, 10);
+    EXPECT_EQ(window.x, 30);
+    EXPECT_EQ(window.lowerRight.x, 39);
+    EXPECT_EQ(window.frameTopLeft.y, 9);
+    EXPECT_EQ(window.frameBottomRight.x, 41);
+    ui::ScreenBuffer moved;
+    ui::SaveScreenRect(moved, 9, 29, 14, 41);
+    EXPECT_EQ(moved, image);
+    ExpectUntouchedOutside(term, before, 29, 9, 41, 14);
+    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{30, 10, 39, 12}));
+    EXPECT_EQ(platform::WhereX(), 4);
+
+    window.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST(WindowDeathTest, GeometryThatDoesNotFitIsRunTimeError200) {
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        bool framed, shadow;
+    };
+    const Case cases[] = {
+        {"frame at column 1", 1, 5, 10, 8, true, false},
+        {"frame at row 1", 5, 1, 10, 8, true, false},
+        {"frame on the last row", 5, 5, 10, 25, true, false},
+        {"frame on the last column", 5, 5, 80, 8, true, false},
+        {"shadow reaching row ScreenRows - 1", 5, 5, 10, 24, true, true},
+        {"shadow reaching column ScreenColumns - 1", 5, 5, 79, 8, true, true},
+        {"right of the screen", 5, 5, 81, 8, false, false},
+        {"below the screen", 5, 5, 10, 26, false, false},
+        {"corners swapped", 10, 5, 5, 8, false, false},
+        {"rows swapped", 5, 8, 10, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                HeadlessTerminal term;
+                ui::Window window(static_cast<std::int16_t>(c.x1), static_cast<std::int16_t>(c.y1),
+                                  static_cast<std::int16_t>(c.x2), static_cast<std::int16_t>(c.y2),
+                                  true, c.framed, false, c.shadow, 1, 14);
+            },
+            ::testing::ExitedWithCode(200), "Runtime error 200")
+            << c.what;
+    }
+}
+
+TEST(Window, ShadowedWindowJustFittingOpens) {
+    HeadlessTerminal term;
+    ui::Window window(2, 2, 78, 23, true, true, false, true, 1, 14);
+    EXPECT_EQ(window.frameBottomRight.x, 80);
+    EXPECT_EQ(window.frameBottomRight.y, 25);
+}
+
+TEST(WindowDeathTest, TitleOrFooterOnAnUnframedWindowIsRunTimeError200) {
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term;
+            ui::Window window(5, 5, 10, 8, true, false, false, false, 1, 14);
+            window.SetTitle("x");
+        },
+        ::testing::ExitedWithCode(200), "Runtime error 200");
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term;
+            ui::Window window(5, 5, 10, 8, true, false, false, false, 1, 14);
+            window.SetFooter("x");
+        },
+        ::testing::ExitedWithCode(200), "Runtime error 200");
+}
+
+TEST(WindowDeathTest, MovingOffTheScreenIsRunTimeError200) {
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term;
+            ui::Window window(5, 5, 10, 8, true, true, false, false, 1, 14);
+            window.MoveTo(75, 5);
+        },
+        ::testing::ExitedWithCode(200), "Runtime error 200");
+}
+
+// Message line
+
+TEST_F(HeadlessTest, MessageLineCentresTheTextAndHighlightsItsSpans) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::MessageLine line(ui::kPickListHint);
+    const std::string shown = "Esc: annulation   ↑ ↓: déplacements   <─┘: validation";
+    // 53 characters on 80 columns: 13 blanks in front.
+    EXPECT_EQ(term.Row(25), std::string(13, ' ') + shown + std::string(14, ' '));
+    const std::uint8_t normal = HeadlessTerminal::Attribute(1, 14);
+    const std::uint8_t highlight = HeadlessTerminal::Attribute(1, 11);
+    for (int x = 1; x <= 80; ++x) {
+        const bool lit = (x >= 14 && x <= 16) || x == 32 || x == 34 || (x >= 52 && x <= 54);
+        EXPECT_EQ(term.AttributeAt(x, 25), lit ? highlight : normal) << "column " << x;
+    }
+    ExpectUntouchedOutside(term, before, 1, 25, 80, 25);
+    line.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, TwoMessageLinesClosedInReverseOrderBringTheRowBack) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    ui::MessageLine menuHint(ui::kPullDownMenuHint);
+    const std::string menuRow = term.Row(25);
+    ui::MessageLine dialogHint(ui::EnterNumberHint("1", "99"));
+    EXPECT_NE(term.Row(25), menuRow);
+    dialogHint.Done();
+    EXPECT_EQ(term.Row(25), menuRow);
+    menuHint.Done();
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(HeadlessTest, MessageLineOfExactlyScreenColumnsMinusTwoHasOneLeadingBlank) {
+    const std::string text = ui::Highlighted("abc") + std::string(75, 'x');
+    ASSERT_EQ(ui::VisibleLength(text), 78);
+    ui::MessageLine line(text);
+    EXPECT_EQ(term.Row(25), " abc" + std::string(75, 'x') + " ");
+    EXPECT_EQ(term.AttributeAt(2, 25), HeadlessTerminal::Attribute(1, 11));
+    EXPECT_EQ(term.AttributeAt(5, 25), HeadlessTerminal::Attribute(1, 14));
+    EXPECT_EQ(term.AttributeAt(80, 25), HeadlessTerminal::Attribute(1, 14));
+}
+
+TEST(MessageLineDeathTest, TooWideOrUnclosedTextIsRunTimeError210) {
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term;
+            ui::MessageLine line(ui::Highlighted("a") + std::string(78, 'x'));
+        },
+        ::testing::ExitedWithCode(210), "Runtime error 210");
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term(ui::kMode132x25);
+            ui::MessageLine line(std::string(131, 'x'));
+        },
+        ::testing::ExitedWithCode(210), "Runtime error 210");
+    EXPECT_EXIT(
+        {
+            HeadlessTerminal term;
+            ui::MessageLine line("F1\x00: aide"s);
+        },
+        ::testing::ExitedWithCode(210), "Runtime error 210");
+}
+
+TEST(MessageLine, FollowsTheScreenSize) {
+    HeadlessTerminal term(ui::kMode132x43);
+    ui::MessageLine line(std::string(130, 'x'));
+    EXPECT_EQ(term.Row(43), " " + std::string(130, 'x') + " ");
+    EXPECT_EQ(line.y, 43);
+    EXPECT_EQ(line.lowerRight.x, 132);
+}
+
+TEST(MessageLine, UsesTheMessageColoursInForce) {
+    HeadlessTerminal term;
+    ui::UseMonochromeColours();
+    ui::MessageLine line(ui::kMenuBarHint);
+    const int f1 = static_cast<int>(term.Row(25).find("F1")) + 1;
+    EXPECT_EQ(term.AttributeAt(1, 25), 0x07);
+    EXPECT_EQ(term.AttributeAt(f1, 25), 0x0F);
+}
