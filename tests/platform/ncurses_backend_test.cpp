@@ -70,7 +70,8 @@ TEST(TerminalScene, DISABLED_Show) {
         platform::Write("  lecteur non prêt, réessayez"_cp);
         ui::MessageLine hint(ui::kPullDownMenuHint);
         SignalShown("shown");
-        // Each key is shown, numbered, as its DOS bytes until 'x' closes the box.
+        // Each key is shown, numbered, as its DOS bytes until 'x' closes the box; 'c' shows the
+        // cursor in the box.
         for (int count = 1;; ++count) {
             std::uint8_t key = platform::ReadKey();
             std::string bytes = std::to_string(key);
@@ -79,6 +80,13 @@ TEST(TerminalScene, DISABLED_Show) {
             // The ways out other than the menus': a terminating signal and a run-time error.
             if (key == 'T') ::raise(SIGTERM);
             if (key == 'R') platform::RunTimeError(211);
+            if (key == 'c') {
+                ui::ShowCursor();
+                box.Activate();
+                platform::GotoXY(3, 2);
+                SignalShown("key");
+                continue;
+            }
             ui::SetOutputArea(1, 2, 80, 2);
             platform::TextBackground(1);
             platform::TextColor(15);
@@ -304,13 +312,23 @@ TEST(NcursesBackend, GridReachesARealTerminalWithItsCharactersAndColours) {
     EXPECT_LT(At(cells, 81, 1).bg, 0);
     EXPECT_LT(At(cells, 1, 26).bg, 0);
 
+    // The cursor: hidden, then shown where the program puts it.
+    EXPECT_EQ(pane.Tmux("display -p '#{cursor_flag}'").first, "0\n");
+    pane.Keys("c");
+    pane.WaitFor("key");
+    std::string cursor;
+    for (int attempt = 0; attempt < 500 && cursor != "1 11 5\n"; ++attempt) {
+        cursor = pane.Tmux("display -p '#{cursor_flag} #{cursor_x} #{cursor_y}'").first;
+    }
+    EXPECT_EQ(cursor, "1 11 5\n");
+
     // Keys reach the program as DOS bytes.
     const struct {
         const char* send;
         const char* shown;
-    } keys[] = {{"Down", "touche 1 : 0 80"},     {"F1", "touche 2 : 0 59"},
-                {"PageDown", "touche 3 : 0 81"}, {"é", "touche 4 : 130"},
-                {"Escape", "touche 5 : 27"},     {"C-c", "touche 6 : 3"}};
+    } keys[] = {{"Down", "touche 2 : 0 80"},     {"F1", "touche 3 : 0 59"},
+                {"PageDown", "touche 4 : 0 81"}, {"é", "touche 5 : 130"},
+                {"Escape", "touche 6 : 27"},     {"C-c", "touche 7 : 3"}};
     for (const auto& key : keys) {
         pane.Keys(key.send);
         pane.WaitFor("key");
