@@ -16,7 +16,7 @@ int NoteFrequency(std::int16_t octave, std::int16_t note);
 // speaker, otherwise the note keeps sounding.
 void PlayNote(std::int16_t octave, std::int16_t note, std::int16_t duration);
 
-// Five times 782 Hz then 586 Hz, 70 ms each: about 1.4 s.
+// Five times 782 Hz then 586 Hz, 70 ms each: 700 ms in all.
 void AlarmBeep();
 
 }  // namespace tr8::platform

@@ -7,13 +7,17 @@ using namespace tr8::platform::literals;
 
 TEST(Cp437, LiteralsBecomeOneByteACharacter) {
     static_assert("Entrée"_cp.size() == 6);
-    EXPECT_EQ("Entrée"_cp, "Entr\x82" "e");
+    EXPECT_EQ("Entrée"_cp,
+              "Entr\x82"
+              "e");
     EXPECT_EQ("Sélectif"_cp, "S\x82lectif");
     EXPECT_EQ("prête"_cp, "pr\x88te");
     EXPECT_EQ("╔═╗"_cp, "\xC9\xCD\xBB");
     EXPECT_EQ("°"_cp, "\xF8");
     // Highlight marks are control bytes and pass through unchanged.
-    constexpr auto marked = "\x00" "Esc\x01: fin"_cp;
+    constexpr auto marked =
+        "\x00"
+        "Esc\x01: fin"_cp;
     EXPECT_EQ(marked.size(), 10u);
     EXPECT_EQ(marked[0], '\0');
 }
@@ -25,7 +29,11 @@ TEST(Cp437, EveryHighByteRoundTripsThroughUtf8) {
 }
 
 TEST(Cp437, UnknownAndMalformedUtf8BecomesQuestionMark) {
-    EXPECT_EQ(Utf8ToCp437("a\xE2\x82\xAC" "b"), "a?b");  // euro sign
-    EXPECT_EQ(Utf8ToCp437("a\xC3"), "a?");                // cut sequence
-    EXPECT_EQ(Utf8ToCp437("\xFF" "x"), "?x");
+    EXPECT_EQ(Utf8ToCp437("a\xE2\x82\xAC"
+                          "b"),
+              "a?b");                       // euro sign
+    EXPECT_EQ(Utf8ToCp437("a\xC3"), "a?");  // cut sequence
+    EXPECT_EQ(Utf8ToCp437("\xFF"
+                          "x"),
+              "?x");
 }
