@@ -1,6 +1,18 @@
 #include "ui/menus.h"
 
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "ui/hints.h"
+#include "ui/screen.h"
+
 namespace tr8::ui {
+
+namespace keys = platform::keys;
+namespace scan = platform::scan;
 
 int BarSpacing(int columns, int totalLength, int count) {
     return (columns - totalLength) / count;
@@ -9,6 +21,226 @@ int BarSpacing(int columns, int totalLength, int count) {
 int BarItemColumn(int x, int spacing, int lengthsBefore, int index) {
     const int half = spacing / 2;
     return x + half + (index - 1) * 2 * half + lengthsBefore;
+}
+
+Menu::~Menu() {
+    if (isOpen) Menu::Done();
+}
+
+void Menu::Done() {
+    if (!isOpen) return;
+    items.Done();
+    // The window was opened after the hint line: it goes first, so that a shadow on the bottom
+    // row does not leave part of this menu's hint behind.
+    Window::Done();
+    hint.Done();
+    SetOutputArea(1, 1, ScreenColumns(), ScreenRows());
+}
+
+void Menu::Draw() {
+    SetColours(0);
+    Window::Draw();
+    DrawItems();
+}
+
+void Menu::NextItem() {
+    current = static_cast<std::uint8_t>(current < count ? current + 1 : 1);
+    DrawItems();
+}
+
+void Menu::PrevItem() {
+    current = static_cast<std::uint8_t>(current > 1 ? current - 1 : count);
+    DrawItems();
+}
+
+bool Menu::Run() {
+    for (;;) {
+        const std::uint8_t key = platform::ReadKey();
+        bool choose = false;
+        if (key == 0) {
+            const std::uint8_t code = platform::ReadKey();
+            if (code == keys.next) {
+                NextItem();
+            } else if (code == keys.previous) {
+                PrevItem();
+            } else if (code == scan::F1 && keys.help) {
+                const int cursorX = platform::WhereX();
+                const int cursorY = platform::WhereY();
+                if (helpCallback) helpCallback(current);
+                Select();
+                platform::GotoXY(cursorX, cursorY);
+                return false;
+            }
+        } else if (key >= 32) {
+            const int found =
+                FindByFirstLetter(count, current, key, [this](int i) { return ItemText(i); });
+            if (found != 0) {
+                current = static_cast<std::uint8_t>(found);
+                DrawItems();
+                choose = true;
+            }
+        } else if (key == keys::Enter) {
+            choose = true;
+        } else if (key == keys::Esc && keys.escCloses) {
+            return true;
+        }
+        if (choose) {
+            const int cursorX = platform::WhereX();
+            const int cursorY = platform::WhereY();
+            const bool closes = itemCallback ? itemCallback(current) : true;
+            Select();
+            platform::GotoXY(cursorX, cursorY);
+            return closes;
+        }
+    }
+}
+
+void Menu::TakeItems(MenuItems texts, int maxLength, int& total, int& longest) {
+    itemLength = maxLength;
+    count = static_cast<int>(texts.size());
+    items.Init();
+    total = 0;
+    longest = 0;
+    for (int i = count; i >= 1; --i) {
+        const std::string& text = texts[static_cast<std::size_t>(i - 1)];
+        const int length = std::min(static_cast<int>(text.size()), maxLength);
+        longest = std::max(longest, length);
+        total += length;
+        items.Insert(&text);
+    }
+}
+
+std::string_view Menu::ItemText(int i) {
+    return items.TextAt(static_cast<std::size_t>(i))
+        .substr(0, static_cast<std::size_t>(itemLength));
+}
+
+void Menu::SetColours(int pair) {
+    ApplyColours(colours->Pair(pair));
+}
+
+void Menu::RunUntilClosed() {
+    while (!Run()) {
+    }
+    Done();
+}
+
+void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int maxLength,
+                        bool withShadow, std::string_view hintText, ItemCallback onItem,
+                        HelpCallback onHelp, const MenuColours* menuColours, Keys typeKeys) {
+    helpCallback = std::move(onHelp);
+    colours = menuColours;
+    keys = typeKeys;
+    HideCursor();
+    current = 1;
+    int total = 0;
+    int longest = 0;
+    TakeItems(texts, maxLength, total, longest);
+    hint.Init(hintText);
+    Window::Init(atX, atY, static_cast<std::int16_t>(atX + longest - 1),
+                 static_cast<std::int16_t>(atY + count - 1), true, true, false, withShadow,
+                 colours->inactive.background, colours->inactive.foreground);
+    itemCallback = std::move(onItem);
+    RunUntilClosed();
+}
+
+void VerticalMenu::DrawItems() {
+    SetColours(0);
+    // One column and one row more than the interior, so that writing the last cell of the last
+    // item does not scroll it.
+    SetOutputArea(x, y, lowerRight.x + 1, lowerRight.y + 1);
+    const auto width = static_cast<std::size_t>(lowerRight.x - x + 1);
+    for (int i = 1; i <= count; ++i) {
+        platform::GotoXY(1, i);
+        std::string shown(ItemText(i));
+        shown.resize(width, ' ');
+        if (i == current) {
+            SetColours(1);
+            platform::Write(shown);
+            SetColours(0);
+        } else {
+            SetColours(2);
+            platform::Write(shown.front());
+            SetColours(0);
+            platform::Write(std::string_view(shown).substr(1));
+        }
+    }
+    Select();
+}
+
+void VerticalMenu::ItemPosition(std::int16_t& itemX, std::int16_t& itemY) {
+    itemX = x;
+    itemY = static_cast<std::int16_t>(y + current - 1);
+}
+
+void PullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+                        HelpCallback onHelp, const MenuColours* menuColours) {
+    Open(atX, atY, texts, kPullDownItemLength, false, kPullDownMenuHint, std::move(onItem),
+         std::move(onHelp), menuColours, {scan::Down, scan::Up, true, true});
+}
+
+void ShortPullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts,
+                             ItemCallback onItem, HelpCallback onHelp,
+                             const MenuColours* menuColours) {
+    Open(atX, atY, texts, kShortItemLength, true, kPullDownMenuHint, std::move(onItem),
+         std::move(onHelp), menuColours, {scan::Down, scan::Up, true, true});
+}
+
+void PickList::Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+                    const MenuColours* menuColours) {
+    Open(atX, atY, texts, kShortItemLength, true, kPickListHint, std::move(onItem), nullptr,
+         menuColours, {scan::Down, scan::Up, true, false});
+}
+
+void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
+                   const MenuColours* menuColours) {
+    helpCallback = std::move(onHelp);
+    colours = menuColours;
+    keys = {scan::Right, scan::Left, false, true};
+    HideCursor();
+    current = 1;
+    int total = 0;
+    int longest = 0;
+    TakeItems(texts, kShortItemLength, total, longest);
+    // Items that do not fit on the row together, or no item at all, are a programming error.
+    if (count == 0 || total > ScreenColumns()) platform::RunTimeError(200);
+    spacing = static_cast<std::int16_t>(BarSpacing(ScreenColumns(), total, count));
+    hint.Init(kMenuBarHint);
+    Window::Init(1, 1, static_cast<std::int16_t>(ScreenColumns()), 1, false, false, false, false,
+                 colours->inactive.background, colours->inactive.foreground);
+    itemCallback = std::move(onItem);
+    FlushKeyboard();
+    RunUntilClosed();
+}
+
+void MenuBar::DrawItems() {
+    SetColours(0);
+    // Items that fill the row to its last cell would otherwise scroll the one-row bar.
+    SetOutputArea(x, y, lowerRight.x, lowerRight.y + 1);
+    const std::string half = Spaces(spacing / 2);
+    for (int i = 1; i <= count; ++i) {
+        const std::string_view text = ItemText(i);
+        platform::Write(half);
+        if (i == current) {
+            SetColours(1);
+            platform::Write(text);
+            SetColours(0);
+        } else if (!text.empty()) {
+            SetColours(2);
+            platform::Write(text.front());
+            SetColours(0);
+            platform::Write(text.substr(1));
+        }
+        if (i != count) platform::Write(half);
+    }
+    Select();
+}
+
+void MenuBar::ItemPosition(std::int16_t& itemX, std::int16_t& itemY) {
+    int before = 0;
+    for (int i = 1; i < current; ++i) before += static_cast<int>(ItemText(i).size());
+    itemX = static_cast<std::int16_t>(BarItemColumn(x, spacing, before, current));
+    itemY = y;
 }
 
 }  // namespace tr8::ui

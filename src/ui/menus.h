@@ -17,8 +17,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "ui/colours.h"
+#include "ui/list.h"
+#include "ui/window.h"
 
 namespace tr8::ui {
 
@@ -57,5 +62,119 @@ int BarSpacing(int columns, int totalLength, int count);
 // Column where the text of item `index` (1-based) stands on a bar whose row starts at column x:
 // half the spacing before each item, half after each item but the last.
 int BarItemColumn(int x, int spacing, int lengthsBefore, int index);
+
+// The item texts of a menu: the caller's array, which must outlive the menu. The menu keeps
+// pointers to the texts, never copies, so a text a callback changes shows at the next redraw.
+// An item's hot key is its first character.
+using MenuItems = std::span<const std::string>;
+
+// What the menu types share. Every menu is a window; its items, hint line and colours follow the
+// window's fields. Slots after the window's: DrawItems, NextItem, PrevItem, ItemPosition, Run.
+class Menu : public Window {
+  public:
+    Menu() = default;
+    ~Menu() override;
+
+    // Closes the item list, the window and the hint line (the screen under each comes back),
+    // then makes the whole screen the output area. Nothing when the menu is closed already.
+    void Done() override;
+    // Colours of pair 0, the window (frame, cleared interior), then the items.
+    void Draw() override;
+    // Draws every item, the current one highlighted.
+    virtual void DrawItems() = 0;
+    // The next item (the first after the last), redrawn.
+    virtual void NextItem();
+    // The previous item (the last before the first), redrawn.
+    virtual void PrevItem();
+    // Screen column and row where the current item's text is drawn; a callback places what it
+    // opens from there.
+    virtual void ItemPosition(std::int16_t& itemX, std::int16_t& itemY) = 0;
+    // One pass of the key loop: reads keys until one acts, and answers whether the menu closes.
+    virtual bool Run();
+
+    // Number of items and the current one (1-based).
+    int Count() const { return count; }
+    int Current() const { return current; }
+
+    List items;        // pointers to the caller's item texts, in order
+    MessageLine hint;  // the key-hint line of this menu
+    std::uint8_t current = 1;
+    ItemCallback itemCallback;
+    const MenuColours* colours = nullptr;
+    std::int16_t spacing = 0;  // MenuBar only: blanks between items
+    HelpCallback helpCallback;
+
+  protected:
+    // Keys of the type: scan codes that move, and whether Esc closes and F1 asks for help.
+    struct Keys {
+        std::uint8_t next;
+        std::uint8_t previous;
+        bool escCloses;
+        bool help;
+    };
+
+    // Fills `items` from the texts and answers the sum of their lengths (each cut to
+    // maxLength) and the longest one.
+    void TakeItems(MenuItems texts, int maxLength, int& total, int& longest);
+    // The text of item i (1-based), cut to the type's item length.
+    std::string_view ItemText(int i);
+    void SetColours(int pair);
+    // Runs the key loop until Run answers true, then closes.
+    void RunUntilClosed();
+
+    Keys keys{};
+    int count = 0;
+    int itemLength = kShortItemLength;
+};
+
+// A vertical menu in a single-line frame, below or beside the item that opened it.
+class VerticalMenu : public Menu {
+  public:
+    void DrawItems() override;
+    void ItemPosition(std::int16_t& itemX, std::int16_t& itemY) override;
+
+  protected:
+    // Opens the hint line and the framed window whose interior starts at (atX, atY) and is as wide
+    // as the longest item and as high as the items are many, runs the key loop, closes.
+    void Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int maxLength, bool withShadow,
+              std::string_view hintText, ItemCallback onItem, HelpCallback onHelp,
+              const MenuColours* menuColours, Keys typeKeys);
+};
+
+// Items of up to 30 characters, no shadow; Down and Up move, Esc closes, F1 helps.
+class PullDownMenu : public VerticalMenu {
+  public:
+    // (atX, atY) is the upper-left corner of the item area; the frame is one cell outside it.
+    // Returns when the menu has closed.
+    void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+              HelpCallback onHelp, const MenuColours* menuColours);
+};
+
+// Items of up to 15 characters, with a shadow; otherwise as PullDownMenu.
+class ShortPullDownMenu : public VerticalMenu {
+  public:
+    void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+              HelpCallback onHelp, const MenuColours* menuColours);
+};
+
+// Items of up to 15 characters, with a shadow, for a choice such as OUI/NON: Down and Up move,
+// Enter or a first letter chooses, Esc closes; there is no help key.
+class PickList : public VerticalMenu {
+  public:
+    void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+              const MenuColours* menuColours);
+};
+
+// The top bar: row 1, full width, no frame, nothing saved. Right and Left move; Esc does
+// nothing, so the bar closes only when an item callback answers true. The items share the room
+// they leave on the row: `spacing` blanks between two items, half of it before the first.
+class MenuBar : public Menu {
+  public:
+    // At least one item, and all of them fit on the row together.
+    void Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
+              const MenuColours* menuColours);
+    void DrawItems() override;
+    void ItemPosition(std::int16_t& itemX, std::int16_t& itemY) override;
+};
 
 }  // namespace tr8::ui
