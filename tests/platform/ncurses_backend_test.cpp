@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
@@ -73,6 +76,9 @@ TEST(TerminalScene, DISABLED_Show) {
             std::string bytes = std::to_string(key);
             if (key == 0) bytes += " " + std::to_string(platform::ReadKey());
             if (key == 'x') break;
+            // The ways out other than the menus': a terminating signal and a run-time error.
+            if (key == 'T') ::raise(SIGTERM);
+            if (key == 'R') platform::RunTimeError(211);
             ui::SetOutputArea(1, 2, 80, 2);
             platform::TextBackground(1);
             platform::TextColor(15);
@@ -174,22 +180,33 @@ std::string Text(const Cells& cells, int x, int y, int n) {
 
 class TmuxPane {
   public:
+    // Starts the scene in a detached tmux session of its own server. The pane stays when the
+    // scene ends, showing after it "fin" with the exit status and the terminal's line settings.
     TmuxPane(int columns, int rows, const std::string& terminal) {
         socket_ = "tr8-scene-" + std::to_string(::getpid());
+        script_ = (std::filesystem::temp_directory_path() / (socket_ + ".sh")).string();
         const std::string self =
             Run("readlink -f /proc/" + std::to_string(::getpid()) + "/exe").first;
-        const std::string binary = self.substr(0, self.find('\n'));
-        const std::string command = "env TERM=" + terminal +
-                                    " LANG=C.UTF-8 LC_ALL=C.UTF-8 TR8_SCENE_SOCKET=" + socket_ +
-                                    " " + binary +
-                                    " --gtest_also_run_disabled_tests"
-                                    " --gtest_filter=TerminalScene.DISABLED_Show";
+        std::FILE* file = std::fopen(script_.c_str(), "w");
+        if (file == nullptr) return;
+        std::fprintf(file,
+                     "TERM=%s LANG=C.UTF-8 LC_ALL=C.UTF-8 TR8_SCENE_SOCKET=%s %s"
+                     " --gtest_also_run_disabled_tests"
+                     " --gtest_filter=TerminalScene.DISABLED_Show\n"
+                     "echo \"fin $?\"\n"
+                     "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e icanon -e -echo -e echo"
+                     " | tr '\\n' ' '\n",
+                     terminal.c_str(), socket_.c_str(), self.substr(0, self.find('\n')).c_str());
+        std::fclose(file);
         started_ = Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-                        std::to_string(rows) + " '" + command + "'")
+                        std::to_string(rows) + " 'sh " + script_ +
+                        "' \\; set-option -g status off \\; set-option -g remain-on-exit on")
                        .second;
-        Tmux("set-option -g status off");
     }
-    ~TmuxPane() { Tmux("kill-server"); }
+    ~TmuxPane() {
+        Tmux("kill-server");
+        if (!script_.empty()) std::filesystem::remove(script_);
+    }
 
     bool Started() const { return started_; }
     std::pair<std::string, bool> Tmux(const std::string& arguments) const {
@@ -202,20 +219,25 @@ class TmuxPane {
     void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
 
     // The pane as cells, read until `expected` is (or, with absent, is no longer) on the given
-    // row: tmux reads the program's output on its own schedule, so the first reads after a
-    // signal may come before the end of a drawing.
+    // row (0: on any row): tmux reads the program's output on its own schedule, so the first reads
+    // after a signal may come before the end of a drawing.
     std::vector<std::vector<PaneCell>> Capture(int row, const std::string& expected,
                                                bool absent = false) const {
         std::vector<std::vector<PaneCell>> cells;
         for (int attempt = 0; attempt < 500; ++attempt) {
             cells = ParsePane(Tmux("capture-pane -e -p").first);
-            if ((Text(cells, 1, row, 200).find(expected) != std::string::npos) != absent) break;
+            std::string text;
+            for (int y = row > 0 ? row : 1; y <= (row > 0 ? row : 200); ++y) {
+                text += Text(cells, 1, y, 200);
+            }
+            if ((text.find(expected) != std::string::npos) != absent) break;
         }
         return cells;
     }
 
   private:
     std::string socket_;
+    std::string script_;
     bool started_ = false;
 };
 
@@ -339,4 +361,30 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
     pane.Keys("x");
     pane.WaitFor("closed");
     pane.Keys("Escape");
+}
+
+TEST(NcursesBackend, TerminalIsPutBackOnEveryWayOut) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    const struct {
+        const char* what;
+        const char* keys;  // after the box is shown
+        std::string end;
+    } cases[] = {
+        {"normal end", "x Escape", "fin 0"},
+        {"terminating signal", "T", "fin 143"},
+        {"run-time error", "R", "Runtime error 211"},
+    };
+    for (const auto& c : cases) {
+        TmuxPane pane(80, 25, "tmux-256color");
+        ASSERT_TRUE(pane.Started());
+        pane.WaitFor("shown");
+        pane.Keys(c.keys);
+        Cells cells = pane.Capture(0, "echo");
+        std::string all;
+        for (int y = 1; y <= 25; ++y) all += Text(cells, 1, y, 80) + "\n";
+        // Out of the program's own screen, the line settings as they were.
+        EXPECT_EQ(all.find("validation"), std::string::npos) << c.what << "\n" << all;
+        EXPECT_NE(all.find(c.end), std::string::npos) << c.what << "\n" << all;
+        EXPECT_NE(all.find("icanon echo"), std::string::npos) << c.what << "\n" << all;
+    }
 }
