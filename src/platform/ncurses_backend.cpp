@@ -57,6 +57,11 @@ void EmergencyRestore() {
 
 enum class Palette { Monochrome, Eight, Sixteen };
 
+// Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
+constexpr short EightColourPair(int bg, int fg) {
+    return static_cast<short>(bg * 8 + (fg ^ 7));
+}
+
 class NcursesBackend final : public TerminalBackend {
   public:
     std::optional<std::string> Open() override;
@@ -138,12 +143,16 @@ std::optional<std::string> NcursesBackend::Open() {
                     init_pair(static_cast<short>(1 + bg * 16 + fg), colour, kCursesColour[bg]);
                 }
             }
-        } else if (COLOR_PAIRS >= 65) {
+        } else if (COLOR_PAIRS >= 64) {
+            // Eight-colour terminals usually have exactly 64 pairs, pair 0 included, which cannot
+            // be redefined: it is made light grey on black, the one combination that needs no
+            // pair of its own (see EightColourPair).
             palette_ = Palette::Eight;
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 8; ++fg) {
-                    init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg],
-                              kCursesColour[bg]);
+                    const short pair = EightColourPair(bg, fg);
+                    if (pair != 0) init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
                 }
             }
         }
@@ -193,7 +202,7 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
             pair = static_cast<short>(1 + bg * 16 + fg);
             break;
         case Palette::Eight:
-            pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            pair = EightColourPair(bg, fg & 7);
             if (fg & 8) attrs |= A_BOLD;
             break;
         case Palette::Monochrome:
@@ -364,7 +373,14 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
                          {extraFd, POLLIN, 0}};
         const int ready = ::poll(fds, 4, wait);
         if (ready > 0) {
-            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                ReadInput();
+                // Typed while the terminal was too small (whatever a pending resize brings):
+                // nobody saw what these keys would act on.
+                if (TooSmall()) {
+                    while (decoder_.HasKey()) decoder_.TakeKey();
+                }
+            }
             if (fds[2].revents & POLLIN) {
                 char drain[32];
                 while (::read(winchPipe[0], drain, sizeof drain) > 0) {
