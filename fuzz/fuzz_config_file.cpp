@@ -1,5 +1,6 @@
-// The configuration file reader on any bytes: it either gives an image that is written and read
-// back unchanged, or refuses the text naming a line of it and the token it could not read.
+// The configuration file reader and the image codec on any bytes: the reader gives an image or a
+// fault on a line of the text; an image it gives is written and read back unchanged, and a decode
+// and encode of it is stable after the first pass.
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "config/working_tables.h"
 
 namespace {
 
@@ -15,25 +17,35 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+tr8::config::Image RoundTrip(const tr8::config::Image& image) {
+    tr8::config::WorkingTables tables = tr8::config::StartupTables();
+    tr8::config::DecodeImage(image, tables);
+    tr8::config::Image out = image;
+    tr8::config::EncodeImage(tables, out);
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tr8::config;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto result = ParseImageText(text);
-
-    if (result) {
-        const auto reread = ParseImageText(FormatImageText(*result));
-        Check(reread.has_value() && *reread == *result);
+    const auto image = ParseImageText(text);
+    if (!image) {
+        const FileError& error = image.error();
+        Check(error.kind == FileErrorKind::NotANumber || error.kind == FileErrorKind::OutOfRange);
+        Check(error.line >= 1 && error.wordsRead >= 0 && error.wordsRead < 1280);
+        // The fault is on a line of the text, and the token shown is taken from it.
+        const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        Check(error.line <= lines);
+        Check(!error.token.empty() && error.token.size() <= 40);
+        Check(text.find(error.token) != std::string_view::npos);
+        Check(!DescribeFileError(error).empty());
         return 0;
     }
-    const FileError& error = result.error();
-    Check(error.kind == FileErrorKind::NotANumber || error.kind == FileErrorKind::OutOfRange);
-    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    Check(error.line >= 1 && error.line <= lines);
-    Check(error.wordsRead >= 0 && error.wordsRead < static_cast<int>(kImageWords));
-    Check(!error.token.empty() && error.token.size() <= 40);
-    Check(text.find(error.token) != std::string_view::npos);
-    Check(!DescribeFileError(error).empty());
+    const auto reread = ParseImageText(FormatImageText(*image));
+    Check(reread && *reread == *image);
+    const Image once = RoundTrip(*image);
+    Check(RoundTrip(once) == once);
     return 0;
 }

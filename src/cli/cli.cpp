@@ -1,17 +1,77 @@
 #include "cli/cli.h"
 
-#include <cstdio>
-#include <string_view>
+#include <iostream>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/interactive.h"
+#include "cli/options.h"
 
 namespace tr8::cli {
 
-int Main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "--version") {
-        std::printf("tr8 %s\n", TR8_VERSION);
-        return 0;
+namespace {
+
+void WriteHelp(std::ostream& out) {
+    out << "usage : tr8 [OPTIONS] [COMMANDE [ARGUMENTS]]\n"
+           "\n"
+           "Sans commande, tr8 est l'outil interactif de programmation des radios TR_8 (mobile)\n"
+           "et TRX8 (portatif).\n"
+           "\n"
+           "Options :\n"
+           "  --com1 APPAREIL     périphérique série du port COM 1\n"
+           "  --com2 APPAREIL     périphérique série du port COM 2\n"
+           "  --printer DEST      imprimante : périphérique, fichier ou « |commande »\n"
+           "  --drive-a REP       répertoire qui tient lieu du lecteur A:\n"
+           "  --drive-b REP       répertoire qui tient lieu du lecteur B: (avec --drive-a)\n"
+           "  --timeout SECONDES  attente maximale de chaque réponse de la radio (10 par défaut)\n"
+           "  --help              cette aide ; « tr8 COMMANDE --help » : l'aide d'une commande\n"
+           "  --version           la version du programme\n"
+           "\n"
+           "Commandes :\n";
+    for (const Command& command : Commands()) {
+        out << "  " << command.name;
+        if (!command.usage.empty()) out << ' ' << command.usage;
+        out << "\n      " << command.summary << '\n';
     }
-    std::fprintf(stderr, "tr8: l'outil interactif n'est pas encore disponible\n");
-    return 1;
+}
+
+int TopUsageError(const std::string& message, std::ostream& err) {
+    err << "tr8: " << message << "\nEssayez « tr8 --help ».\n";
+    return kExitUsage;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const auto line = ParseCommandLine(args);
+    if (!line) return TopUsageError(line.error(), err);
+    if (line->options.version) {
+        out << "tr8 " << TR8_VERSION << '\n';
+        return kExitOk;
+    }
+    if (line->command.empty()) {
+        if (line->options.help) {
+            WriteHelp(out);
+            return kExitOk;
+        }
+        return RunInteractive(line->options);
+    }
+    const Command* command = FindCommand(line->command);
+    if (command == nullptr) return TopUsageError("commande inconnue : " + line->command, err);
+    if (line->options.help) {
+        out << UsageLine(*command) << '\n' << command->summary << '\n';
+        return kExitOk;
+    }
+    Output io{out, err};
+    const int code = command->run(line->options, line->args, io);
+    out.flush();
+    return code;
+}
+
+int Main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return Run(args, std::cout, std::cerr);
 }
 
 }  // namespace tr8::cli

@@ -62,6 +62,15 @@ bool EndsToken(int c) {
     return c == kEnd || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A;
 }
 
+// Passes one line end (LF, CR LF, or a CR alone as old editors write it) starting at `c`; returns
+// the byte after it.
+template <typename Source>
+int SkipLineEnd(Source& source, int c, int& line) {
+    ++line;
+    const int next = source.Next();
+    return c == '\r' && next == '\n' ? source.Next() : next;
+}
+
 // The reading rules of a configuration file over any byte source.
 template <typename Source>
 Expected<Image, FileError> Parse(Source& source) {
@@ -70,8 +79,7 @@ Expected<Image, FileError> Parse(Source& source) {
     int c = source.Next();
     for (int k = 0; k < static_cast<int>(kImageWords); ++k) {
         while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (c == '\n') ++line;
-            c = source.Next();
+            c = c == ' ' || c == '\t' ? source.Next() : SkipLineEnd(source, c, line);
         }
         if (c == kEnd || c == 0x1A) break;  // the remaining words stay 0
 
@@ -116,11 +124,8 @@ Expected<Image, FileError> Parse(Source& source) {
         if (negative) value = -value;
         image[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(value & 0xFFFF);
 
-        while (c != kEnd && c != '\n' && c != 0x1A) c = source.Next();
-        if (c == '\n') {
-            ++line;
-            c = source.Next();
-        }
+        while (c != kEnd && c != '\n' && c != '\r' && c != 0x1A) c = source.Next();
+        if (c == '\n' || c == '\r') c = SkipLineEnd(source, c, line);
     }
     if (source.error() != 0) {
         FileError fault;
@@ -163,6 +168,16 @@ std::string DescribeSystemError(int error) {
     }
 }
 
+// A token from a file as it may be shown: control bytes, which a terminal would obey, become "?".
+std::string Shown(std::string_view token) {
+    std::string shown(token);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::string DescribeFileError(const FileError& error) {
@@ -170,9 +185,9 @@ std::string DescribeFileError(const FileError& error) {
         case FileErrorKind::CannotOpen:
             return "lecture impossible : " + DescribeSystemError(error.systemError);
         case FileErrorKind::NotANumber:
-            return "ce n'est pas un nombre : " + error.token;
+            return "ce n'est pas un nombre : " + Shown(error.token);
         case FileErrorKind::OutOfRange:
-            return "nombre hors limites : " + error.token;
+            return "nombre hors limites : " + Shown(error.token);
         case FileErrorKind::CannotWrite:
             return std::string("écriture impossible : "_cp) +
                    DescribeSystemError(error.systemError);

@@ -1,0 +1,47 @@
+#include "cli/commands.h"
+
+#include <array>
+
+namespace tr8::cli {
+
+namespace {
+
+// Every batch command, in the order --help lists them.
+constexpr std::array kCommands = {
+    Command{"check", "FICHIER",
+            "vérifie qu'un fichier de configuration se lit (sortie 0) ou nomme la ligne fautive "
+            "(sortie 1)",
+            &RunCheck},
+    Command{"normalize", "ENTREE SORTIE",
+            "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
+            &RunNormalize},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() {
+    return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+std::string UsageLine(const Command& command) {
+    std::string line = "usage : tr8 [OPTIONS] ";
+    line += command.name;
+    if (!command.usage.empty()) {
+        line += ' ';
+        line += command.usage;
+    }
+    return line;
+}
+
+int UsageError(const Command& command, std::string_view message, Output& io) {
+    io.err << "tr8: " << message << '\n' << UsageLine(command) << '\n';
+    return kExitUsage;
+}
+
+}  // namespace tr8::cli

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::cli {
+namespace {
+
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result Invoke(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = Run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(CheckCommand, TellsAGoodFileFromABadOneWithTheLine) {
+    ScratchDir dir;
+    const auto good = dir.Write("GOOD.TR8", "1\r\n-1\r\n 3 note\r\n");  // short files are valid
+    const Result ok = Invoke({"check", good.string()});
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(ok.err, "");
+
+    const auto bad = dir.Write("BAD.TR8", "1\n\n2\n3x\n");
+    const Result refused = Invoke({"check", bad.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tr8: " + bad.string() + ":4: ce n'est pas un nombre : 3x\n");
+
+    const auto big = dir.Write("BIG.TR8", "4294967296\n");
+    EXPECT_EQ(Invoke({"check", big.string()}).err,
+              "tr8: " + big.string() + ":1: nombre hors limites : 4294967296\n");
+
+    const Result missing = Invoke({"check", (dir / "NONE.TR8").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "tr8: " + (dir / "NONE.TR8").string() +
+                               ": lecture impossible : fichier ou répertoire introuvable\n");
+}
+
+TEST(CheckCommand, UsageAndHelp) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check"}, {"check", "a", "b"}, {"check", "--strict", "a"}}) {
+        const Result r = Invoke(args);
+        EXPECT_EQ(r.code, 2) << args.size();
+        EXPECT_TRUE(r.err.starts_with("tr8: ")) << r.err;
+        EXPECT_NE(r.err.find("usage : tr8 [OPTIONS] check FICHIER"), std::string::npos) << r.err;
+    }
+    const Result help = Invoke({"check", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.starts_with("usage : tr8 [OPTIONS] check FICHIER\n"));
+    EXPECT_EQ(help.err, "");
+
+    // A file whose name starts with "-" after "--".
+    ScratchDir dir;
+    dir.Write("-odd.TR8", "1\n");
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const Result odd = Invoke({"check", "--", "-odd.TR8"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(odd.code, 0) << odd.err;
+}
+
+TEST(NormalizeCommand, GivesWhatAnUneditedLoadAndSaveGives) {
+    ScratchDir dir;
+    config::Image image;
+    for (std::size_t w = 0; w < config::kImageWords; ++w)
+        image[w] = static_cast<std::uint16_t>(w * 7919u);
+    image[1024] = 1;  // selective calling present
+    const auto in = dir / "IN.TR8";
+    // Read leniently: LF line ends, signs and notes are accepted on the way in.
+    std::string text;
+    for (const std::uint16_t w : image)
+        text += (w == 0xFFFF ? std::string("-1") : std::to_string(w)) + " x\n";
+    dir.Write("IN.TR8", text);
+
+    const Result r = Invoke({"normalize", in.string(), (dir / "OUT.TR8").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(image, tables);
+    config::Image expected = image;
+    config::EncodeImage(tables, expected);
+    EXPECT_EQ(ReadBytes(dir / "OUT.TR8"), config::FormatImageText(expected));
+
+    // Normalizing a file over itself works; a normalized file normalizes to itself.
+    const Result again =
+        Invoke({"normalize", (dir / "OUT.TR8").string(), (dir / "OUT.TR8").string()});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(ReadBytes(dir / "OUT.TR8"), config::FormatImageText(expected));
+}
+
+TEST(NormalizeCommand, FailuresLeaveTheOutputUntouched) {
+    ScratchDir dir;
+    const auto out = dir.Write("OUT.TR8", "old\r\n");
+    const auto bad = dir.Write("BAD.TR8", "1\n2\nthree\n");
+    const Result refused = Invoke({"normalize", bad.string(), out.string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "tr8: " + bad.string() + ":3: ce n'est pas un nombre : three\n");
+    EXPECT_EQ(ReadBytes(out), "old\r\n");
+
+    const auto good = dir.Write("GOOD.TR8", "1\n");
+    std::filesystem::create_directory(dir / "DIR.TR8");
+    const Result unwritable = Invoke({"normalize", good.string(), (dir / "DIR.TR8").string()});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_TRUE(unwritable.err.starts_with("tr8: " + (dir / "DIR.TR8").string() +
+                                           ": écriture impossible : "))
+        << unwritable.err;
+
+    EXPECT_EQ(Invoke({"normalize", good.string()}).code, 2);
+}
+
+TEST(TopLevel, HelpVersionAndUsageErrors) {
+    const Result help = Invoke({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("  check FICHIER"), std::string::npos);
+    EXPECT_NE(help.out.find("  normalize ENTREE SORTIE"), std::string::npos);
+    EXPECT_NE(help.out.find("--drive-b"), std::string::npos);
+
+    const Result version = Invoke({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("tr8 ") + TR8_VERSION + "\n");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"frobnicate"}, {"--drive-b", "/tmp"}, {"--nope"}}) {
+        const Result r = Invoke(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.starts_with("tr8: ")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace tr8::cli
