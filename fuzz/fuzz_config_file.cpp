@@ -2,7 +2,6 @@
 // fault on a line of the text; an image it gives is written and read back unchanged, and a decode
 // and encode of it is stable after the first pass.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(error.kind == FileErrorKind::NotANumber || error.kind == FileErrorKind::OutOfRange);
         Check(error.line >= 1 && error.wordsRead >= 0 && error.wordsRead < 1280);
         // The fault is on a line of the text, and the token shown is taken from it.
-        const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        int lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // LF, CR LF and a lone CR each end a line.
+            if (text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                ++lines;
+        }
         Check(error.line <= lines);
         Check(!error.token.empty() && error.token.size() <= 40);
         Check(text.find(error.token) != std::string_view::npos);
