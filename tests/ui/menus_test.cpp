@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "support/headless_terminal.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
 
 namespace tr8::ui {
 namespace {
@@ -43,19 +48,7 @@ TEST(BarGeometry, TopBarOnEightyColumns) {
     EXPECT_EQ(BarItemColumn(1, spacing, 13 + 7 + 6 + 7, 5), 70);
 }
 
-}  // namespace
-}  // namespace tr8::ui
-
 // Screen tests of the menus on the headless terminal.
-
-#include <array>
-
-#include "support/headless_terminal.h"
-#include "ui/colours.h"
-#include "ui/screen.h"
-
-namespace tr8::ui {
-namespace {
 
 using test::HeadlessTerminal;
 
