@@ -183,7 +183,9 @@ void FileMenu::LoadConfiguration() {
 void FileMenu::SaveConfiguration() {
     EncodeImage(context_.tables, context_.image);
     const auto directory = DriveDirectory(context_.drives, selectedDrive);
-    if (!directory) {
+    // A drive whose directory is gone (a stick pulled out) has nothing to pick from.
+    std::error_code error;
+    if (!directory || !std::filesystem::is_directory(*directory, error)) {
         ui::ShowDriveNotReady();
         return;
     }

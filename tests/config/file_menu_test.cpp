@@ -252,7 +252,7 @@ TEST_F(FileMenuTest, DriveMenuForEachDriveCombination) {
     RunMenu();
 }
 
-TEST_F(FileMenuTest, OnlyC_LoadsWithoutAskingAndEscInThePickerChangesNothing) {
+TEST_F(FileMenuTest, WithOnlyCTheLoadAsksNoDriveAndEscInThePickerChangesNothing) {
     fs::path file = root / "c" / "RADIO.TR8";
     scratch.Write("c/RADIO.TR8", FormatImageText(SampleImage()));
     const Held held = Now();
@@ -306,15 +306,21 @@ TEST_F(FileMenuTest, MalformedFileIsRefusedWithNothingChanged) {
     EXPECT_EQ(term.Cells(), before);
 }
 
-TEST_F(FileMenuTest, DriveNotReadyStopsTheLoad) {
+TEST_F(FileMenuTest, DriveNotReadyStopsTheLoadAndTheSave) {
     drives.a = root / "absent";
-    const Held held = Now();
-    term.TypeKeys("C").TypeKeys("A");
-    term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
-    term.TypeKeys("x");
+    tables.channelCount = 3;
+    const WorkingTables tablesBefore = tables;
+    const std::string nameBefore = currentFileName;
+    for (const char* entry : {"C", "S"}) {
+        term.TypeKeys(entry).TypeKeys("A");
+        term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+        term.TypeKeys("x");
+    }
     term.TypeKeys("{Esc}");
     RunMenu();
-    EXPECT_EQ(Now(), held);
+    EXPECT_EQ(tables, tablesBefore);
+    EXPECT_EQ(currentFileName, nameBefore);
+    EXPECT_FALSE(fs::exists(root / "absent"));
 }
 
 TEST_F(FileMenuTest, SavingConfigWritesConfigTr8AndNamesIt) {
@@ -415,6 +421,7 @@ TEST_F(FileMenuTest, LoadAndSaveWithoutEditGivesOnlyTheNormalisation) {
 }
 
 TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
+    term.TypeKeys("{F1}{Down}{F1}{Down}{F1}");
     term.TypeKeys("I");
     term.Then([&] { EXPECT_NE(term.Row(25).find("Esc: pas de num"), std::string::npos); });
     term.TypeKeys("{Esc}");
@@ -422,6 +429,7 @@ TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
     RunMenu();
     ASSERT_EQ(printer.printed.size(), 1u);
     EXPECT_EQ(printer.printed[0], report::ReportText(tables, "PROGDEF.TR8", ""));
+    EXPECT_EQ(helpTopics, (std::vector<std::string>{"*CHARGEMENT", "*SAUVEGARDE", "*IMPRESSION"}));
 }
 
 TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
