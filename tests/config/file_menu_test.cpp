@@ -360,15 +360,23 @@ TEST_F(FileMenuTest, EscAtTheNameOrNToTheReplaceQuestionWritesNothing) {
     EXPECT_FALSE(fs::exists(root / "c" / "CONF.TR8"));
 }
 
-TEST_F(FileMenuTest, ReplacingAskedEvenForAnUnreadableFile) {
+TEST_F(FileMenuTest, ReplacingIsAskedForAnythingOfThatName) {
+    // A file that cannot be read, and a link to nothing: neither opens for reading.
     const auto existing = scratch.Write("c/CONFIG.TR8", "ancien\r\n");
     fs::permissions(existing, fs::perms::none);
-    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").TypeKeys("o");
+    fs::create_symlink(root / "nulle-part", root / "c" / "LIEN.TR8");
+    const auto asked = [&] {
+        EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? ");
+    };
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("lien{Enter}").Then(asked).TypeKeys("n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").Then(asked).TypeKeys("o");
     term.TypeKeys("{Esc}");
     RunMenu();
     EXPECT_EQ(currentFileName, "CONFIG.TR8");
     fs::permissions(existing, fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(existing), FormatImageText(image));
+    EXPECT_TRUE(fs::is_symlink(root / "c" / "LIEN.TR8"));
+    EXPECT_FALSE(fs::exists(root / "nulle-part"));
 }
 
 TEST_F(FileMenuTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
