@@ -177,7 +177,7 @@ void FileMenu::LoadConfiguration() {
         ShowLoadError(chosenName, loaded.error());
         return;
     }
-    context_.currentFileName = chosenName;
+    context_.currentFileName = platform::Utf8ToCp437(chosenName);
 }
 
 void FileMenu::SaveConfiguration() {

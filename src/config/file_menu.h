@@ -24,9 +24,10 @@ namespace tr8::config {
 inline constexpr std::string_view kConfigurationMask = "*.TR8";
 inline constexpr std::string_view kConfigurationExtension = ".TR8";
 
-// What the file menu works on. The image, the working tables and the current file name (as on
-// disk) are the program's; `showStatus` shows the model and the file name on the status line,
-// `showHelp` the help topic of an entry ("*CHARGEMENT", ...). Either may be left empty.
+// What the file menu works on. The image, the working tables and the current file name (CP437,
+// as the status line and the report show it) are the program's; `showStatus` shows the model and
+// the file name on the status line, `showHelp` the help topic of an entry ("*CHARGEMENT", ...).
+// Either may be left empty.
 struct FileMenuContext {
     Image& image;
     WorkingTables& tables;

@@ -272,7 +272,7 @@ TEST_F(FileMenuTest, WithOnlyCTheLoadAsksNoDriveAndEscInThePickerChangesNothing)
 TEST_F(FileMenuTest, LoadReplacesImageTablesAndNameFromAnyDirectory) {
     UseDrive(drives.a, "a");
     fs::create_directory(root / "a" / "sous");
-    scratch.Write("a/sous/RADIO.TR8", FormatImageText(SampleImage()));
+    scratch.Write("a/sous/RÉSEAU.TR8", FormatImageText(SampleImage()));
     // A:, into "sous" (after the parent entry), then the only file.
     term.TypeKeys("C").TypeKeys("{Enter}");
     term.TypeKeys("{End}{Enter}");
@@ -282,7 +282,7 @@ TEST_F(FileMenuTest, LoadReplacesImageTablesAndNameFromAnyDirectory) {
     EXPECT_EQ(image, SampleImage());
     EXPECT_EQ(tables.channelCount, 2);
     EXPECT_TRUE(tables.model);
-    EXPECT_EQ(currentFileName, "RADIO.TR8");
+    EXPECT_EQ(currentFileName, "R\x90SEAU.TR8");  // as the status line shows it
     EXPECT_EQ(statusShown, 1);
 }
 
