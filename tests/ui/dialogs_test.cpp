@@ -112,6 +112,17 @@ TEST_F(DialogTest, EnterNumberRefusesOutOfBoundsWithTheAlarmAndAFreshField) {
     ExpectScreenAsBefore(before);
 }
 
+TEST_F(DialogTest, ABoxWhoseFrameReachesTheHintRowIsPutBackWhole) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    std::uint8_t value = 4;
+    // Interior on row 24: the bottom of the frame lies on the hint row.
+    term.TypeKeys("12");
+    EnterNumber(10, 22, "Numéro de canal"_cp, "1", "99", value);
+    EXPECT_EQ(value, 12);
+    ExpectScreenAsBefore(before);
+}
+
 TEST_F(DialogTest, EnterNumberCases) {
     struct Case {
         const char* minText;
