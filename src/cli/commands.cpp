@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "cli/report_command.h"
+
 namespace tr8::cli {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr std::array kCommands = {
     Command{"normalize", "ENTREE SORTIE",
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize},
+    Command{"report", kReportUsage, kReportSummary, &RunReport},
 };
 
 }  // namespace
