@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "cli/report_command.h"
+
 namespace tr8::cli {
 
 namespace {
@@ -27,6 +29,7 @@ constexpr std::array kCommands = {
             "compare la radio aux mots 0 à 1263 de FICHIER (sortie 0 égal, 1 différent en "
             "nommant le premier mot, 2 comparaison impossible)",
             &RunVerify},
+    Command{"report", kReportUsage, kReportSummary, &RunReport},
 };
 
 }  // namespace

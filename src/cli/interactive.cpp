@@ -1,12 +1,11 @@
 #include "cli/interactive.h"
 
-#include <iostream>
+#include "shell/startup.h"
 
 namespace tr8::cli {
 
-int RunInteractive(const Options&) {
-    std::cerr << "tr8: l'outil interactif n'est pas encore disponible\n";
-    return 1;
+int RunInteractive(const Options& options) {
+    return shell::RunProgram(options);
 }
 
 }  // namespace tr8::cli

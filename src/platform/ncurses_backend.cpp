@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/exit.h"
 #include "platform/glyphs.h"
@@ -64,6 +66,7 @@ constexpr short EightColourPair(int bg, int fg) {
 
 class NcursesBackend final : public TerminalBackend {
   public:
+    explicit NcursesBackend(TerminalStreams streams) : streams_(std::move(streams)) {}
     std::optional<std::string> Open() override;
     void Close() override;
 
@@ -81,7 +84,13 @@ class NcursesBackend final : public TerminalBackend {
     bool TooSmall() const;
     void Resize();
     void ReadInput();
+    void CloseFiles();
 
+    bool OwnTerminal() const { return streams_.input == STDIN_FILENO; }
+
+    TerminalStreams streams_;
+    std::FILE* inFile_ = nullptr;
+    std::FILE* outFile_ = nullptr;
     SCREEN* screen_ = nullptr;
     struct sigaction previousWinch_ {};
     bool utf8_ = true;
@@ -95,15 +104,19 @@ class NcursesBackend final : public TerminalBackend {
 };
 
 std::optional<std::string> NcursesBackend::Open() {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    const int in = streams_.input;
+    const int out = streams_.output;
+    if (OwnTerminal() && (!::isatty(in) || !::isatty(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
 
-    if (::tcgetattr(STDIN_FILENO, &savedTermios) == 0) haveSavedTermios = true;
-    AddEmergencyRestore(EmergencyRestore);
+    if (OwnTerminal()) {
+        if (::tcgetattr(in, &savedTermios) == 0) haveSavedTermios = true;
+        AddEmergencyRestore(EmergencyRestore);
+    }
 
     // Our own SIGWINCH handler, installed first, keeps ncurses from installing its own.
     if (::pipe(winchPipe) == 0) {
@@ -118,9 +131,19 @@ std::optional<std::string> NcursesBackend::Open() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &action, &previousWinch_);
 
-    screen_ = newterm(nullptr, stdout, stdin);
+    if (OwnTerminal()) {
+        inFile_ = stdin;
+        outFile_ = stdout;
+    } else {
+        inFile_ = ::fdopen(::dup(in), "r");
+        outFile_ = ::fdopen(::dup(out), "w");
+    }
+    screen_ = inFile_ && outFile_ ? newterm(streams_.type.empty() ? nullptr : streams_.type.c_str(),
+                                            outFile_, inFile_)
+                                  : nullptr;
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
+        CloseFiles();
         const char* term = std::getenv("TERM");
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
@@ -159,7 +182,7 @@ std::optional<std::string> NcursesBackend::Open() {
     }
 #ifdef KIOCSOUND
     // Only the Linux console has a speaker to drive; anywhere else the ioctl fails.
-    hasTone_ = ::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0;
+    hasTone_ = ::ioctl(out, KIOCSOUND, 0) == 0;
 #endif
     Resize();
     return std::nullopt;
@@ -177,7 +200,17 @@ void NcursesBackend::Close() {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
-    if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    if (OwnTerminal() && haveSavedTermios) ::tcsetattr(streams_.input, TCSANOW, &savedTermios);
+    CloseFiles();
+}
+
+void NcursesBackend::CloseFiles() {
+    if (!OwnTerminal()) {
+        if (inFile_) std::fclose(inFile_);
+        if (outFile_) std::fclose(outFile_);
+    }
+    inFile_ = nullptr;
+    outFile_ = nullptr;
 }
 
 bool NcursesBackend::TooSmall() const {
@@ -186,7 +219,7 @@ bool NcursesBackend::TooSmall() const {
 
 void NcursesBackend::Resize() {
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (::ioctl(streams_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
     clearok(curscr, TRUE);
@@ -339,7 +372,7 @@ void NcursesBackend::Present(const Screen& screen, const CursorState& cursor) {
 
 void NcursesBackend::ReadInput() {
     unsigned char buffer[64];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t count = ::read(streams_.input, buffer, sizeof buffer);
     if (count > 0) {
         const std::int64_t now = clock_.NowMs();
         for (ssize_t i = 0; i < count; ++i) decoder_.Feed(buffer[i], now);
@@ -367,7 +400,7 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
             const int untilDeadline = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
             wait = wait < 0 ? untilDeadline : std::min(wait, untilDeadline);
         }
-        pollfd fds[4] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+        pollfd fds[4] = {{inputClosed_ ? -1 : streams_.input, POLLIN, 0},
                          {InterruptFd(), POLLIN, 0},
                          {winchPipe[0], POLLIN, 0},
                          {extraFd, POLLIN, 0}};
@@ -406,15 +439,15 @@ void NcursesBackend::Bell() {
 bool NcursesBackend::Tone(int hz) {
     if (!hasTone_) return false;
 #ifdef KIOCSOUND
-    ::ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
+    ::ioctl(streams_.output, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
 #endif
     return true;
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalBackend> MakeNcursesBackend() {
-    return std::make_unique<NcursesBackend>();
+std::unique_ptr<TerminalBackend> MakeNcursesBackend(TerminalStreams streams) {
+    return std::make_unique<NcursesBackend>(std::move(streams));
 }
 
 }  // namespace tr8::platform

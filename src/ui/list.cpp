@@ -1,15 +1,15 @@
 #include "ui/list.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/console.h"
+#include "platform/exit.h"
 
 namespace tr8::ui {
 
 namespace {
 
+// The exit procedure runs first, so the terminal is put back before the program ends.
 [[noreturn]] void ListPositionError() {
-    std::fputs("Runtime error 220\n", stderr);
-    std::exit(220);
+    platform::RunTimeError(220);
 }
 
 }  // namespace
@@ -62,6 +62,15 @@ void List::Insert(Data data) {
     }
     position->prev = node;
     position = node;
+}
+
+void List::Print() {
+    Node* const kept = position;
+    for (First(); !AtEnd(); Next()) {
+        platform::Write(CurrentText());
+        platform::Write("\r\n");
+    }
+    position = kept;
 }
 
 void List::First() {

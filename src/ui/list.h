@@ -35,6 +35,9 @@ class List {
     // Puts a new node with `data` before the current node and makes it current; before the first
     // node it becomes the head.
     virtual void Insert(Data data);
+    // Writes each item's text on a line of its own through the console output; the position
+    // does not change.
+    virtual void Print();
 
     // Position := head.
     void First();

@@ -70,7 +70,8 @@ TEST(TerminalScene, DISABLED_Show) {
         platform::Write("  lecteur non prêt, réessayez"_cp);
         ui::MessageLine hint(ui::kPullDownMenuHint);
         SignalShown("shown");
-        // Each key is shown, numbered, as its DOS bytes until 'x' closes the box.
+        // Each key is shown, numbered, as its DOS bytes until 'x' closes the box; 'c' shows the
+        // cursor in the box.
         for (int count = 1;; ++count) {
             std::uint8_t key = platform::ReadKey();
             std::string bytes = std::to_string(key);
@@ -79,6 +80,13 @@ TEST(TerminalScene, DISABLED_Show) {
             // The ways out other than the menus': a terminating signal and a run-time error.
             if (key == 'T') ::raise(SIGTERM);
             if (key == 'R') platform::RunTimeError(211);
+            if (key == 'c') {
+                ui::ShowCursor();
+                box.Activate();
+                platform::GotoXY(3, 2);
+                SignalShown("key");
+                continue;
+            }
             ui::SetOutputArea(1, 2, 80, 2);
             platform::TextBackground(1);
             platform::TextColor(15);
@@ -102,15 +110,38 @@ struct PaneCell {
     int fg = -1;       // -1: the terminal's default
     int bg = -1;
     bool bold = false;
+    bool reverse = false;
 };
 
 // Reads `capture-pane -e -p` output into cells: SGR sequences set the colours of the characters
-// after them (8..15 the bright colours).
+// after them (8..15 the bright colours), and the terminal's line-drawing characters (letters
+// between SO and SI) become their Unicode forms.
 std::vector<std::vector<PaneCell>> ParsePane(const std::string& captured) {
     std::vector<std::vector<PaneCell>> rows(1);
     PaneCell pen;
+    bool lineDrawing = false;  // between SO and SI, letters stand for line-drawing characters
     for (std::size_t i = 0; i < captured.size();) {
         const char c = captured[i];
+        if (c == '\x0e' || c == '\x0f') {
+            lineDrawing = c == '\x0e';
+            ++i;
+            continue;
+        }
+        if (lineDrawing && c >= '+' && c <= '~') {
+            static const std::pair<char, const char*> kLineDrawing[] = {
+                {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"}, {'q', "─"}, {'x', "│"},
+                {'a', "▒"}, {'t', "├"}, {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'n', "┼"},
+                {'-', "↑"}, {'.', "↓"}, {',', "←"}, {'+', "→"}, {'0', "█"}, {'f', "°"},
+                {'g', "±"}, {'y', "≤"}, {'z', "≥"}, {'~', "·"}};
+            PaneCell cell = pen;
+            cell.text = std::string(1, c);
+            for (const auto& [letter, shown] : kLineDrawing) {
+                if (letter == c) cell.text = shown;
+            }
+            rows.back().push_back(cell);
+            ++i;
+            continue;
+        }
         if (c == '\n') {
             rows.emplace_back();
             ++i;
@@ -133,6 +164,8 @@ std::vector<std::vector<PaneCell>> ParsePane(const std::string& captured) {
                     if (n == 0) pen = PaneCell{};
                     if (n == 1) pen.bold = true;
                     if (n == 22) pen.bold = false;
+                    if (n == 7) pen.reverse = true;
+                    if (n == 27) pen.reverse = false;
                     if (n >= 30 && n <= 37) pen.fg = n - 30;
                     if (n == 39) pen.fg = -1;
                     if (n >= 40 && n <= 47) pen.bg = n - 40;
@@ -182,7 +215,8 @@ class TmuxPane {
   public:
     // Starts the scene in a detached tmux session of its own server. The pane stays when the
     // scene ends, showing after it "fin" with the exit status and the terminal's line settings.
-    TmuxPane(int columns, int rows, const std::string& terminal) {
+    TmuxPane(int columns, int rows, const std::string& terminal,
+             const std::string& environment = "LANG=C.UTF-8 LC_ALL=C.UTF-8") {
         socket_ = "tr8-scene-" + std::to_string(::getpid());
         script_ = (std::filesystem::temp_directory_path() / (socket_ + ".sh")).string();
         const std::string self =
@@ -190,13 +224,14 @@ class TmuxPane {
         std::FILE* file = std::fopen(script_.c_str(), "w");
         if (file == nullptr) return;
         std::fprintf(file,
-                     "TERM=%s LANG=C.UTF-8 LC_ALL=C.UTF-8 TR8_SCENE_SOCKET=%s %s"
+                     "TERM=%s %s TR8_SCENE_SOCKET=%s %s"
                      " --gtest_also_run_disabled_tests"
                      " --gtest_filter=TerminalScene.DISABLED_Show\n"
                      "echo \"fin $?\"\n"
                      "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e icanon -e -echo -e echo"
                      " | tr '\\n' ' '\n",
-                     terminal.c_str(), socket_.c_str(), self.substr(0, self.find('\n')).c_str());
+                     terminal.c_str(), environment.c_str(), socket_.c_str(),
+                     self.substr(0, self.find('\n')).c_str());
         std::fclose(file);
         started_ = Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
                         std::to_string(rows) + " 'sh " + script_ +
@@ -258,7 +293,7 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 const PaneCell& At(const Cells& cells, int x, int y) {
-    static const PaneCell kNone{"?", -2, -2, false};
+    static const PaneCell kNone{"?", -2, -2, false, false};
     if (y - 1 >= static_cast<int>(cells.size())) return kNone;
     const auto& row = cells[static_cast<std::size_t>(y - 1)];
     if (x - 1 >= static_cast<int>(row.size())) return kNone;
@@ -304,13 +339,23 @@ TEST(NcursesBackend, GridReachesARealTerminalWithItsCharactersAndColours) {
     EXPECT_LT(At(cells, 81, 1).bg, 0);
     EXPECT_LT(At(cells, 1, 26).bg, 0);
 
+    // The cursor: hidden, then shown where the program puts it.
+    EXPECT_EQ(pane.Tmux("display -p '#{cursor_flag}'").first, "0\n");
+    pane.Keys("c");
+    pane.WaitFor("key");
+    std::string cursor;
+    for (int attempt = 0; attempt < 500 && cursor != "1 11 5\n"; ++attempt) {
+        cursor = pane.Tmux("display -p '#{cursor_flag} #{cursor_x} #{cursor_y}'").first;
+    }
+    EXPECT_EQ(cursor, "1 11 5\n");
+
     // Keys reach the program as DOS bytes.
     const struct {
         const char* send;
         const char* shown;
-    } keys[] = {{"Down", "touche 1 : 0 80"},     {"F1", "touche 2 : 0 59"},
-                {"PageDown", "touche 3 : 0 81"}, {"é", "touche 4 : 130"},
-                {"Escape", "touche 5 : 27"},     {"C-c", "touche 6 : 3"}};
+    } keys[] = {{"Down", "touche 2 : 0 80"},     {"F1", "touche 3 : 0 59"},
+                {"PageDown", "touche 4 : 0 81"}, {"é", "touche 5 : 130"},
+                {"Escape", "touche 6 : 27"},     {"C-c", "touche 7 : 3"}};
     for (const auto& key : keys) {
         pane.Keys(key.send);
         pane.WaitFor("key");
@@ -358,6 +403,40 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
     pane.Keys("Up");
     pane.WaitFor("key");
     EXPECT_EQ(Text(pane.Capture(2, "touche"), 1, 2, 15), "touche 1 : 0 72");
+    pane.Keys("x");
+    pane.WaitFor("closed");
+    pane.Keys("Escape");
+}
+
+TEST(NcursesBackend, LocaleWithoutUtf8UsesLineDrawingAndAsciiLetters) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane(90, 30, "tmux-256color", "LANG=C LC_ALL=C");
+    ASSERT_TRUE(pane.Started());
+    pane.WaitFor("shown");
+    const Cells cells = pane.Capture(25, "validation");
+    EXPECT_EQ(Text(cells, 9, 4, 3), "┌──");
+    EXPECT_EQ(Text(cells, 9, 5, 33), "│  lecteur non pret, reessayez  │");
+    EXPECT_EQ(Text(cells, 41, 9, 1), "┘");
+    EXPECT_EQ(Text(cells, 42, 5, 1), "▒");
+    EXPECT_EQ(Text(cells, 8, 25, 66),
+              "F1: aide   Esc: menu precedent ↑ ↓: deplacements   <─┘: validation");
+    EXPECT_EQ(At(cells, 12, 5).bg, Ansi(4));
+    pane.Keys("x");
+    pane.WaitFor("closed");
+    pane.Keys("Escape");
+}
+
+TEST(NcursesBackend, NoColourShowsAttributesAsReverseAndBold) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxPane pane(90, 30, "tmux-256color", "LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_COLOR=1");
+    ASSERT_TRUE(pane.Started());
+    pane.WaitFor("shown");
+    const Cells cells = pane.Capture(25, "validation");
+    EXPECT_EQ(Text(cells, 12, 5, 7), "lecteur");
+    EXPECT_LT(At(cells, 12, 5).fg, 0);
+    EXPECT_LT(At(cells, 12, 5).bg, 0);
+    EXPECT_TRUE(At(cells, 12, 5).reverse);
+    EXPECT_TRUE(At(cells, 12, 5).bold);
     pane.Keys("x");
     pane.WaitFor("closed");
     pane.Keys("Escape");

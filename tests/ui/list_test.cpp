@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_terminal.h"
+
 namespace tr8::ui {
 namespace {
 
@@ -148,6 +150,19 @@ TEST_F(ListTest, DoneReleasesEverythingAndTheListCanStartAgain) {
     EXPECT_EQ(list.Count(), 0u);
     list.Insert(&texts[0]);
     EXPECT_EQ(Items(), (std::vector<std::string>{"un"}));
+}
+
+TEST_F(ListTest, PrintWritesOneItemALineAndKeepsThePosition) {
+    test::HeadlessTerminal term;
+    Fill(3);
+    list.Next();
+    list.Print();
+    EXPECT_EQ(term.Text(1, 1, 6), "un    ");
+    EXPECT_EQ(term.Text(1, 2, 6), "deux  ");
+    EXPECT_EQ(term.Text(1, 3, 6), "trois ");
+    EXPECT_EQ(term.CursorRow(), 4);
+    EXPECT_EQ(term.CursorColumn(), 1);
+    EXPECT_EQ(list.CurrentText(), "deux");
 }
 
 using ListDeathTest = ListTest;

@@ -1,0 +1,86 @@
+#include "help/show_help.h"
+
+#include <optional>
+#include <utility>
+
+#include "help/topics.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace tr8::help {
+namespace {
+
+using namespace platform::literals;
+
+constexpr std::int16_t kLeft = 20;
+constexpr std::int16_t kRight = kLeft + static_cast<std::int16_t>(HelpLineWidth) - 1;
+constexpr std::int16_t kTop = 8;
+constexpr std::uint8_t kBackground = 15;
+constexpr std::uint8_t kForeground = 0;
+
+std::optional<HelpLocation>& Location() {
+    static std::optional<HelpLocation> location;
+    return location;
+}
+
+}  // namespace
+
+void SetHelpLocation(HelpLocation location) {
+    Location() = std::move(location);
+}
+
+const HelpLocation& CurrentHelpLocation() {
+    if (!Location()) Location() = DefaultHelpLocation();
+    return *Location();
+}
+
+void ShowHelp(std::string_view topic) {
+    ui::MessageLine loading("Chargement de l'aide"_cp);
+    const std::optional<HelpText> text = LoadTopic(CurrentHelpLocation(), topic);
+    loading.Done();
+    if (!text) return;
+
+    ui::MessageLine hint("Appuyez sur une touche"_cp);
+    const auto rows = static_cast<std::int16_t>(text->lines.size());
+    ui::Window window(kLeft, kTop, kRight, static_cast<std::int16_t>(kTop + rows - 1), true, true,
+                      true, false, kBackground, kForeground);
+    window.SetTitle("AIDE");
+    // Each line is put into its own row as it stands: a line of the full width does not wrap
+    // or scroll the window, and control bytes in the file show as characters instead of moving
+    // the cursor.
+    for (std::int16_t row = 1; row <= rows; ++row) {
+        platform::GotoXY(1, row);
+        ui::PutText(text->lines[static_cast<std::size_t>(row - 1)]);
+    }
+    platform::WaitForKey(-1);
+    ui::FlushKeyboard();
+    window.Done();
+    hint.Done();
+}
+
+bool CheckHelpAtStartup() {
+    if (!HelpFileAvailable(CurrentHelpLocation())) return false;
+    ShowHelp(PreliminaryTopic);
+    return true;
+}
+
+std::string MissingHelpFileMessage(const HelpLocation& location) {
+    std::string message =
+        "fichier d'aide " + std::string(HelpFileName) + " introuvable ; cherché dans :";
+    bool first = true;
+    auto add = [&](const std::filesystem::path& directory) {
+        if (directory.empty()) return;
+        message += first ? " " : ", ";
+        message += directory.string();
+        first = false;
+    };
+    add(location.startDirectory);
+    for (const auto& directory : location.dataDirectories) add(directory);
+    if (first) message += " (aucun répertoire)";
+    return message;
+}
+
+}  // namespace tr8::help

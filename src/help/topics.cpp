@@ -1,0 +1,233 @@
+#include "help/topics.h"
+
+#include <array>
+
+namespace tr8::help {
+namespace {
+
+using namespace std::string_view_literals;
+
+// An empty name: F1 on that entry does nothing.
+constexpr std::string_view None{};
+
+constexpr std::array kTopBar{"*PERSONNALISATION"sv, "*FICHIER"sv, "*EEPROM"sv, "*OPTION"sv,
+                             "*SORTIE"sv};
+constexpr std::array kPersonalisation{"*TR/TRX"sv, "*CANAL"sv, "*APPEL SELECTIF"sv,
+                                      "*FONCTIONNALITE"sv, "*AFFICHAGE"sv};
+constexpr std::array kModel{"*TR/TRX"sv, "*TR/TRX"sv};
+constexpr std::array kChannels{"*PROG CANAUX"sv, "*LISTE CANAUX"sv, "*BANDE_CANAUX"sv,
+                               "*CANAL PREFERENTIEL"sv};
+constexpr std::array kChannel{"*FREQUENCE"sv, "*FREQUENCE"sv,   "*CTCSS"sv,
+                              "*CTCSS"sv,     "*SUPPRESSION"sv, None};
+constexpr std::array kSelCallPresence{"*AS OUI"sv, "*AS NON"sv};
+constexpr std::array kSelCallYes{"*AS PROG"sv, "*AS FONCTIO"sv};
+constexpr std::array kSelCallProgramming{"*SEQUENCES"sv, "*TRAIN APPEL"sv, "*EEA CCIR"sv};
+constexpr std::array kSequences{"*RELAIS"sv, "*APPEL"sv, "*IDENTITE"sv, "*FLOTTE 1"sv,
+                                "*FLOTTE 2"sv};
+constexpr std::array kRelayMode{"*MULTI TON"sv, "*MONO TON"sv};
+constexpr std::array kMultiToneSequence{"*BLANC"sv, "*STANDARD"sv, "*TONS"sv, "*DUREES"sv,
+                                        "*VARIABLES"sv};
+constexpr std::array kSingleToneSequence{"*BLANC"sv, "*TON MONO"sv, "*DUREE TON"sv,
+                                         "*VARIABLE TON"sv};
+constexpr std::array kToneStandard{"*CCIR"sv, "*ZVEI1"sv, "*ZVEI2"sv, "*ZVEI3"sv};
+constexpr std::array kFleet{"*TONS"sv, "*SUPPRESSION"sv};
+constexpr std::array kSelCallOptions{"*VERIF DECL"sv,    "*ACCUSE"sv,    "*APPEL GROUPE"sv,
+                                     "*APPEL GENERAL"sv, "*CODE ETAT"sv, "*RA FLOTTE"sv,
+                                     "*OUVERTURE BF"sv};
+constexpr std::array kSequenceChoice{"*SEQUENCE"sv, "*SEQUENCE"sv, "*SEQUENCE"sv, "*SEQUENCE"sv};
+constexpr std::array kGroupCall{"*TON GROUPE"sv, "*ENVOI GROUPE"sv, "*DECODAGE GROUPE"sv};
+constexpr std::array kStatusCodes{"*TON ETAT"sv, "*ENVOI ETAT"sv, "*DECODAGE ETAT"sv};
+constexpr std::array kFunctions{"*ALTERNAT"sv,     "*SECRETS"sv,      "*TEMPO ANTI"sv,
+                                "*SONNERIE"sv,     "*MISE TENSION"sv, "*FONCTIO ECO"sv,
+                                "*SYNTHETISEUR"sv, "*SCANNING"sv};
+constexpr std::array kAlternat{"*SEQ VEILLE"sv, "*SEQ COM"sv, "*SURPASS"sv, "*PASSAGE EMI"sv,
+                               "*ROGERBEEP"sv};
+constexpr std::array kCarrierOverride{"*ALT SURP PORT"sv, "*ALT SURP PORT"sv};
+constexpr std::array kSecrets{"*SIMPLIFIE"sv, "*AVANCE"sv};
+constexpr std::array kSecretPresets{"*SECRET 0"sv, "*SECRET 1"sv, "*SECRET 2"sv, "*SECRET 3"sv};
+constexpr std::array kAdvancedSecrets{"*COND MISE COM"sv, "*COND FIN COM"sv};
+constexpr std::array kComStart{"*PAR RECEP"sv,       "*APRES SONNERIE"sv, "*PAR LANC INDIV"sv,
+                               "*PAR DECOD APPEL"sv, "*PAR AP ALT"sv,     "*PAR REC OC"sv};
+constexpr std::array kComEnd{"*PAR NON OCC OC"sv, "*PAR SEQ RECUE"sv, "*PAR TOUCHE HP"sv};
+constexpr std::array kRinging{"*SON INDIV"sv, "*SON GROUPE"sv, "*RET SON"sv, "*BEEP RECEP APPEL"sv};
+constexpr std::array kPowerOn{"*VOLUME BF"sv, "*KLAXON"sv, "*HAUT PARLEUR"sv, "*TOUCHE M/A"sv};
+constexpr std::array kSynthesizer{"*TEMPO EMI"sv, "*TEMPO RECEP"sv};
+constexpr std::array kScanning{"*TONALITE ARRET"sv, "*DUREE ARRET"sv,      "*PRES MISE TENS"sv,
+                               "*ARRET ALTERNAT"sv, "*ARRET INCR CANAL"sv, "*REP INCR CANAL"sv,
+                               "*REP PERTE OC"sv};
+constexpr std::array kDisplay{"*AFFIC"sv, "*BOUTON APPEL"sv};
+// The radio has as many call buttons as the call code has variable tones.
+constexpr std::array kCallButtons{"*AFFICHEUR"sv};
+constexpr std::array kDisplaySymbols{"*ESPACE"sv, "*CANAL RADIO"sv, "*AFF CODE"sv,
+                                     "*AFF DECL REL"sv, "*AFF FIN"sv};
+constexpr std::array kFile{"*CHARGEMENT"sv, "*SAUVEGARDE"sv, "*IMPRESSION"sv};
+// The drive menu holds only the drives there are, so its entries are not fixed letters.
+constexpr std::array kDriveChoice{"*SELECTION"sv};
+constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv};
+constexpr std::array kOptions{"*COULEUR"sv, "*PORT"sv, "*SAUV OPTION"sv};
+constexpr std::array kColours{"*ITEM NON ACTIF"sv, "*ITEM ACTIF"sv, "*PREMIERE LETTRE"sv,
+                              "*FENETRE ALERTE"sv};
+constexpr std::array kSerialPort{"*PORTX"sv, "*PORTX"sv};
+
+constexpr std::array kAllMenus{
+    HelpMenu::TopBar,
+    HelpMenu::Personalisation,
+    HelpMenu::Model,
+    HelpMenu::Channels,
+    HelpMenu::Channel,
+    HelpMenu::SelCallPresence,
+    HelpMenu::SelCallYes,
+    HelpMenu::SelCallProgramming,
+    HelpMenu::Sequences,
+    HelpMenu::RelayMode,
+    HelpMenu::MultiToneSequence,
+    HelpMenu::SingleToneSequence,
+    HelpMenu::ToneStandard,
+    HelpMenu::Fleet,
+    HelpMenu::SelCallOptions,
+    HelpMenu::ReturnCallSequence,
+    HelpMenu::GroupCall,
+    HelpMenu::StatusCodes,
+    HelpMenu::Functions,
+    HelpMenu::Alternat,
+    HelpMenu::PttSequence,
+    HelpMenu::CarrierOverride,
+    HelpMenu::Secrets,
+    HelpMenu::SecretPresets,
+    HelpMenu::AdvancedSecrets,
+    HelpMenu::ComStart,
+    HelpMenu::ComEnd,
+    HelpMenu::Ringing,
+    HelpMenu::PowerOn,
+    HelpMenu::Synthesizer,
+    HelpMenu::Scanning,
+    HelpMenu::Display,
+    HelpMenu::CallButtons,
+    HelpMenu::DisplaySymbols,
+    HelpMenu::File,
+    HelpMenu::DriveChoice,
+    HelpMenu::Eeprom,
+    HelpMenu::Options,
+    HelpMenu::Colours,
+    HelpMenu::SerialPort,
+};
+
+static_assert(kAllMenus.size() == HelpMenuCount);
+
+template <std::size_t N>
+constexpr MenuTopics Each(const std::array<std::string_view, N>& entries) {
+    return {entries, false};
+}
+
+template <std::size_t N>
+constexpr MenuTopics Every(const std::array<std::string_view, N>& entries) {
+    return {entries, true};
+}
+
+}  // namespace
+
+MenuTopics TopicsOf(HelpMenu menu) {
+    switch (menu) {
+        case HelpMenu::TopBar:
+            return Each(kTopBar);
+        case HelpMenu::Personalisation:
+            return Each(kPersonalisation);
+        case HelpMenu::Model:
+            return Each(kModel);
+        case HelpMenu::Channels:
+            return Each(kChannels);
+        case HelpMenu::Channel:
+            return Each(kChannel);
+        case HelpMenu::SelCallPresence:
+            return Each(kSelCallPresence);
+        case HelpMenu::SelCallYes:
+            return Each(kSelCallYes);
+        case HelpMenu::SelCallProgramming:
+            return Each(kSelCallProgramming);
+        case HelpMenu::Sequences:
+            return Each(kSequences);
+        case HelpMenu::RelayMode:
+            return Each(kRelayMode);
+        case HelpMenu::MultiToneSequence:
+            return Each(kMultiToneSequence);
+        case HelpMenu::SingleToneSequence:
+            return Each(kSingleToneSequence);
+        case HelpMenu::ToneStandard:
+            return Each(kToneStandard);
+        case HelpMenu::Fleet:
+            return Each(kFleet);
+        case HelpMenu::SelCallOptions:
+            return Each(kSelCallOptions);
+        case HelpMenu::ReturnCallSequence:
+            return Each(kSequenceChoice);
+        case HelpMenu::GroupCall:
+            return Each(kGroupCall);
+        case HelpMenu::StatusCodes:
+            return Each(kStatusCodes);
+        case HelpMenu::Functions:
+            return Each(kFunctions);
+        case HelpMenu::Alternat:
+            return Each(kAlternat);
+        case HelpMenu::PttSequence:
+            return Each(kSequenceChoice);
+        case HelpMenu::CarrierOverride:
+            return Each(kCarrierOverride);
+        case HelpMenu::Secrets:
+            return Each(kSecrets);
+        case HelpMenu::SecretPresets:
+            return Each(kSecretPresets);
+        case HelpMenu::AdvancedSecrets:
+            return Each(kAdvancedSecrets);
+        case HelpMenu::ComStart:
+            return Each(kComStart);
+        case HelpMenu::ComEnd:
+            return Each(kComEnd);
+        case HelpMenu::Ringing:
+            return Each(kRinging);
+        case HelpMenu::PowerOn:
+            return Each(kPowerOn);
+        case HelpMenu::Synthesizer:
+            return Each(kSynthesizer);
+        case HelpMenu::Scanning:
+            return Each(kScanning);
+        case HelpMenu::Display:
+            return Each(kDisplay);
+        case HelpMenu::CallButtons:
+            return Every(kCallButtons);
+        case HelpMenu::DisplaySymbols:
+            return Each(kDisplaySymbols);
+        case HelpMenu::File:
+            return Each(kFile);
+        case HelpMenu::DriveChoice:
+            return Every(kDriveChoice);
+        case HelpMenu::Eeprom:
+            return Each(kEeprom);
+        case HelpMenu::Options:
+            return Each(kOptions);
+        case HelpMenu::Colours:
+            return Each(kColours);
+        case HelpMenu::SerialPort:
+            return Each(kSerialPort);
+    }
+    return {};
+}
+
+std::optional<std::string_view> TopicOf(HelpMenu menu, int entry) {
+    const MenuTopics topics = TopicsOf(menu);
+    if (entry < 1 || topics.entries.empty()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(entry - 1);
+    std::string_view topic;
+    if (topics.sameForEveryEntry) {
+        topic = topics.entries.front();
+    } else if (index < topics.entries.size()) {
+        topic = topics.entries[index];
+    }
+    if (topic.empty()) return std::nullopt;
+    return topic;
+}
+
+std::span<const HelpMenu> AllHelpMenus() {
+    return kAllMenus;
+}
+
+}  // namespace tr8::help

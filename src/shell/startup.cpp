@@ -1,0 +1,123 @@
+#include "shell/startup.h"
+
+#include <iostream>
+#include <string>
+
+#include "config/config_file.h"
+#include "help/help_file.h"
+#include "help/show_help.h"
+#include "help/topics.h"
+#include "options/options.h"
+#include "options/options_store.h"
+#include "platform/cp437.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "shell/program_state.h"
+#include "shell/top_menu.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
+
+namespace tr8::shell {
+namespace {
+
+std::string SearchedDirectories() {
+    std::string text;
+    for (const auto& dir : platform::DataSearchPath()) {
+        if (!text.empty()) text += ", ";
+        text += dir.string();
+    }
+    return text;
+}
+
+// Why start-up stopped, in French (UTF-8), for standard error once the terminal is back.
+struct StartupFault {
+    std::string message;
+};
+
+}  // namespace
+
+int RunProgram(const cli::Options& options) {
+    platform::StartDirectory();
+    platform::InstallExitHandlers();
+    if (auto problem = platform::StartTerminal()) {
+        std::cerr << "tr8: " << *problem << '\n';
+        return 1;
+    }
+    ProgramState& program = TheProgram();
+    std::optional<StartupFault> fault;
+
+    // 1, 2: the cursor shape and the screen mode found, put back by the exit procedure.
+    ui::SaveCursor();
+    const std::uint16_t startupMode = platform::StartupTextMode();
+    ui::SetScreenMode(startupMode);
+
+    // 3, 6, 8: channels absent, the five sequences named, the call train cleared, the display
+    // symbols initialised.
+    program.tables = config::StartupTables();
+    program.startupFailed = false;
+
+    // 4.
+    ui::ListColours = ui::DefaultListColours;
+
+    // 5: the printer is opened for each report, on the destination of the command line.
+
+    // 7.
+    program.drives = DetectDrives(options.driveA, options.driveB, platform::StartDirectory());
+
+    // 9.
+    if (auto loaded = config::LoadDefaultConfiguration()) {
+        program.image = loaded->image;
+        program.currentFileName = std::string(config::kDefaultConfigurationName);
+        config::DecodeImage(program.image, program.tables);
+    } else {
+        program.startupFailed = true;
+        const config::FileError& error = loaded.error();
+        if (error.kind == config::FileErrorKind::CannotOpen && error.systemError == 0) {
+            fault = StartupFault{"fichier " + std::string(config::kDefaultConfigurationName) +
+                                 " introuvable (cherché dans : " + SearchedDirectories() + ")"};
+        } else {
+            fault = StartupFault{std::string(config::kDefaultConfigurationName) +
+                                 (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " +
+                                 platform::Cp437ToUtf8(config::DescribeFileError(error))};
+        }
+    }
+
+    // 10, 11: the serial port record and the options file; the device itself is opened by the
+    // first connection to the radio.
+    std::uint8_t serialPortSetting = 0;
+    options::OptionsFile optionsFile;
+    optionsFile.places = options::PlacesFromEnvironment(platform::StartDirectory());
+    options::LoadOptions(optionsFile, serialPortSetting);
+
+    // 12: the screen mode is put back before the terminal (set up earlier) is.
+    platform::AddExitAction([startupMode] { ui::SetScreenMode(startupMode); });
+
+    // 13.
+    if (platform::MonochromeScreen()) options::UseMonochromeOverride();
+
+    // 14.
+    ui::HideCursor();
+
+    // 15.
+    if (!help::CheckHelpAtStartup()) {
+        program.startupFailed = true;
+        if (!fault) fault = StartupFault{help::MissingHelpFileMessage(help::CurrentHelpLocation())};
+    }
+
+    // 16.
+    if (!program.startupFailed) {
+        TopMenuContext context{program, optionsFile, serialPortSetting};
+        RunTopMenu(context);
+    }
+
+    // 17.
+    platform::RunExitActions();
+    if (fault) {
+        std::cerr << "tr8: " << fault->message << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tr8::shell

@@ -1,0 +1,62 @@
+#include "shell/status_line.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "shell/program_state.h"
+#include "ui/window.h"
+
+namespace tr8::shell {
+namespace {
+
+using namespace platform::literals;
+
+ui::Window& FileNameWindow() {
+    static ui::Window window;
+    return window;
+}
+
+ui::Window& ModelWindow() {
+    static ui::Window window;
+    return window;
+}
+
+void WriteStatus(ui::Window& window, std::string_view text) {
+    if (!window.isOpen) return;
+    window.Activate();
+    platform::GotoXY(2, 1);
+    platform::Write(text);
+    platform::ClrEol();
+}
+
+}  // namespace
+
+void OpenStatusLine() {
+    FileNameWindow().Init(1, 24, 14, 24, true, false, false, false, 15, 0);
+    ModelWindow().Init(16, 24, 22, 24, true, false, false, false, 15, 0);
+    ShowFileName();
+    ShowModel();
+}
+
+void CloseStatusLine() {
+    ModelWindow().Done();
+    FileNameWindow().Done();
+}
+
+void ShowFileName() {
+    std::string_view name = TheProgram().currentFileName;
+    // The window holds 13 characters after its first column; a longer name from the disk is cut
+    // on screen only.
+    if (name.size() > 13) name = name.substr(0, 13);
+    WriteStatus(FileNameWindow(), name);
+}
+
+void ShowModel() {
+    WriteStatus(ModelWindow(), TheProgram().tables.model ? "TR_8"_cp : "TRX8"_cp);
+}
+
+void ShowStatus() {
+    ShowFileName();
+    ShowModel();
+}
+
+}  // namespace tr8::shell

@@ -1,0 +1,24 @@
+#pragma once
+
+// The top menu bar: the program's one key loop after start-up. It runs with the status line
+// open until the user chooses "Sortie".
+
+#include <cstdint>
+
+#include "options/options_store.h"
+#include "shell/program_state.h"
+
+namespace tr8::shell {
+
+// What the bar's entries work on beyond the program state: the options file read at start-up
+// and the serial port setting.
+struct TopMenuContext {
+    ProgramState& program;
+    options::OptionsFile& optionsFile;
+    std::uint8_t& serialPortSetting;
+};
+
+// Opens the status line, runs the bar until "Sortie", closes the status line.
+void RunTopMenu(TopMenuContext& context);
+
+}  // namespace tr8::shell

@@ -1,0 +1,229 @@
+#include "ui/file_picker.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/directory.h"
+#include "platform/exit.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+#include "ui/file_picker_grid.h"
+#include "ui/hints.h"
+#include "ui/screen.h"
+
+namespace tr8::ui {
+
+using namespace platform::literals;
+
+namespace {
+
+// Where the choosers open their pickers (interior corner).
+constexpr int kChooserX = 10;
+constexpr int kChooserY = 5;
+
+constexpr std::uint8_t kUpMark = 24;
+constexpr std::uint8_t kDownMark = 25;
+constexpr std::uint8_t kUpperRightCorner = 187;
+constexpr std::uint8_t kLowerRightCorner = 188;
+
+bool IsDirectoryEntry(std::string_view entry) {
+    return !entry.empty() && entry.back() == '/';
+}
+
+std::string WithoutFinalSlash(std::string name) {
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+Picker::~Picker() {
+    if (isOpen) Picker::Done();
+}
+
+void Picker::Done() {
+    names.Done();
+    Window::Done();
+    hint.Done();
+}
+
+void Picker::Open(int x1, int y1, std::string_view hintText, std::string_view fullPath,
+                  std::string_view mask, std::string_view path, bool directoriesOnly) {
+    HideCursor();
+    hint.Init(hintText);
+    Window::Init(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+                 static_cast<std::int16_t>(x1 + kPickerInteriorWidth - 1),
+                 static_cast<std::int16_t>(y1 + kPickerInteriorHeight - 1), true, true, true, false,
+                 ListColours.normal.background, ListColours.normal.foreground);
+    // The title is written over the window's background in the colour of the highlight's
+    // background.
+    platform::TextColor(ListColours.highlight.background);
+    SetTitle(PickerTitle(fullPath));
+    platform::TextColor(ListColours.normal.foreground);
+
+    platform::GotoXY(10, 10);
+    platform::Write("Veuillez patienter S.V.P."_cp);
+    // A slow directory (a network mount, a large stick) shows the request while it is read.
+    platform::Present();
+    names.InitDir(mask, path, directoriesOnly);
+
+    platform::ClrScr();
+    selected = 1;
+}
+
+void Picker::Forward(std::size_t n) {
+    if (selected + n <= names.Count()) selected += n;
+}
+
+void Picker::Back(std::size_t n) {
+    if (n < selected) selected -= n;
+}
+
+void Picker::DrawItems() {
+    const std::size_t count = names.Count();
+    const PickerPage page = PageOf(selected, count);
+
+    if (count > kPickerPageSize) {
+        platform::Console& console = platform::TheConsole();
+        const int markColumn = lowerRight.x + 1;
+        ApplyColours(page.entriesAfter ? ListColours.highlight : ListColours.normal);
+        console.PutCell(markColumn, lowerRight.y + 1,
+                        page.entriesAfter ? kDownMark : kLowerRightCorner);
+        ApplyColours(page.entriesBefore ? ListColours.highlight : ListColours.normal);
+        console.PutCell(markColumn, y - 1, page.entriesBefore ? kUpMark : kUpperRightCorner);
+    }
+    Select();
+    ApplyColours(ListColours.normal);
+
+    if (!names.GoTo(page.first - 1)) platform::RunTimeError(210);
+    for (std::size_t i = page.first; i <= page.last; ++i) {
+        if (i != page.first && (i - 1) % kPickerColumns == 0) platform::Write(' ');
+        ApplyColours(i == selected ? ListColours.highlight : ListColours.normal);
+        platform::Write(PickerCell(names.CurrentText()));
+        ApplyColours(ListColours.normal);
+        names.Next();
+    }
+    const std::size_t shown = page.last + 1 - page.first;
+    if (shown % kPickerColumns != 0 || shown == 0) platform::ClrEol();
+    for (int row = platform::WhereY() + 1; row <= kPickerInteriorHeight; ++row) {
+        platform::GotoXY(1, row);
+        platform::ClrEol();
+    }
+}
+
+Picker::Ending Picker::RunKeys(bool f10Ends) {
+    for (;;) {
+        DrawItems();
+        const std::uint8_t key = platform::ReadKey();
+        if (key == platform::keys::Enter) return Ending::Enter;
+        if (key == platform::keys::Esc) return Ending::Esc;
+        if (key != 0) continue;
+        const std::size_t count = names.Count();
+        switch (platform::ReadKey()) {
+            case platform::scan::Down:
+                Forward(kPickerColumns);
+                break;
+            case platform::scan::Up:
+                Back(kPickerColumns);
+                break;
+            case platform::scan::Right:
+                Forward(1);
+                break;
+            case platform::scan::Left:
+                Back(1);
+                break;
+            case platform::scan::Home:
+                selected = 1;
+                break;
+            case platform::scan::End:
+                if (count > 0) selected = count;
+                break;
+            case platform::scan::PgDn:
+                if (selected + kPickerPageSize <= count) {
+                    Forward(kPickerPageSize);
+                } else {
+                    while (selected + kPickerColumns <= count) Forward(kPickerColumns);
+                }
+                break;
+            case platform::scan::PgUp:
+                if (selected > kPickerPageSize) {
+                    Back(kPickerPageSize);
+                } else {
+                    while (selected > kPickerColumns) Back(kPickerColumns);
+                }
+                break;
+            case platform::scan::F10:
+                if (f10Ends) return Ending::F10;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::string Picker::ChosenName() {
+    if (names.Count() == 0) return {};
+    std::string name(names.TextAt(selected));
+    // Only sub-directory entries carry the mark; a file whose own name starts with the same
+    // byte keeps it.
+    if (IsDirectoryEntry(name) && name.front() == kDirectoryMark) name.erase(0, 1);
+    return name;
+}
+
+std::string FilePicker::Init(int x1, int y1, std::string_view mask, std::string_view path) {
+    const std::string fullPath = platform::JoinPath(platform::ExpandPath(path), mask);
+    Open(x1, y1, kFilePickerHint, fullPath, mask, path, false);
+    std::string name;
+    if (RunKeys(false) != Ending::Esc) name = ChosenName();
+    Done();
+    return name;
+}
+
+std::string DirectoryPicker::Init(int x1, int y1, std::string_view path) {
+    const std::string fullPath = platform::JoinPath(platform::ExpandPath(path), "");
+    chosenWithF10 = false;
+    Open(x1, y1, kDirectoryPickerHint, fullPath, "", path, true);
+    std::string name;
+    if (names.Count() > 0) {
+        const Ending ending = RunKeys(true);
+        if (ending != Ending::Esc) name = ChosenName();
+        if (ending == Ending::F10) {
+            name.insert(name.begin(), kDirectoryMark);
+            chosenWithF10 = true;
+        }
+    }
+    Done();
+    return name;
+}
+
+// Each step into a directory is expanded at once, so the path stays the full one the title shows
+// however far the user walks up and down.
+std::string ChooseFile(std::string_view mask, std::string& path) {
+    std::string name;
+    for (;;) {
+        FilePicker picker;
+        name = picker.Init(kChooserX, kChooserY, mask, path);
+        if (!IsDirectoryEntry(name)) break;
+        path = platform::ExpandPath(platform::JoinPath(path, WithoutFinalSlash(name)));
+    }
+    path = platform::ExpandPath(path);
+    return name;
+}
+
+std::string ChooseDirectory(std::string_view path) {
+    std::string directory(path);
+    for (;;) {
+        DirectoryPicker picker;
+        std::string name = picker.Init(kChooserX, kChooserY, directory);
+        if (name.empty()) break;
+        if (picker.chosenWithF10) name.erase(0, 1);
+        if (IsDirectoryEntry(name)) {
+            directory =
+                platform::ExpandPath(platform::JoinPath(directory, WithoutFinalSlash(name)));
+        }
+        if (picker.chosenWithF10) break;
+    }
+    return platform::ExpandPath(directory);
+}
+
+}  // namespace tr8::ui

@@ -1,0 +1,64 @@
+#include "ui/file_picker_grid.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "ui/file_name_list.h"
+
+namespace tr8::ui {
+
+namespace {
+
+// On-disk names are UTF-8 (any byte may occur); the screen is CP437, where bytes below 32 are
+// glyphs the console output would take as line controls.
+std::string ScreenText(std::string_view name) {
+    std::string text = platform::Utf8ToCp437(name);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+PickerPage PageOf(std::size_t selected, std::size_t count) {
+    PickerPage page;
+    if (count <= kPickerPageSize) {
+        page.last = count;
+        return page;
+    }
+    if (selected < 1) selected = 1;
+    page.first = 1 + (selected - 1) / kPickerPageSize * kPickerPageSize;
+    page.last = std::min(page.first + kPickerPageSize - 1, count);
+    page.entriesBefore = page.first > 1;
+    page.entriesAfter = page.last < count;
+    return page;
+}
+
+std::string PickerCell(std::string_view entry) {
+    std::string shown;
+    if (!entry.empty() && entry.front() == kDirectoryMark) {
+        shown.push_back(kDirectoryMark);
+        entry.remove_prefix(1);
+    }
+    shown += ScreenText(entry);
+    constexpr std::size_t room = kPickerCellWidth - 1;
+    if (shown.size() > room) {
+        shown.resize(room - 1);
+        shown.push_back('~');
+    }
+    std::string cell = " " + shown;
+    cell.resize(kPickerCellWidth, ' ');
+    return cell;
+}
+
+std::string PickerTitle(std::string_view fullPath) {
+    std::string title = ScreenText(fullPath);
+    if (title.size() > kPickerTitleWidth) {
+        title = "..." + title.substr(title.size() - (kPickerTitleWidth - 3));
+    }
+    return title;
+}
+
+}  // namespace tr8::ui

@@ -1,0 +1,91 @@
+#include "help/topics.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "help/help_file.h"
+
+namespace tr8::help {
+namespace {
+
+TEST(Topics, EntriesMapToTheirTopics) {
+    struct Case {
+        HelpMenu menu;
+        int entry;
+        std::optional<std::string_view> topic;
+    };
+    const std::vector<Case> cases = {
+        {HelpMenu::TopBar, 1, "*PERSONNALISATION"},
+        {HelpMenu::TopBar, 5, "*SORTIE"},
+        {HelpMenu::TopBar, 6, std::nullopt},
+        {HelpMenu::TopBar, 0, std::nullopt},
+        {HelpMenu::TopBar, -1, std::nullopt},
+        {HelpMenu::Model, 2, "*TR/TRX"},
+        {HelpMenu::Channels, 3, "*BANDE_CANAUX"},
+        // One topic serves several menus.
+        {HelpMenu::Channel, 2, "*FREQUENCE"},
+        {HelpMenu::Channel, 5, "*SUPPRESSION"},
+        {HelpMenu::Fleet, 2, "*SUPPRESSION"},
+        {HelpMenu::MultiToneSequence, 3, "*TONS"},
+        {HelpMenu::Fleet, 1, "*TONS"},
+        {HelpMenu::MultiToneSequence, 1, "*BLANC"},
+        {HelpMenu::SingleToneSequence, 1, "*BLANC"},
+        {HelpMenu::ReturnCallSequence, 4, "*SEQUENCE"},
+        {HelpMenu::PttSequence, 1, "*SEQUENCE"},
+        // "Canal suivant" has no topic.
+        {HelpMenu::Channel, 6, std::nullopt},
+        {HelpMenu::MultiToneSequence, 5, "*VARIABLES"},
+        {HelpMenu::SingleToneSequence, 4, "*VARIABLE TON"},
+        {HelpMenu::GroupCall, 3, "*DECODAGE GROUPE"},
+        {HelpMenu::StatusCodes, 3, "*DECODAGE ETAT"},
+        {HelpMenu::Scanning, 7, "*REP PERTE OC"},
+        {HelpMenu::PowerOn, 4, "*TOUCHE M/A"},
+        {HelpMenu::DisplaySymbols, 5, "*AFF FIN"},
+        // Menus whose entries depend on the PC or the radio share one topic.
+        {HelpMenu::DriveChoice, 1, "*SELECTION"},
+        {HelpMenu::DriveChoice, 3, "*SELECTION"},
+        {HelpMenu::CallButtons, 4, "*AFFICHEUR"},
+        {HelpMenu::CallButtons, 0, std::nullopt},
+        {HelpMenu::Eeprom, 2, "*LECTURE"},
+        {HelpMenu::Eeprom, 3, "*VERIFICATION"},
+        {HelpMenu::SerialPort, 2, "*PORTX"},
+        {HelpMenu::Colours, 4, "*FENETRE ALERTE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.menu));
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(TopicOf(c.menu, c.entry), c.topic);
+    }
+}
+
+bool IsTopicName(std::string_view name) {
+    if (name.size() < 2 || name.size() > MaxTopicLength || name.front() != '*') return false;
+    if (name[1] == ' ' || name.back() == ' ') return false;
+    for (const char c : name.substr(1)) {
+        const bool allowed =
+            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '/' || c == '_';
+        if (!allowed) return false;
+    }
+    return name.find("  ") == std::string_view::npos;
+}
+
+TEST(Topics, EveryMenuHasTopicsAndEveryNameIsATopicLine) {
+    EXPECT_TRUE(IsTopicName(PreliminaryTopic));
+    for (const HelpMenu menu : AllHelpMenus()) {
+        SCOPED_TRACE(static_cast<int>(menu));
+        const MenuTopics topics = TopicsOf(menu);
+        ASSERT_FALSE(topics.entries.empty());
+        EXPECT_TRUE(TopicOf(menu, 1).has_value());
+        for (const auto name : topics.entries) {
+            if (!name.empty()) {
+                EXPECT_TRUE(IsTopicName(name)) << name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tr8::help

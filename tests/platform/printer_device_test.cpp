@@ -1,0 +1,159 @@
+#include "platform/printer_device.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/cp437.h"
+
+using namespace tr8::platform;
+using namespace tr8::platform::literals;
+
+namespace {
+
+class PrinterDeviceTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "tr8-printer-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path dir_;
+};
+
+// Every byte value, as a report in CP437 with its box characters and form feed may hold.
+std::string AllBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+TEST(PrinterStatus, ReadyOnlyWhenSelectedWithPaperAndNoErrorAndNotBusy) {
+    struct Case {
+        int status;
+        bool parallelReady;
+        bool usbReady;
+    };
+    // Raw status lines: 80h not busy, 20h paper out, 10h selected, 08h no error.
+    const Case cases[] = {
+        {0xD8, true, true},                         // idle printer, acknowledge line high
+        {0x98, true, true},   {0x18, false, true},  // busy: a USB printer has no such line
+        {0xC8, false, false},                       // not selected (off line)
+        {0xF8, false, false},                       // paper out
+        {0xD0, false, false},                       // error
+        {0x00, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(PrinterStatusReady(c.status, false), c.parallelReady);
+        EXPECT_EQ(PrinterStatusReady(c.status, true), c.usbReady);
+    }
+}
+
+TEST_F(PrinterDeviceTest, DestinationKindFollowsTheTextAndThePath) {
+    const std::string existing = PathOf("report.txt");
+    std::ofstream(existing) << "x";
+    struct Case {
+        std::string text;
+        PrinterKind kind;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"|lp -d office", PrinterKind::Command, "lp -d office"},
+        {"/dev/null", PrinterKind::Device, "/dev/null"},
+        {"/dev/tr8-no-such-printer", PrinterKind::Device, "/dev/tr8-no-such-printer"},
+        {existing, PrinterKind::File, existing},
+        {PathOf("new.txt"), PrinterKind::File, PathOf("new.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PrinterDestination destination = ParsePrinterDestination(c.text);
+        EXPECT_EQ(destination.kind, c.kind);
+        EXPECT_EQ(destination.target, c.target);
+    }
+}
+
+TEST_F(PrinterDeviceTest, FileGetsEachReportAppendedUnchanged) {
+    const std::string path = PathOf("paper.txt");
+    PrinterDevice printer(path);
+    EXPECT_TRUE(printer.Ready());
+    ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
+    ASSERT_EQ(printer.Print("second\r\n\f\r\n"), std::nullopt);
+    EXPECT_EQ(Contents(path), AllBytes() + "second\r\n\f\r\n");
+}
+
+TEST_F(PrinterDeviceTest, FileThatCannotBeWrittenIsAnError) {
+    const std::string path = PathOf("missing-folder/paper.txt");
+    PrinterDevice printer(path);
+    const auto error = printer.Print("report");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->message.find(path), std::string::npos);
+    EXPECT_EQ(error->detail, "dossier introuvable");
+}
+
+TEST_F(PrinterDeviceTest, CommandGetsTheReportOnItsInput) {
+    const std::string path = PathOf("piped.txt");
+    PrinterDevice printer("|cat > '" + path + "'");
+    EXPECT_TRUE(printer.Ready());
+    ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
+    EXPECT_EQ(Contents(path), AllBytes());
+}
+
+TEST_F(PrinterDeviceTest, FailingCommandIsReportedWithItsCodeAndWhatItSaid) {
+    PrinterDevice printer("|cat > /dev/null; echo 'file lp absente' >&2; exit 3");
+    const auto error = printer.Print("report\r\n");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, "la commande d'impression a échoué"_cp);
+    EXPECT_EQ(error->detail, "code de sortie 3 : file lp absente");
+}
+
+TEST_F(PrinterDeviceTest, CommandThatStopsReadingJudgedByItsExitStatus) {
+    // Far more than a pipe holds, so the writer meets a closed pipe.
+    const std::string large(4 << 20, 'x');
+    EXPECT_EQ(PrinterDevice("|exit 0").Print(large), std::nullopt);
+    const auto error = PrinterDevice("|exit 1").Print(large);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->detail, "code de sortie 1");
+}
+
+TEST_F(PrinterDeviceTest, CommandOutputIsKeptOffTheTerminal) {
+    // The command's standard output is not the program's: nothing it prints reaches the screen,
+    // and only an explicit redirection keeps it.
+    const std::string path = PathOf("out.txt");
+    ASSERT_EQ(
+        PrinterDevice("|cat; exec 3>&1; readlink /proc/self/fd/3 > '" + path + "'").Print("x"),
+        std::nullopt);
+    EXPECT_EQ(Contents(path), "/dev/null\n");
+}
+
+TEST_F(PrinterDeviceTest, MissingDeviceIsNotReadyAndCannotPrint) {
+    PrinterDevice printer("/dev/tr8-no-such-printer");
+    EXPECT_FALSE(printer.Ready());
+    const auto error = printer.Print("report");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, "impression impossible sur /dev/tr8-no-such-printer");
+    EXPECT_EQ(error->detail, "imprimante absente");
+    EXPECT_FALSE(std::filesystem::exists("/dev/tr8-no-such-printer"));
+}
+
+TEST_F(PrinterDeviceTest, DeviceWithoutPrinterStatusIsReadyOnceItOpens) {
+    PrinterDevice printer("/dev/null");
+    EXPECT_TRUE(printer.Ready());
+    EXPECT_EQ(printer.Print(AllBytes()), std::nullopt);
+}
+
+}  // namespace
