@@ -7,6 +7,7 @@
 #include "link/backups.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
