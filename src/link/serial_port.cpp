@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/exit.h"
 
 namespace tr8::link {
 
@@ -213,30 +212,6 @@ void SerialPort::Deliver(std::uint8_t byte) {
     // Counted after the byte is in the queue, so a count that has caught up means all is there.
     bytesDelivered_.fetch_add(1, std::memory_order_release);
     if (byte == 0x0A) wake_.Notify();
-}
-
-namespace {
-
-PortDevices& ProgramDevices() {
-    static PortDevices devices;
-    return devices;
-}
-
-}  // namespace
-
-void SetPortDevices(PortDevices devices) {
-    ProgramDevices() = std::move(devices);
-}
-
-SerialPort& TheSerialPort() {
-    static SerialPort* port = [] {
-        // Never destroyed: the exit procedure closes it, and it must outlive every use.
-        auto* made = new SerialPort(std::make_unique<DeviceLine>(ProgramDevices()));
-        platform::AddExitAction([made] { made->ClosePort(); });
-        platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
-        return made;
-    }();
-    return *port;
 }
 
 }  // namespace tr8::link

@@ -161,10 +161,4 @@ class SerialPort {
     std::atomic<std::uint64_t> bytesDelivered_{0};
 };
 
-// The program's one serial port, on the devices of the command line (set them before the first
-// call). Made at the first call, closed by the exit procedure on every way out; the device itself
-// is opened only when a connection to the radio starts.
-void SetPortDevices(PortDevices devices);
-SerialPort& TheSerialPort();
-
 }  // namespace tr8::link
