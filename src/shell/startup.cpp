@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/serial_device.h"
 #include "platform/terminal.h"
 #include "shell/program_state.h"
 #include "shell/top_menu.h"
@@ -97,6 +98,7 @@ int RunProgram(const cli::Options& options) {
     options::LoadOptions(optionsFile, link::SerialPortSetting);
     port.portNumber = link::SerialPortSetting == 0 ? 0 : 1;
     platform::AddExitAction([&port] { port.ClosePort(); });
+    platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
 
     // 12: the screen mode is put back before the serial port and the terminal (set up earlier).
     platform::AddExitAction([startupMode] { ui::SetScreenMode(startupMode); });
