@@ -11,14 +11,14 @@ using config::Unexpected;
 
 enum class OptionKind { Com1, Com2, Printer, DriveA, DriveB, Timeout, Help, Version };
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view name;
     OptionKind kind;
     bool takesValue;
     std::string_view valueName;  // for the message when the value is missing
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--com1", OptionKind::Com1, true, "un périphérique"},
     {"--com2", OptionKind::Com2, true, "un périphérique"},
     {"--printer", OptionKind::Printer, true, "une destination"},
@@ -32,34 +32,34 @@ constexpr OptionSpec kOptions[] = {
 constexpr int kMaxTimeoutSeconds = 3600;
 
 // The option an argument names ("--com1" or "--com1=DEV"), or nothing.
-const OptionSpec* FindOption(std::string_view arg) {
+const OptionInfo* FindOption(std::string_view arg) {
     const std::string_view name = arg.substr(0, arg.find('='));
-    for (const OptionSpec& spec : kOptions)
-        if (spec.name == name) return &spec;
+    for (const OptionInfo& info : kOptions)
+        if (info.name == name) return &info;
     return nullptr;
 }
 
 template <typename T>
-std::optional<std::string> SetOnce(std::optional<T>& field, const OptionSpec& spec,
+std::optional<std::string> SetOnce(std::optional<T>& field, const OptionInfo& info,
                                    std::string value) {
-    if (field) return std::string(spec.name) + " est donné deux fois";
+    if (field) return std::string(info.name) + " est donné deux fois";
     field = T(std::move(value));
     return std::nullopt;
 }
 
 // Applies one option; a usage error is returned as its message.
-std::optional<std::string> Apply(const OptionSpec& spec, std::string value, Options& options) {
-    switch (spec.kind) {
+std::optional<std::string> Apply(const OptionInfo& info, std::string value, Options& options) {
+    switch (info.kind) {
         case OptionKind::Com1:
-            return SetOnce(options.com1, spec, std::move(value));
+            return SetOnce(options.com1, info, std::move(value));
         case OptionKind::Com2:
-            return SetOnce(options.com2, spec, std::move(value));
+            return SetOnce(options.com2, info, std::move(value));
         case OptionKind::Printer:
-            return SetOnce(options.printer, spec, std::move(value));
+            return SetOnce(options.printer, info, std::move(value));
         case OptionKind::DriveA:
-            return SetOnce(options.driveA, spec, std::move(value));
+            return SetOnce(options.driveA, info, std::move(value));
         case OptionKind::DriveB:
-            return SetOnce(options.driveB, spec, std::move(value));
+            return SetOnce(options.driveB, info, std::move(value));
         case OptionKind::Timeout: {
             int seconds = 0;
             const auto [end, error] =
@@ -104,8 +104,8 @@ config::Expected<CommandLine, std::string> ParseCommandLine(std::span<const std:
             (haveCommand ? line.args.push_back(arg) : void(line.command = arg));
             continue;
         }
-        const OptionSpec* spec = FindOption(arg);
-        if (spec == nullptr) {
+        const OptionInfo* info = FindOption(arg);
+        if (info == nullptr) {
             if (haveCommand) {
                 line.args.push_back(arg);
                 continue;
@@ -114,21 +114,21 @@ config::Expected<CommandLine, std::string> ParseCommandLine(std::span<const std:
         }
         std::string value;
         const std::size_t equals = arg.find('=');
-        if (!spec->takesValue) {
+        if (!info->takesValue) {
             if (equals != std::string::npos) {
-                return Unexpected{std::string(spec->name) + " ne prend pas de valeur"};
+                return Unexpected{std::string(info->name) + " ne prend pas de valeur"};
             }
         } else if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return Unexpected{std::string(spec->name) + " demande " + std::string(spec->valueName)};
+            return Unexpected{std::string(info->name) + " demande " + std::string(info->valueName)};
         }
-        if (spec->takesValue && value.empty()) {
-            return Unexpected{std::string(spec->name) + " demande " + std::string(spec->valueName)};
+        if (info->takesValue && value.empty()) {
+            return Unexpected{std::string(info->name) + " demande " + std::string(info->valueName)};
         }
-        if (auto error = Apply(*spec, std::move(value), line.options)) return Unexpected{*error};
+        if (auto error = Apply(*info, std::move(value), line.options)) return Unexpected{*error};
     }
     if (line.options.driveB && !line.options.driveA) {
         return Unexpected{

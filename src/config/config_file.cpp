@@ -62,6 +62,15 @@ bool EndsToken(int c) {
     return c == kEnd || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x1A;
 }
 
+// Passes one line end (LF, CR LF, or a CR alone as old editors write it) starting at `c`; returns
+// the byte after it.
+template <typename Source>
+int SkipLineEnd(Source& source, int c, int& line) {
+    ++line;
+    const int next = source.Next();
+    return c == '\r' && next == '\n' ? source.Next() : next;
+}
+
 // The reading rules of a configuration file over any byte source.
 template <typename Source>
 Expected<Image, FileError> Parse(Source& source) {
@@ -70,8 +79,7 @@ Expected<Image, FileError> Parse(Source& source) {
     int c = source.Next();
     for (int k = 0; k < static_cast<int>(kImageWords); ++k) {
         while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (c == '\n') ++line;
-            c = source.Next();
+            c = c == ' ' || c == '\t' ? source.Next() : SkipLineEnd(source, c, line);
         }
         if (c == kEnd || c == 0x1A) break;  // the remaining words stay 0
 
@@ -116,11 +124,8 @@ Expected<Image, FileError> Parse(Source& source) {
         if (negative) value = -value;
         image[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(value & 0xFFFF);
 
-        while (c != kEnd && c != '\n' && c != 0x1A) c = source.Next();
-        if (c == '\n') {
-            ++line;
-            c = source.Next();
-        }
+        while (c != kEnd && c != '\n' && c != '\r' && c != 0x1A) c = source.Next();
+        if (c == '\n' || c == '\r') c = SkipLineEnd(source, c, line);
     }
     if (source.error() != 0) {
         FileError fault;

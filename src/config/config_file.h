@@ -4,10 +4,10 @@
 // each line ended by CR LF, nothing else. Reading is more lenient than writing: for each word it
 // skips blanks, tabs and line ends, reads one number (a sign is allowed, "-1" is FFFFh, the value
 // is taken modulo 65536) and skips the rest of its line. A number ends at a blank, a tab or the
-// line end; LF and CR LF line ends are both read, and a DOS end-of-file byte (1Ah) ends the text.
-// When the text ends before 1280 numbers the remaining words are 0, and what follows the 1280th
-// number's line is not read. A token that is not a decimal number, or a number outside the 32-bit
-// signed range, refuses the whole file, naming its line: an image is never loaded in part.
+// line end; LF, CR LF and CR line ends are all read, and a DOS end-of-file byte (1Ah) ends the
+// text. When the text ends before 1280 numbers the remaining words are 0, and what follows the
+// 1280th number's line is not read. A token that is not a decimal number, or a number outside the
+// 32-bit signed range, refuses the whole file, naming its line: an image is never loaded in part.
 
 #include <filesystem>
 #include <string>

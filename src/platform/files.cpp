@@ -65,10 +65,11 @@ std::optional<fs::path> FindFileIn(std::string_view name, const std::vector<fs::
         // Several names differing only in case: the first in byte order, so the choice does not
         // depend on the directory's order.
         std::optional<fs::path> found;
-        for (const fs::directory_entry& entry : it) {
-            const std::string entryName = entry.path().filename().string();
-            if (!SameIgnoringCase(entryName, name) || !IsCandidate(entry.path())) continue;
-            if (!found || entryName < found->filename().string()) found = entry.path();
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const fs::path& entry = it->path();
+            const std::string entryName = entry.filename().string();
+            if (!SameIgnoringCase(entryName, name) || !IsCandidate(entry)) continue;
+            if (!found || entryName < found->filename().string()) found = entry;
         }
         if (found) return found;
     }
@@ -156,6 +157,9 @@ std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    // The rename could replace a file its owner made read-only; such a file is refused as it
+    // would be when written in place.
+    if (replacing && ::access(target.c_str(), W_OK) != 0) return LastError();
 
     // A fresh name in the target's directory, created exclusively, so no existing file is touched.
     static std::atomic<unsigned> counter{0};

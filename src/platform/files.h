@@ -43,10 +43,11 @@ struct ReadResult {
 ReadResult ReadWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a new temporary file in the target's directory, flushes it to disk and
-// renames it over the target (a link is followed to the file it names). An existing target's
-// permissions are kept; a new file gets 0666 less the umask. On any failure the temporary file is
-// removed, the old file is left as it was and the reason is returned; success returns an empty
-// error_code.
+// renames it over the target (a link is followed to the file it names). An existing target that
+// this process may not write is refused (EACCES), as writing it in place would be; its
+// permissions are otherwise kept; a new file gets 0666 less the umask. On any failure the temporary
+// file is removed, the old file is left as it was and the reason is returned; success returns an
+// empty error_code.
 std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tr8::platform

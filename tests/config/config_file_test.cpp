@@ -35,6 +35,7 @@ TEST(ConfigFileReading, AcceptsWhatTheReadingRulesAllow) {
     const Case cases[] = {
         {"CRLF", "1\r\n2\r\n3\r\n", 1, 2, 3},
         {"LF", "1\n2\n3\n", 1, 2, 3},
+        {"CR alone", "1\r2\r\r3\r", 1, 2, 3},
         {"no final line end", "1\n2\n3", 1, 2, 3},
         {"blanks and tabs before", "  1\n\t2\n \t 3\n", 1, 2, 3},
         {"empty lines skipped", "\n\n1\r\n\r\n  \n2\n\t\n3\n", 1, 2, 3},
@@ -92,6 +93,7 @@ TEST(ConfigFileReading, RefusesTheWholeFileNamingTheLine) {
         {"1\n2\n12a\n", FileErrorKind::NotANumber, 3, 2, "12a"},
         {"1\r\n\r\n\r\nabc def\r\n", FileErrorKind::NotANumber, 4, 1, "abc"},
         {"-\n", FileErrorKind::NotANumber, 1, 0, "-"},
+        {"1\r2\r\n\r\r\n7 x\rq\r", FileErrorKind::NotANumber, 6, 3, "q"},
         {"+ 5\n", FileErrorKind::NotANumber, 1, 0, "+"},
         {"--1\n", FileErrorKind::NotANumber, 1, 0, "--1"},
         {"1.5\n", FileErrorKind::NotANumber, 1, 0, "1.5"},

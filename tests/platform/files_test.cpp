@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -67,6 +68,15 @@ TEST(Files, WriteFileAtomicallyCreatesWithTheUmaskAndReplacesWhole) {
     const auto missing = ReadWholeFile(dir / "none");
     EXPECT_FALSE(missing.bytes);
     EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+
+TEST(Files, WriteFileAtomicallyRefusesAReadOnlyFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+    ScratchDir dir;
+    const auto path = dir.Write("ro.txt", "keep");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(WriteFileAtomically(path, "new"), std::errc::permission_denied);
+    EXPECT_EQ(ReadBytes(path), "keep");
 }
 
 TEST(Files, DataDirectoriesIncludeTheCopyNextToTheExecutable) {
