@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/exit.h"
 #include "platform/glyphs.h"
@@ -57,8 +59,14 @@ void EmergencyRestore() {
 
 enum class Palette { Monochrome, Eight, Sixteen };
 
+// Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
+constexpr short EightColourPair(int bg, int fg) {
+    return static_cast<short>(bg * 8 + (fg ^ 7));
+}
+
 class NcursesBackend final : public TerminalBackend {
   public:
+    explicit NcursesBackend(TerminalStreams streams) : streams_(std::move(streams)) {}
     std::optional<std::string> Open() override;
     void Close() override;
 
@@ -76,7 +84,13 @@ class NcursesBackend final : public TerminalBackend {
     bool TooSmall() const;
     void Resize();
     void ReadInput();
+    void CloseFiles();
 
+    bool OwnTerminal() const { return streams_.input == STDIN_FILENO; }
+
+    TerminalStreams streams_;
+    std::FILE* inFile_ = nullptr;
+    std::FILE* outFile_ = nullptr;
     SCREEN* screen_ = nullptr;
     struct sigaction previousWinch_ {};
     bool utf8_ = true;
@@ -90,15 +104,19 @@ class NcursesBackend final : public TerminalBackend {
 };
 
 std::optional<std::string> NcursesBackend::Open() {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    const int in = streams_.input;
+    const int out = streams_.output;
+    if (OwnTerminal() && (!::isatty(in) || !::isatty(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
 
-    if (::tcgetattr(STDIN_FILENO, &savedTermios) == 0) haveSavedTermios = true;
-    AddEmergencyRestore(EmergencyRestore);
+    if (OwnTerminal()) {
+        if (::tcgetattr(in, &savedTermios) == 0) haveSavedTermios = true;
+        AddEmergencyRestore(EmergencyRestore);
+    }
 
     // Our own SIGWINCH handler, installed first, keeps ncurses from installing its own.
     if (::pipe(winchPipe) == 0) {
@@ -113,9 +131,19 @@ std::optional<std::string> NcursesBackend::Open() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &action, &previousWinch_);
 
-    screen_ = newterm(nullptr, stdout, stdin);
+    if (OwnTerminal()) {
+        inFile_ = stdin;
+        outFile_ = stdout;
+    } else {
+        inFile_ = ::fdopen(::dup(in), "r");
+        outFile_ = ::fdopen(::dup(out), "w");
+    }
+    screen_ = inFile_ && outFile_ ? newterm(streams_.type.empty() ? nullptr : streams_.type.c_str(),
+                                            outFile_, inFile_)
+                                  : nullptr;
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
+        CloseFiles();
         const char* term = std::getenv("TERM");
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
@@ -138,19 +166,23 @@ std::optional<std::string> NcursesBackend::Open() {
                     init_pair(static_cast<short>(1 + bg * 16 + fg), colour, kCursesColour[bg]);
                 }
             }
-        } else if (COLOR_PAIRS >= 65) {
+        } else if (COLOR_PAIRS >= 64) {
+            // Eight-colour terminals usually have exactly 64 pairs, pair 0 included, which cannot
+            // be redefined: it is made light grey on black, the one combination that needs no
+            // pair of its own (see EightColourPair).
             palette_ = Palette::Eight;
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 8; ++fg) {
-                    init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg],
-                              kCursesColour[bg]);
+                    const short pair = EightColourPair(bg, fg);
+                    if (pair != 0) init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
                 }
             }
         }
     }
 #ifdef KIOCSOUND
     // Only the Linux console has a speaker to drive; anywhere else the ioctl fails.
-    hasTone_ = ::ioctl(STDOUT_FILENO, KIOCSOUND, 0) == 0;
+    hasTone_ = ::ioctl(out, KIOCSOUND, 0) == 0;
 #endif
     Resize();
     return std::nullopt;
@@ -168,7 +200,17 @@ void NcursesBackend::Close() {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
-    if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    if (OwnTerminal() && haveSavedTermios) ::tcsetattr(streams_.input, TCSANOW, &savedTermios);
+    CloseFiles();
+}
+
+void NcursesBackend::CloseFiles() {
+    if (!OwnTerminal()) {
+        if (inFile_) std::fclose(inFile_);
+        if (outFile_) std::fclose(outFile_);
+    }
+    inFile_ = nullptr;
+    outFile_ = nullptr;
 }
 
 bool NcursesBackend::TooSmall() const {
@@ -177,7 +219,7 @@ bool NcursesBackend::TooSmall() const {
 
 void NcursesBackend::Resize() {
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (::ioctl(streams_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
     clearok(curscr, TRUE);
@@ -193,7 +235,7 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
             pair = static_cast<short>(1 + bg * 16 + fg);
             break;
         case Palette::Eight:
-            pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            pair = EightColourPair(bg, fg & 7);
             if (fg & 8) attrs |= A_BOLD;
             break;
         case Palette::Monochrome:
@@ -330,7 +372,7 @@ void NcursesBackend::Present(const Screen& screen, const CursorState& cursor) {
 
 void NcursesBackend::ReadInput() {
     unsigned char buffer[64];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t count = ::read(streams_.input, buffer, sizeof buffer);
     if (count > 0) {
         const std::int64_t now = clock_.NowMs();
         for (ssize_t i = 0; i < count; ++i) decoder_.Feed(buffer[i], now);
@@ -358,13 +400,20 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
             const int untilDeadline = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
             wait = wait < 0 ? untilDeadline : std::min(wait, untilDeadline);
         }
-        pollfd fds[4] = {{inputClosed_ ? -1 : STDIN_FILENO, POLLIN, 0},
+        pollfd fds[4] = {{inputClosed_ ? -1 : streams_.input, POLLIN, 0},
                          {InterruptFd(), POLLIN, 0},
                          {winchPipe[0], POLLIN, 0},
                          {extraFd, POLLIN, 0}};
         const int ready = ::poll(fds, 4, wait);
         if (ready > 0) {
-            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                ReadInput();
+                // Typed while the terminal was too small (whatever a pending resize brings):
+                // nobody saw what these keys would act on.
+                if (TooSmall()) {
+                    while (decoder_.HasKey()) decoder_.TakeKey();
+                }
+            }
             if (fds[2].revents & POLLIN) {
                 char drain[32];
                 while (::read(winchPipe[0], drain, sizeof drain) > 0) {
@@ -390,15 +439,15 @@ void NcursesBackend::Bell() {
 bool NcursesBackend::Tone(int hz) {
     if (!hasTone_) return false;
 #ifdef KIOCSOUND
-    ::ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
+    ::ioctl(streams_.output, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
 #endif
     return true;
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalBackend> MakeNcursesBackend() {
-    return std::make_unique<NcursesBackend>();
+std::unique_ptr<TerminalBackend> MakeNcursesBackend(TerminalStreams streams) {
+    return std::make_unique<NcursesBackend>(std::move(streams));
 }
 
 }  // namespace tr8::platform

@@ -24,6 +24,14 @@ class TerminalBackend : public Backend {
     virtual void Close() = 0;
 };
 
-std::unique_ptr<TerminalBackend> MakeNcursesBackend();
+// Where a terminal backend runs. The program runs on its own terminal (standard input and
+// output); the benchmarks give other descriptors, which are then not checked to be terminals.
+struct TerminalStreams {
+    int input = 0;
+    int output = 1;
+    std::string type;  // the terminal type; empty: TERM's
+};
+
+std::unique_ptr<TerminalBackend> MakeNcursesBackend(TerminalStreams streams = {});
 
 }  // namespace tr8::platform

@@ -1,0 +1,70 @@
+// What the real terminal backend sends: only the cells that changed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "support/recording_terminal.h"
+#include "ui/colours.h"
+#include "ui/hints.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+using namespace tr8;
+using namespace tr8::platform::literals;
+
+namespace {
+
+// A pull-down menu as the user sees it: a shadowed frame of items, one of them highlighted,
+// under a bar and over a hint line. Drawing it again with another current item is what a move
+// does.
+struct MenuScene {
+    static constexpr int kItems = 10;
+    ui::Window box;
+    ui::MessageLine hint;
+
+    MenuScene() {
+        ui::SetScreenMode(3);
+        ui::HideCursor();
+        ui::ApplyColours(ui::MainMenuColours.inactive);
+        platform::ClrScr();
+        platform::Write("Fichier  Personnalisation  EEPROM  Options  Sortie");
+        box.Init(12, 3, 41, 2 + kItems, true, true, false, true,
+                 ui::MainMenuColours.inactive.background, ui::MainMenuColours.inactive.foreground);
+        hint.Init(ui::kPullDownMenuHint);
+        DrawItems(1);
+    }
+    void DrawItems(int current) {
+        box.Select();
+        for (int i = 1; i <= kItems; ++i) {
+            platform::GotoXY(1, i);
+            const std::string text = std::string(" Canal de priorité "_cp) + std::to_string(i);
+            if (i == current) {
+                ui::ApplyColours(ui::MainMenuColours.active);
+                platform::Write(text);
+            } else {
+                ui::ApplyColours(ui::MainMenuColours.firstLetter);
+                platform::Write(text.substr(0, 2));
+                ui::ApplyColours(ui::MainMenuColours.inactive);
+                platform::Write(text.substr(2));
+            }
+            platform::ClrEol();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(TerminalOutput, MenuMoveSendsOnlyTheTwoItemsThatChanged) {
+    test::RecordingTerminal terminal;
+    ASSERT_TRUE(terminal.Open()) << terminal.Error();
+    MenuScene menu;
+    const std::size_t first = terminal.Present();
+    EXPECT_GT(first, 1000u);  // the whole screen, once
+    for (int current = 2; current <= MenuScene::kItems; ++current) {
+        menu.DrawItems(current);
+        EXPECT_LE(terminal.Present(), 200u) << "move to item " << current;
+    }
+    EXPECT_EQ(terminal.Present(), 0u);  // nothing changed, nothing sent
+}

@@ -1,0 +1,57 @@
+#include "support/recording_terminal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/terminal.h"
+
+namespace tr8::test {
+
+RecordingTerminal::RecordingTerminal(int columns, int rows, const std::string& type) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tr8-output-XXXXXX").string();
+    output_ = ::mkstemp(pattern.data());
+    if (output_ < 0 || ::pipe(input_) != 0) {
+        error_ = "no scratch file or pipe";
+        return;
+    }
+    path_ = pattern;
+    ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+    ::setenv("LINES", std::to_string(rows).c_str(), 1);
+    backend_ = platform::MakeNcursesBackend({input_[0], output_, type});
+    if (const auto error = backend_->Open()) {
+        error_ = *error;
+        backend_.reset();
+        return;
+    }
+    platform::SetBackend(backend_.get());
+}
+
+RecordingTerminal::~RecordingTerminal() {
+    if (backend_) {
+        platform::SetBackend(nullptr);
+        backend_->Close();
+    }
+    for (const int fd : {output_, input_[0], input_[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (!path_.empty()) std::filesystem::remove(path_);
+    ::unsetenv("COLUMNS");
+    ::unsetenv("LINES");
+}
+
+std::size_t RecordingTerminal::BytesSent() const {
+    struct stat status {};
+    if (output_ < 0 || ::fstat(output_, &status) != 0) return 0;
+    return static_cast<std::size_t>(status.st_size);
+}
+
+std::size_t RecordingTerminal::Present() {
+    const std::size_t before = BytesSent();
+    platform::Present();
+    return BytesSent() - before;
+}
+
+}  // namespace tr8::test
