@@ -1,9 +1,97 @@
 #include "ui/dialogs.h"
 
 #include <algorithm>
-#include <array>
+#include <functional>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+#include "ui/hints.h"
+#include "ui/line_editor.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/window.h"
 
 namespace tr8::ui {
+
+using namespace platform::literals;
+
+namespace {
+
+// The dialog box: light grey (background 15 shows as 7) with black text, single frame.
+constexpr std::uint8_t kBoxBackground = 15;
+constexpr std::uint8_t kBoxForeground = 0;
+
+const CharSet& Digits() {
+    static const CharSet digits = CharSet().AddRange('0', '9');
+    return digits;
+}
+
+// What one value dialog asks: its box columns, hint, prompt, optional unit and field.
+struct Field {
+    int left = 0;
+    int right = 0;
+    std::string hint;
+    std::string prompt;
+    std::string_view unit;  // empty: none
+    const CharSet* allowed = nullptr;
+    std::uint8_t maxLength = 1;
+    bool mustFill = false;
+    bool upperCase = false;
+    // Without a check every input is taken as typed, with no second try.
+    std::function<bool(std::string_view)> valid;
+};
+
+void OpenBox(Window& box, int left, int right, int y) {
+    box.Init(static_cast<std::int16_t>(left), static_cast<std::int16_t>(y + 2),
+             static_cast<std::int16_t>(right), static_cast<std::int16_t>(y + 2), true, true, false,
+             false, kBoxBackground, kBoxForeground);
+}
+
+// Opens the box and its hint line, reads until the input is empty (Esc) or valid, refusing each
+// bad input with the alarm and a fresh empty field, then closes both. Returns the input.
+std::string AskField(int y, const Field& field) {
+    Window box;
+    OpenBox(box, field.left, field.right, y);
+    ShowCursor();
+    MessageLine hint;
+    hint.Init(field.hint);
+    box.Activate();
+    std::string input;
+    do {
+        if (!input.empty()) AlarmBeep();
+        ClearLine();
+        platform::Write(field.prompt);
+        if (!field.unit.empty()) {
+            const int column = platform::WhereX();
+            const int row = platform::WhereY();
+            platform::GotoXY(column + 5, row);
+            platform::Write(field.unit);
+            platform::GotoXY(column, row);
+        }
+        input = ReadLine(*field.allowed, field.maxLength, field.mustFill, field.upperCase);
+    } while (!input.empty() && field.valid && !field.valid(input));
+    HideCursor();
+    // The hint line was opened over the box: it closes first, so that a box reaching the
+    // bottom row is put back whole.
+    hint.Done();
+    box.Done();
+    return input;
+}
+
+std::function<bool(std::string_view)> Between(int min, int max) {
+    return [min, max](std::string_view input) {
+        const int value = DecimalValue(input);
+        return value >= min && value <= max;
+    };
+}
+
+int Length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
+
+}  // namespace
 
 std::uint16_t DecimalValue(std::string_view digits) {
     std::uint16_t value = 0;
@@ -21,6 +109,189 @@ bool IsCallTrain(std::string_view text) {
         return false;
     }
     return std::find(kTrains.begin(), kTrains.end(), DecimalValue(text)) != kTrains.end();
+}
+
+bool AskYesNo() {
+    static const CharSet kAnswers("oOnN");
+    std::string answer;
+    while (answer.empty()) answer = ReadLine(kAnswers, 1, true, true);
+    return answer == "O";
+}
+
+std::uint8_t ChooseYesNo(std::int16_t x, std::int16_t y) {
+    static const std::array<std::string, 2> kItems{"OUI", "NON"};
+    std::uint8_t answer = kNoAnswer;
+    PickList list;
+    list.Init(
+        x, y, kItems,
+        [&answer](int index) {
+            answer = static_cast<std::uint8_t>(index);
+            return true;
+        },
+        &YesNoColours);
+    return answer;
+}
+
+void StoreYesNo(std::uint8_t choice, bool& flag) {
+    if (choice == kYes) flag = true;
+    if (choice == kNo) flag = false;
+}
+
+std::string_view YesNoText(bool flag) {
+    return flag ? "oui" : "non";
+}
+
+void EnterNumber(std::int16_t x, std::int16_t y, std::string_view label, std::string_view minText,
+                 std::string_view maxText, std::uint8_t& value) {
+    Field field;
+    field.left = x;
+    field.right = x + Length(label) + 8;
+    field.hint = EnterNumberHint(minText, maxText);
+    field.prompt = std::string(label) + " : ";
+    field.allowed = &Digits();
+    field.maxLength = static_cast<std::uint8_t>(maxText.size());
+    // A bound above 255 cannot be stored in the byte: such a number is refused too.
+    field.valid = Between(DecimalValue(minText), std::min<int>(DecimalValue(maxText), 255));
+    const std::string input = AskField(y, field);
+    if (!input.empty()) value = static_cast<std::uint8_t>(DecimalValue(input));
+}
+
+void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool seconds,
+                std::string_view minText, std::string_view maxText, std::uint8_t min,
+                std::uint8_t max, std::uint8_t& value) {
+    Field field;
+    field.left = x;
+    field.right = x + Length(label) + 24;
+    field.hint = EnterValueHint(minText, maxText);
+    field.prompt = "Nouvelle " + std::string(label) + ": ";
+    field.unit = seconds ? "s" : "* 10 ms";
+    field.allowed = &Digits();
+    field.maxLength = static_cast<std::uint8_t>(maxText.size());
+    field.valid = Between(min, max);
+    const std::string input = AskField(y, field);
+    if (!input.empty()) value = static_cast<std::uint8_t>(DecimalValue(input));
+}
+
+void EnterTone(std::int16_t x, std::int16_t y, char& tone) {
+    static const CharSet kTones = CharSet().AddRange('1', '4');
+    Field field;
+    field.left = x;
+    field.right = x + 19;
+    field.hint = EnterToneHint();
+    field.prompt = "Nouveau ton : ";
+    field.allowed = &kTones;
+    const std::string input = AskField(y, field);
+    tone = input.empty() ? ' ' : input.front();
+}
+
+void EnterToneDigit(std::int16_t x, std::int16_t y, bool allowF, char& tone) {
+    static const CharSet kToE = CharSet().AddRange('0', '9').AddRange('A', 'E').AddRange('a', 'e');
+    static const CharSet kToF = CharSet().AddRange('0', '9').AddRange('A', 'F').AddRange('a', 'f');
+    Field field;
+    field.left = x + 5;
+    field.right = x + 25;
+    field.hint = EnterToneDigitHint(allowF);
+    field.prompt = "Nouveau ton : ";
+    field.allowed = allowF ? &kToF : &kToE;
+    field.mustFill = true;
+    field.upperCase = true;
+    const std::string input = AskField(y, field);
+    if (!input.empty()) tone = input.front();
+}
+
+void EnterDurations(std::int16_t x, std::int16_t y, int count, std::array<bool, 6>& given,
+                    std::array<std::uint8_t, 6>& durations) {
+    given.fill(false);
+    // Only the first tone and the shared duration of the others are ever asked.
+    count = std::clamp(count, 0, 2);
+    for (int i = 0; i < count; ++i) {
+        Field field;
+        field.left = x - 3;
+        field.right = x + 44;
+        field.unit = "* 10 ms";
+        field.allowed = &Digits();
+        if (i == 0) {
+            field.hint = EnterFirstDurationHint();
+            field.prompt = "Nouvelle durée du ton 1 : "_cp;
+            field.maxLength = 3;
+            field.valid = Between(1, 255);
+        } else {
+            field.hint = EnterOtherDurationsHint();
+            field.prompt = "Nouvelle durée des autres tons : "_cp;
+            field.maxLength = 2;
+            field.valid = Between(1, 15);
+        }
+        const std::string input = AskField(y, field);
+        if (!input.empty()) {
+            const auto index = static_cast<std::size_t>(i);
+            given[index] = true;
+            durations[index] = static_cast<std::uint8_t>(DecimalValue(input));
+        }
+    }
+}
+
+void EnterSequence(std::int16_t x, std::int16_t y, std::string& sequence) {
+    static const CharSet kToE = CharSet().AddRange('0', '9').AddRange('A', 'E').AddRange('a', 'e');
+    Field field;
+    field.left = x - 5;
+    field.right = x + 27;
+    field.hint = EnterSequenceHint();
+    field.prompt = "Nouvelle séquence : "_cp;
+    field.allowed = &kToE;
+    field.maxLength = 6;
+    field.upperCase = true;
+    sequence = AskField(y, field);
+}
+
+void EnterCallTrain(std::int16_t x, std::int16_t y, bool& given, std::string& train) {
+    static const CharSet kSequences = CharSet().AddRange('1', '3');
+    given = false;
+    Field field;
+    field.left = x;
+    field.right = x + 36;
+    field.hint = EnterCallTrainHint();
+    field.prompt = "Nouveau train d'appel : ";
+    field.allowed = &kSequences;
+    field.maxLength = 3;
+    field.valid = IsCallTrain;
+    const std::string input = AskField(y, field);
+    if (!input.empty()) {
+        given = true;
+        train = input;
+    }
+}
+
+void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool> variable) {
+    count = std::clamp(count, 0, static_cast<int>(variable.size()));
+    for (int i = 1; i <= count; ++i) {
+        MessageLine hint;
+        hint.Init(kAskVariableTonesHint);
+        Window box;
+        OpenBox(box, x, x + 24, y);
+        ShowCursor();
+        platform::Write("Ton ");
+        platform::WriteNumber(i);
+        platform::Write(' ');
+        platform::Write("variable O/N ?");
+        variable[static_cast<std::size_t>(i - 1)] = AskYesNo();
+        HideCursor();
+        box.Done();
+        hint.Done();
+    }
+}
+
+void ShowDriveNotReady() {
+    Window box;
+    box.Init(6, 12, 25, 12, true, true, true, false, AlertColours.background,
+             AlertColours.foreground);
+    box.SetTitle("erreur");
+    platform::Write("  lecteur non pret");
+    MessageLine hint;
+    hint.Init(kDriveNotReadyHint);
+    platform::WaitForKey(-1);
+    FlushKeyboard();
+    hint.Done();
+    box.Done();
 }
 
 }  // namespace tr8::ui

@@ -8,7 +8,9 @@
 // out-parameters, untouched when the user presses Esc (except EnterTone, which then stores a
 // blank).
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,70 @@ std::uint16_t DecimalValue(std::string_view digits);
 // One, two or three different sequence numbers 1, 2, 3 in any order: 1, 2, 3, 12, 13, 21, 23,
 // 31, 32, 123, 132, 213, 231, 312, 321.
 bool IsCallTrain(std::string_view text);
+
+// The reference position (x, y) is normally that of the menu item being edited; each box's
+// interior lies on row y + 2, its columns given with each dialog. The box and its frame must stay
+// clear of the bottom row, which the hint line covers.
+
+// Waits for O or N (either case) at the cursor and echoes it: true for O. Esc is ignored and
+// Enter beeps: the question cannot be cancelled.
+bool AskYesNo();
+
+// Answers of ChooseYesNo.
+inline constexpr std::uint8_t kYes = 1;
+inline constexpr std::uint8_t kNo = 2;
+inline constexpr std::uint8_t kNoAnswer = 3;  // Esc
+
+// The OUI/NON pick list at (x, y) in the yes/no colours: kYes, kNo, or kNoAnswer on Esc.
+std::uint8_t ChooseYesNo(std::int16_t x, std::int16_t y);
+// flag := true for kYes, false for kNo, unchanged otherwise.
+void StoreYesNo(std::uint8_t choice, bool& flag);
+// "oui" or "non".
+std::string_view YesNoText(bool flag);
+
+// "label : " and a number of at most len(maxText) digits, kept when minText <= it <= maxText
+// (both read as numbers); box columns x .. x + len(label) + 8. The number must also fit the
+// byte it goes into.
+void EnterNumber(std::int16_t x, std::int16_t y, std::string_view label, std::string_view minText,
+                 std::string_view maxText, std::uint8_t& value);
+
+// "Nouvelle label: " and a number of at most len(maxText) digits, kept when min <= it <= max;
+// the unit ("s" with seconds, "* 10 ms" otherwise) stands five columns right of the field.
+// Box columns x .. x + len(label) + 24; the hint shows minText and maxText.
+void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool seconds,
+                std::string_view minText, std::string_view maxText, std::uint8_t min,
+                std::uint8_t max, std::uint8_t& value);
+
+// "Nouveau ton : " and one of 1..4 (Enter on an empty field gives nothing); tone := that
+// character, or a blank when nothing was typed. Box columns x .. x + 19.
+void EnterTone(std::int16_t x, std::int16_t y, char& tone);
+
+// "Nouveau ton : " and one tone digit 0..9 or A..E (A..F with allowF), lower case raised; the
+// first allowed key ends it, Enter only beeps. tone := the digit, unchanged on Esc. Box columns
+// x + 5 .. x + 25.
+void EnterToneDigit(std::int16_t x, std::int16_t y, bool allowF, char& tone);
+
+// Durations of a sequence's tones, in units of 10 ms, indices 0..5 for tones 1..6. Every given
+// flag is cleared first; then count (at most 2) values are asked in a fresh box each (columns
+// x - 3 .. x + 44): the first tone's duration 1..255 (Esc goes on to the next), then the
+// duration shared by the other tones 1..15. A value typed sets its given flag and duration.
+void EnterDurations(std::int16_t x, std::int16_t y, int count, std::array<bool, 6>& given,
+                    std::array<std::uint8_t, 6>& durations);
+
+// "Nouvelle séquence : " and up to 6 tones 0..9, A..E (lower case raised); sequence := what
+// was typed, the empty text on Esc. Box columns x - 5 .. x + 27.
+void EnterSequence(std::int16_t x, std::int16_t y, std::string& sequence);
+
+// "Nouveau train d'appel : " and up to three different sequence numbers 1..3; a train given
+// sets given and train, Esc leaves given false and train as it was. Box columns x .. x + 36.
+void EnterCallTrain(std::int16_t x, std::int16_t y, bool& given, std::string& train);
+
+// For each of the first count tones in turn, a fresh box (columns x .. x + 24) asking
+// "Ton i variable O/N ?" with AskYesNo into variable[i - 1].
+void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool> variable);
+
+// The alert box "erreur" / "lecteur non pret" until a key is pressed; the key and anything
+// typed after it are discarded.
+void ShowDriveNotReady();
 
 }  // namespace tr8::ui

@@ -13,7 +13,20 @@
 // the next item after the current one whose first character is that key (a..z taken as A..Z on
 // both sides, the current item found last) and chooses it; Enter chooses the current item; Esc
 // closes the vertical menus (the bar ignores it); F1 calls the help callback with the current
-// item (not in a pick list). Other keys do nothing; a menu never beeps.
+// item (not in a pick list). Other keys do nothing; a menu never beeps. The cursor is hidden
+// while a menu runs and stays hidden after it.
+//
+//     static const std::array<std::string, 3> kItems{"Chargement", "Sauvegarde", "Impression"};
+//     PullDownMenu menu;
+//     menu.Init(x, y + 2, kItems, [&](int item) {
+//         std::int16_t itemX, itemY;
+//         menu.ItemPosition(itemX, itemY);          // where the chosen item stands
+//         ...open a dialog at (itemX, itemY)...
+//         return false;                              // stay in the menu
+//     }, ShowMenuHelp, &MainMenuColours);            // returns once the menu has closed
+//
+// Without an item callback a chosen item closes the menu; without a help callback F1 does
+// nothing.
 
 #include <cstdint>
 #include <functional>
@@ -97,7 +110,7 @@ class Menu : public Window {
     int Current() const { return current; }
 
     List items;        // pointers to the caller's item texts, in order
-    MessageLine hint;  // the key-hint line of this menu
+    MessageLine hint;  // the key-hint line of this menu; hint.Draw() redraws it in new colours
     std::uint8_t current = 1;
     ItemCallback itemCallback;
     const MenuColours* colours = nullptr;
@@ -167,7 +180,7 @@ class PickList : public VerticalMenu {
 
 // The top bar: row 1, full width, no frame, nothing saved. Right and Left move; Esc does
 // nothing, so the bar closes only when an item callback answers true. The items share the room
-// they leave on the row: `spacing` blanks between two items, half of it before the first.
+// they leave on the row: half of `spacing` blanks before each item and after each but the last.
 class MenuBar : public Menu {
   public:
     // At least one item, and all of them fit on the row together.

@@ -1,9 +1,22 @@
 #include "ui/menus.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/cp437.h"
+#include "platform/ncurses_backend.h"
+#include "platform/terminal.h"
+#include "support/headless_terminal.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
 
 namespace tr8::ui {
 namespace {
@@ -43,21 +56,10 @@ TEST(BarGeometry, TopBarOnEightyColumns) {
     EXPECT_EQ(BarItemColumn(1, spacing, 13 + 7 + 6 + 7, 5), 70);
 }
 
-}  // namespace
-}  // namespace tr8::ui
-
 // Screen tests of the menus on the headless terminal.
 
-#include <array>
-
-#include "support/headless_terminal.h"
-#include "ui/colours.h"
-#include "ui/screen.h"
-
-namespace tr8::ui {
-namespace {
-
 using test::HeadlessTerminal;
+using namespace platform::literals;
 
 constexpr std::uint8_t kInactive = 0x1E;     // blue / yellow
 constexpr std::uint8_t kActive = 0x5E;       // magenta / yellow
@@ -303,6 +305,99 @@ TEST_F(MenuBarTest, ItemsThatFillTheRowExactlyDoNotScrollIt) {
     term.TypeKeys("f");
     bar.Init(full, Record(true), nullptr, &MainMenuColours);
     EXPECT_EQ(chosen, (std::vector<int>{6}));
+}
+
+// Keys from the headless script, the grid shown by the real terminal backend into a scratch
+// file: each presented frame's byte count is what the terminal would have received.
+class MeasuringBackend final : public platform::Backend {
+  public:
+    explicit MeasuringBackend(platform::HeadlessBackend& keys) : keys_(keys) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tr8-menu-output-XXXXXX").string();
+        output_ = ::mkstemp(pattern.data());
+        path_ = pattern;
+        if (output_ < 0 || ::pipe(input_) != 0) return;
+        ::setenv("COLUMNS", "80", 1);
+        ::setenv("LINES", "25", 1);
+        terminal_ = platform::MakeNcursesBackend({input_[0], output_, "xterm-256color"});
+        if (terminal_->Open()) terminal_.reset();
+    }
+    ~MeasuringBackend() override {
+        if (terminal_) terminal_->Close();
+        for (const int fd : {output_, input_[0], input_[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+        if (!path_.empty()) std::filesystem::remove(path_);
+        ::unsetenv("COLUMNS");
+        ::unsetenv("LINES");
+    }
+    bool Open() const { return terminal_ != nullptr; }
+
+    void Present(const platform::Screen& screen, const platform::CursorState& cursor) override {
+        keys_.Present(screen, cursor);
+        const std::size_t before = Size();
+        terminal_->Present(screen, cursor);
+        frames.push_back(Size() - before);
+    }
+    platform::WaitResult WaitKey(int timeoutMs, int extraFd, platform::Key& key) override {
+        return keys_.WaitKey(timeoutMs, extraFd, key);
+    }
+    void Bell() override { keys_.Bell(); }
+    bool Tone(int hz) override { return keys_.Tone(hz); }
+    platform::Clock& GetClock() override { return keys_.GetClock(); }
+    bool Monochrome() const override { return false; }
+
+    std::vector<std::size_t> frames;
+
+  private:
+    std::size_t Size() const {
+        struct stat status {};
+        return ::fstat(output_, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    }
+
+    platform::HeadlessBackend& keys_;
+    std::unique_ptr<platform::TerminalBackend> terminal_;
+    std::string path_;
+    int output_ = -1;
+    int input_[2] = {-1, -1};
+};
+
+TEST_F(MenuBarTest, EachMoveSendsAtMost200BytesToTheTerminal) {
+    MeasuringBackend measuring(term.Backend());
+    ASSERT_TRUE(measuring.Open());
+    platform::SetBackend(&measuring);
+    std::array<std::string, 6> personalisation{
+        "Canaux",    std::string("Appel sélectif"_cp),  std::string("Fonctionnalités"_cp),
+        "Afficheur", std::string("Choix du modèle"_cp), std::string("Numéro de série"_cp)};
+    std::size_t menuOpened = 0;
+    std::size_t menuClosed = 0;
+    // Each key its own burst, so that the grid is shown after each.
+    for (const char* key : {"{Right}", "{Right}", "{Left}", "{Left}", "{Enter}", "{Down}", "{Down}",
+                            "{Down}", "{Up}", "{Up}", "{Up}", "{Esc}", "{Left}"}) {
+        term.TypeKeys(key);
+    }
+    term.Then([&] { EXPECT_EQ(bar.Current(), 5); });
+    term.TypeKeys("{Enter}");
+    bar.Init(
+        top,
+        [&](int i) {
+            if (i == 5) return true;
+            menuOpened = measuring.frames.size();
+            PullDownMenu menu;
+            menu.Init(7, 3, personalisation, nullptr, nullptr, &MainMenuColours);
+            menuClosed = measuring.frames.size();
+            return false;
+        },
+        nullptr, &MainMenuColours);
+    platform::SetBackend(&term.Backend());
+    ASSERT_EQ(measuring.frames.size(), 15u);
+    std::string shown;
+    for (const std::size_t bytes : measuring.frames) shown += std::to_string(bytes) + " ";
+    for (std::size_t i = 1; i < measuring.frames.size(); ++i) {
+        // Opening the menu draws it whole, and closing it puts back what it covered.
+        if (i == menuOpened || i == menuClosed) continue;
+        EXPECT_LE(measuring.frames[i], 200u) << "frame " << i << " of " << shown;
+    }
 }
 
 TEST(MenuBarDeathTest, NoItemOrItemsWiderThanTheRowAreRunTimeError200) {
