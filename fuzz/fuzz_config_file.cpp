@@ -34,7 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FileError& error = image.error();
         Check(error.kind == FileErrorKind::NotANumber || error.kind == FileErrorKind::OutOfRange);
         Check(error.line >= 1 && error.wordsRead >= 0 && error.wordsRead < 1280);
-        Check(error.token.size() <= 40);
+        // The fault is on a line of the text, and the token shown is taken from it.
+        int lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // LF, CR LF and a lone CR each end a line.
+            if (text[i] == '\n' ||
+                (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                ++lines;
+        }
+        Check(error.line <= lines);
+        Check(!error.token.empty() && error.token.size() <= 40);
+        Check(text.find(error.token) != std::string_view::npos);
         Check(!DescribeFileError(error).empty());
         return 0;
     }

@@ -10,6 +10,8 @@
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "ui/colours.h"
+#include "ui/menus.h"
 
 namespace tr8::help {
 namespace {
@@ -85,6 +87,32 @@ TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
     EXPECT_EQ(PersonalisationHelp, HelpFor(HelpMenu::Personalisation));
     EXPECT_EQ(ModelHelp, HelpFor(HelpMenu::Model));
     EXPECT_EQ(PressF1(HelpMenu::TopBar, 5), FirstRowOf("*SORTIE"));
+}
+
+TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
+    const std::vector<std::string> items = {"Chargement", "Sauvegarde", "Impression"};
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    platform::ScreenBuffer menuShown;
+    bool helpShown = false;
+    term.TypeKeys("{Down}");
+    term.Then([&] { menuShown = term.Cells(); });
+    term.TypeKeys("{F1}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(20, 8, static_cast<int>(HelpLineWidth)), FirstRowOf("*SAUVEGARDE"));
+        helpShown = true;
+    });
+    term.TypeKeys("x");
+    term.Then([&] { EXPECT_EQ(term.Cells(), menuShown); });
+    term.TypeKeys("{Esc}");
+
+    ui::PullDownMenu menu;
+    menu.Init(
+        5, 3, items, [](int) { return true; }, HelpFor(HelpMenu::File), &ui::MainMenuColours);
+
+    EXPECT_TRUE(helpShown);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(term.Cells(), before);
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#include "options/options_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "options/colour_picker.h"
+#include "options/options.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/hints.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace tr8::options {
+
+namespace {
+
+using namespace platform::literals;
+
+const std::array<std::string, 3> kOptionsItems = {"Couleurs", std::string("Port série"_cp),
+                                                  "Sauvegarde"};
+const std::array<std::string, 4> kColourItems = {"Item non actif", "Item actif", "1 lettre",
+                                                 std::string("Fenêtre alerte"_cp)};
+const std::array<std::string, 2> kPortItems = {"COM 1", "COM 2"};
+
+enum OptionsEntry { kColours = 1, kSerialPort = 2, kSave = 3 };
+
+ui::HelpCallback HelpFor(OptionsMenuHost& host, OptionsHelpMenu menu) {
+    return [&host, menu](int entry) {
+        if (host.showHelp) host.showHelp(menu, entry);
+    };
+}
+
+// Everything the colour menu shows again in the colours now in force: the bar, the Options
+// menu, the colour menu and the hint lines of the two menus (the colour menu's last, as it is
+// the one in use).
+void RedrawAfterColourChoice(OptionsMenuHost& host, ui::Menu& options, ui::Menu& colours) {
+    if (host.bar != nullptr) host.bar->Draw();
+    options.Draw();
+    options.hint.Draw();
+    colours.Draw();
+    colours.hint.Draw();
+}
+
+void RunColourMenu(OptionsMenuHost& host, ui::Menu& options) {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    options.ItemPosition(x, y);
+    ui::PullDownMenu colours;
+    colours.Init(
+        x, static_cast<std::int16_t>(y + 2), kColourItems,
+        [&host, &options, &colours](int entry) {
+            ChooseColours(static_cast<ColourEntry>(entry));
+            RedrawAfterColourChoice(host, options, colours);
+            return false;
+        },
+        HelpFor(host, OptionsHelpMenu::Colours), &ui::MainMenuColours);
+    // The colour menu put back the screen it covered as it was drawn before the choice.
+    if (host.bar != nullptr) host.bar->hint.Draw();
+    options.hint.Draw();
+    options.Draw();
+}
+
+void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    options.ItemPosition(x, y);
+    ui::PullDownMenu ports;
+    ports.Init(
+        x, static_cast<std::int16_t>(y + 2), kPortItems,
+        [&host](int entry) {
+            const auto port = static_cast<std::uint8_t>(entry - 1);
+            if (host.serialPortSetting != nullptr) *host.serialPortSetting = port;
+            if (host.openPort) {
+                if (const auto failure = host.openPort(port)) ShowAlert(*failure);
+            }
+            return true;
+        },
+        HelpFor(host, OptionsHelpMenu::SerialPort), &ui::MainMenuColours);
+}
+
+void SaveNow(OptionsMenuHost& host) {
+    if (host.file == nullptr) return;
+    const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
+    if (SaveOptions(*host.file, port).has_value()) ui::ShowDriveNotReady();
+}
+
+}  // namespace
+
+void RunOptionsMenu(std::int16_t x, std::int16_t y, OptionsMenuHost& host) {
+    ui::PullDownMenu options;
+    options.Init(
+        x, y, kOptionsItems,
+        [&host, &options](int entry) {
+            switch (entry) {
+                case kColours:
+                    RunColourMenu(host, options);
+                    break;
+                case kSerialPort:
+                    RunPortMenu(host, options);
+                    break;
+                case kSave:
+                    SaveNow(host);
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        },
+        HelpFor(host, OptionsHelpMenu::Options), &ui::MainMenuColours);
+}
+
+void ShowAlert(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    // Two blanks before each line, as in the drive-not-ready box; at least that box's width, and
+    // never wider or higher than the screen leaves room for.
+    const int maxWidth = ui::ScreenColumns() - 7;
+    const int maxLines = ui::ScreenRows() - 14;
+    if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<std::size_t>(maxLines));
+    int width = 20;
+    for (const std::string_view line : lines) {
+        width = std::max(width, static_cast<int>(line.size()) + 2);
+    }
+    width = std::min(width, maxWidth);
+    ui::Window box;
+    box.Init(6, 12, static_cast<std::int16_t>(6 + width - 1),
+             static_cast<std::int16_t>(12 + static_cast<int>(lines.size()) - 1), true, true, true,
+             false, ui::AlertColours.background, ui::AlertColours.foreground);
+    box.SetTitle("erreur");
+    // Cut to the box and put cell by cell, so that a full row never scrolls the box.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string shown =
+            ("  " + std::string(lines[i])).substr(0, static_cast<std::size_t>(width));
+        for (std::size_t column = 0; column < shown.size(); ++column) {
+            platform::TheConsole().PutCell(6 + static_cast<int>(column), 12 + static_cast<int>(i),
+                                           static_cast<std::uint8_t>(shown[column]));
+        }
+    }
+    ui::MessageLine hint;
+    hint.Init(ui::kDriveNotReadyHint);
+    platform::WaitForKey(-1);
+    ui::FlushKeyboard();
+    hint.Done();
+    box.Done();
+}
+
+}  // namespace tr8::options
