@@ -14,8 +14,6 @@ namespace tr8::cli {
 
 namespace {
 
-constexpr Command kReport{"report", kReportUsage, kReportSummary, &RunReport};
-
 bool IsSerialNumber(std::string_view text) {
     return text.size() == 6 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -67,14 +65,15 @@ std::optional<std::string> ParseReportArgs(std::span<const std::string> args, Re
 
 int RunReport(const Options&, std::span<const std::string> args, Output& io) {
     ReportArgs parsed;
-    if (const auto usage = ParseReportArgs(args, parsed)) return UsageError(kReport, *usage, io);
+    if (const auto usage = ParseReportArgs(args, parsed))
+        return UsageError(*FindCommand("report"), *usage, io);
 
     const auto image = config::ReadImageFile(parsed.file);
     if (!image) {
         const config::FileError& error = image.error();
-        io.err << "tr8: " << parsed.file;
-        if (error.line > 0) io.err << ", ligne " << error.line;
-        io.err << " : " << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
+        io.err << "tr8: " << parsed.file << ':';
+        if (error.line > 0) io.err << error.line << ':';
+        io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
         return kExitFailure;
     }
     config::WorkingTables tables = config::StartupTables();

@@ -1,13 +1,18 @@
 #include "config/file_menu.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
+#include "report/print_report.h"
 #include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/file_picker.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -28,6 +33,18 @@ constexpr std::int16_t kErrorTop = 11;
 constexpr std::int16_t kNameLeft = 5;
 constexpr std::int16_t kNameRight = 30;
 constexpr std::int16_t kNameRow = 12;
+
+const std::array<std::string, 3> kFileMenuItems = {"Chargement", "Sauvegarde", "Impression"};
+constexpr std::array<std::string_view, 3> kFileMenuTopics = {"*CHARGEMENT", "*SAUVEGARDE",
+                                                             "*IMPRESSION"};
+constexpr std::string_view kDriveTopic = "*SELECTION";
+
+// A directory as the pickers take it: generic form, no final "/" except for the root.
+std::string DirectoryText(const std::filesystem::path& directory) {
+    std::string text = directory.generic_string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
 
 // A row of the error box: a blank, then the text, short of the last column (a character there
 // would move the cursor on and scroll the row away).
@@ -88,6 +105,121 @@ std::string AskSaveName(std::string_view directory) {
     hint.Done();
     box.Done();
     return name;
+}
+
+void FileMenu::Run(std::int16_t x, std::int16_t y) {
+    ui::PullDownMenu menu;
+    ui::PullDownMenu* const outer = std::exchange(menu_, &menu);
+    menu.Init(
+        x, y, kFileMenuItems, [this](int n) { return Item(n); },
+        [this](int n) {
+            if (n >= 1 && n <= 3) Help(kFileMenuTopics[static_cast<std::size_t>(n - 1)]);
+        },
+        &ui::MainMenuColours);
+    menu_ = outer;
+}
+
+bool FileMenu::Item(int n) {
+    switch (n) {
+        case 1:
+            ChooseDrive();
+            if (selectedDrive != "0") LoadConfiguration();
+            break;
+        case 2:
+            ChooseDrive();
+            if (selectedDrive != "0") SaveConfiguration();
+            break;
+        case 3: {
+            ui::MessageLine printing("impression en cours");
+            report::PrintReport(context_.printer, context_.tables, context_.currentFileName);
+            printing.Done();
+            return false;
+        }
+        default:
+            return false;
+    }
+    if (context_.showStatus) context_.showStatus();
+    return false;
+}
+
+void FileMenu::ChooseDrive() {
+    selectedDrive = "0";
+    const std::vector<std::string> drives = DriveMenuEntries(context_.drives);
+    if (drives.size() == 1) {
+        selectedDrive = drives.front();
+        return;
+    }
+    std::int16_t x = 1;
+    std::int16_t y = 1;
+    if (menu_ != nullptr) menu_->ItemPosition(x, y);
+    ui::ShortPullDownMenu driveMenu;
+    driveMenu.Init(
+        static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2), drives,
+        [&](int n) {
+            selectedDrive = drives[static_cast<std::size_t>(n - 1)];
+            return true;
+        },
+        [this](int) { Help(kDriveTopic); }, &ui::MainMenuColours);
+}
+
+void FileMenu::LoadConfiguration() {
+    const auto directory = DriveDirectory(context_.drives, selectedDrive);
+    if (!directory || !DriveReady(*directory)) {
+        ui::ShowDriveNotReady();
+        return;
+    }
+    workDirectory = DirectoryText(*directory);
+    chosenName = ui::ChooseFile(kConfigurationMask, workDirectory);
+    if (chosenName.empty()) return;
+    const auto loaded = LoadConfigurationFile(std::filesystem::path(workDirectory) / chosenName,
+                                              context_.image, context_.tables);
+    if (!loaded) {
+        ShowLoadError(chosenName, loaded.error());
+        return;
+    }
+    context_.currentFileName = platform::Utf8ToCp437(chosenName);
+}
+
+void FileMenu::SaveConfiguration() {
+    EncodeImage(context_.tables, context_.image);
+    const auto directory = DriveDirectory(context_.drives, selectedDrive);
+    // A drive whose directory is gone (a stick pulled out) has nothing to pick from.
+    std::error_code error;
+    if (!directory || !std::filesystem::is_directory(*directory, error)) {
+        ui::ShowDriveNotReady();
+        return;
+    }
+    workDirectory = ui::ChooseDirectory(DirectoryText(*directory));
+    chosenName = AskSaveName(workDirectory);
+    if (chosenName.empty()) return;
+    const std::string fileName = chosenName + std::string(kConfigurationExtension);
+    const std::filesystem::path path = std::filesystem::path(workDirectory) / fileName;
+    // Anything of that name counts, even a file that cannot be read.
+    if (platform::PathExists(path) && !AskReplace()) return;
+    ui::MessageLine saving("Sauvegarde en cours");
+    const auto written = WriteImageFile(path, context_.image);
+    saving.Done();
+    if (!written) {
+        ui::ShowDriveNotReady();
+        return;
+    }
+    context_.currentFileName = fileName;
+}
+
+void FileMenu::Help(std::string_view topic) const {
+    if (context_.showHelp) context_.showHelp(topic);
+}
+
+bool AskReplace() {
+    ui::MessageLine hint("Tapez O ou N");
+    ui::Window box(6, 12, 50, 12, true, true, false, false, 15, 0);
+    ui::ShowCursor();
+    platform::Write("remplacement du fichier existant : O/N? ");
+    const bool replace = ui::AskYesNo();
+    ui::HideCursor();
+    box.Done();
+    hint.Done();
+    return replace;
 }
 
 }  // namespace tr8::config

@@ -5,6 +5,7 @@
 // working tables and the file name as they were; a save encodes the working tables into the
 // image and writes the file atomically, so a failed save keeps the old file.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,14 +17,17 @@
 #include "config/image.h"
 #include "config/working_tables.h"
 #include "platform/printer_device.h"
+#include "ui/menus.h"
 
 namespace tr8::config {
 
 inline constexpr std::string_view kConfigurationMask = "*.TR8";
 inline constexpr std::string_view kConfigurationExtension = ".TR8";
 
-// What the file menu works on. The image, the working tables and the current file name (as on
-// disk) are the program's; `showStatus` shows the model and the file name on the status line.
+// What the file menu works on. The image, the working tables and the current file name (CP437,
+// as the status line and the report show it) are the program's; `showStatus` shows the model and
+// the file name on the status line, `showHelp` the help topic of an entry ("*CHARGEMENT", ...).
+// Either may be left empty.
 struct FileMenuContext {
     Image& image;
     WorkingTables& tables;
@@ -31,7 +35,44 @@ struct FileMenuContext {
     Drives drives;
     platform::Printer& printer;
     std::function<void()> showStatus;
+    std::function<void(std::string_view topic)> showHelp;
 };
+
+// The file menu. Every entry keeps the menu open; Esc closes it. The drive, the directory and
+// the name are asked anew for every load and every save.
+class FileMenu {
+  public:
+    explicit FileMenu(FileMenuContext& context) : context_(context) {}
+
+    // Opens the menu "Chargement", "Sauvegarde", "Impression" with its items from (x, y) and
+    // runs it until Esc.
+    void Run(std::int16_t x, std::int16_t y);
+    // The menu's item callback: 1 load, 2 save, 3 print. Always false.
+    bool Item(int n);
+
+    // The drive question, next to the current entry of the menu: sets selectedDrive to "A:",
+    // "B:" or "C:", or leaves it "0" on Esc. With a single possible drive nothing is asked.
+    void ChooseDrive();
+    // Tests the drive, lets the user pick a file and loads it whole; a bad file is shown and
+    // changes nothing.
+    void LoadConfiguration();
+    // Encodes the tables into the image, lets the user pick a directory and type a name, asks
+    // before replacing anything that exists there, and writes the file atomically.
+    void SaveConfiguration();
+
+    std::string selectedDrive = "0";
+    std::string workDirectory;  // the directory being worked in, without a final "/"
+    std::string chosenName;     // the file picked for a load, or the name typed for a save
+
+  private:
+    void Help(std::string_view topic) const;
+
+    FileMenuContext& context_;
+    ui::PullDownMenu* menu_ = nullptr;  // while Run shows it
+};
+
+// The overwrite question "remplacement du fichier existant : O/N? ": true for O.
+bool AskReplace();
 
 // Reads the file into a scratch image and decodes it into scratch tables; only when the whole
 // file is good do they replace `image` and `tables`. On an error both are untouched.

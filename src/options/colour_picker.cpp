@@ -76,7 +76,10 @@ void OpenOrRedraw(ui::Window& window, std::int16_t x1, std::int16_t y1, std::int
 }  // namespace
 
 ColourPicker::~ColourPicker() {
-    if (isOpen || hint.isOpen) ColourPicker::Done();
+    // Left open only when the picker was cut short: close the windows newest first.
+    cursorWindow.Done();
+    previewWindow.Done();
+    ColourPicker::Done();
 }
 
 bool ColourPicker::Init(const PreviewProcedure& preview, std::uint8_t& attribute,

@@ -117,7 +117,7 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
                          std::string_view currentFileName) {
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
-    const std::string text = ReportText(tables, platform::Utf8ToCp437(currentFileName), serial);
+    const std::string text = ReportText(tables, currentFileName, serial);
     if (const auto failure = printer.Print(text)) {
         ShowPrintError(*failure);
         return PrintOutcome::Failed;

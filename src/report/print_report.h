@@ -30,7 +30,7 @@ void ShowPrintError(const platform::PrinterError& error);
 enum class PrintOutcome { Printed, Abandoned, Failed };
 
 // The whole print: serial number, printer wait, the report of `tables` headed with
-// `currentFileName` (the name as on disk), then the failure box when the printer refused it.
+// `currentFileName` (CP437), then the failure box when the printer refused it.
 // The working tables are only read.
 PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables& tables,
                          std::string_view currentFileName);

@@ -61,6 +61,8 @@ int RunProgram(const cli::Options& options) {
     ui::ListColours = ui::DefaultListColours;
 
     // 5: the printer is opened for each report, on the destination of the command line.
+    platform::PrinterDevice printer(
+        options.printer.value_or(std::string(platform::kDefaultPrinter)));
 
     // 7.
     program.drives = DetectDrives(options.driveA, options.driveB, platform::StartDirectory());
@@ -107,7 +109,7 @@ int RunProgram(const cli::Options& options) {
 
     // 16.
     if (!program.startupFailed) {
-        TopMenuContext context{program, optionsFile, serialPortSetting};
+        TopMenuContext context{program, optionsFile, serialPortSetting, printer};
         RunTopMenu(context);
     }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "options/options_store.h"
+#include "platform/printer_device.h"
 #include "shell/program_state.h"
 
 namespace tr8::shell {
@@ -16,6 +17,7 @@ struct TopMenuContext {
     ProgramState& program;
     options::OptionsFile& optionsFile;
     std::uint8_t& serialPortSetting;
+    platform::Printer& printer;
 };
 
 // Opens the status line, runs the bar until "Sortie", closes the status line.

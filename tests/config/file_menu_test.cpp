@@ -1,9 +1,14 @@
 #include "config/file_menu.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "report/report_text.h"
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
 
@@ -75,7 +80,8 @@ TEST(FileMenuLoad, DamagedOrUnreadableFileChangesNothing) {
 
 TEST(FileMenuText, FitForDisplayKeepsTheEnd) {
     EXPECT_EQ(FitForDisplay("/home/tech", 24), "/home/tech");
-    EXPECT_EQ(FitForDisplay("/home/technicien/radios/clients/2026", 24), "...n/radios/clients/2026");
+    EXPECT_EQ(FitForDisplay("/home/technicien/radios/clients/2026", 24),
+              "...n/radios/clients/2026");
     EXPECT_EQ(FitForDisplay("abcdef", 3), "def");
 }
 
@@ -126,4 +132,330 @@ TEST_F(HeadlessTest, LongSaveDirectoryIsCutToTheFrame) {
     term.Then([&] { EXPECT_EQ(term.Text(4, 13, 28), "╚ ...nicien/radios/clients ╝"); });
     term.TypeKeys("{Esc}");
     AskSaveName("/home/technicien/radios/clients");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakePrinter final : public platform::Printer {
+  public:
+    bool Ready() override { return true; }
+    std::optional<platform::PrinterError> Print(std::string_view bytes) override {
+        printed.emplace_back(bytes);
+        return std::nullopt;
+    }
+    std::vector<std::string> printed;
+};
+
+// The file menu at (5, 3) on a headless screen, its drives in a scratch directory: C: is
+// "c", A: "a" and B: "b" when a test gives them.
+class FileMenuTest : public HeadlessTest {
+  protected:
+    FileMenuTest() : root(fs::canonical(scratch.path())) {
+        fs::create_directory(root / "c");
+        drives.c = root / "c";
+        image.fill(0xFFFF);
+        tables = StartupTables();
+        DecodeImage(image, tables);
+        currentFileName = "PROGDEF.TR8";
+    }
+
+    void UseDrive(std::optional<fs::path>& drive, std::string_view name) {
+        fs::create_directory(root / name);
+        drive = root / name;
+    }
+
+    // Runs the menu on the keys typed so far; the last burst should close it with Esc.
+    void RunMenu() {
+        FileMenuContext context{image,
+                                tables,
+                                currentFileName,
+                                drives,
+                                printer,
+                                [this] { ++statusShown; },
+                                [this](std::string_view topic) { helpTopics.emplace_back(topic); }};
+        FileMenu menu(context);
+        menu.Run(5, 3);
+        EXPECT_TRUE(term.ScriptFinished());
+    }
+
+    // Image, tables and name as the program holds them, to compare before and after.
+    struct Held {
+        Image image;
+        WorkingTables tables;
+        std::string name;
+        friend bool operator==(const Held&, const Held&) = default;
+    };
+    Held Now() const { return {image, tables, currentFileName}; }
+
+    ScratchDir scratch;
+    fs::path root;
+    Drives drives;
+    Image image{};
+    WorkingTables tables;
+    std::string currentFileName;
+    FakePrinter printer;
+    int statusShown = 0;
+    std::vector<std::string> helpTopics;
+};
+
+}  // namespace
+
+TEST_F(FileMenuTest, DriveMenuForEachDriveCombination) {
+    struct Case {
+        bool a, b;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {true, true, {"A:", "B:", "C:"}},
+        {true, false, {"A:", "C:"}},
+    };
+    for (const Case& c : cases) {
+        drives.a.reset();
+        drives.b.reset();
+        if (c.a) UseDrive(drives.a, "a");
+        if (c.b) UseDrive(drives.b, "b");
+        term.FillWithPattern();
+        const auto before = term.Cells();
+        const Held held = Now();
+        term.TypeKeys("C");
+        term.Then([&] {
+            // Below the menu's first entry (5, 3): items from (7, 5), in a frame with a shadow.
+            for (std::size_t i = 0; i < c.shown.size(); ++i) {
+                EXPECT_EQ(term.Text(7, 5 + static_cast<int>(i), 2), c.shown[i]) << i;
+            }
+            EXPECT_EQ(term.Text(6, 4, 4), "┌──┐");
+            EXPECT_EQ(term.Text(10, 5, 1), "░");
+        });
+        term.TypeKeys("{F1}");
+        term.TypeKeys("{Esc}");  // leaves the drive menu: nothing further happens
+        term.Then([&] { EXPECT_EQ(term.Text(5, 3, 10), "Chargement"); });
+        term.TypeKeys("{Esc}");
+        RunMenu();
+        EXPECT_EQ(Now(), held);
+        EXPECT_EQ(term.Cells(), before);
+    }
+    EXPECT_EQ(helpTopics, (std::vector<std::string>{"*SELECTION", "*SELECTION"}));
+
+    // Two diskette drives and no C:.
+    UseDrive(drives.b, "b");
+    drives.c.reset();
+    term.TypeKeys("S");
+    term.Then([&] {
+        // Below the second entry (5, 4).
+        EXPECT_EQ(term.Text(7, 6, 2), "A:");
+        EXPECT_EQ(term.Text(7, 7, 2), "B:");
+        EXPECT_EQ(term.Text(6, 8, 4), "└──┘");
+    });
+    term.TypeKeys("{Esc}").TypeKeys("{Esc}");
+    RunMenu();
+}
+
+TEST_F(FileMenuTest, WithOnlyCTheLoadAsksNoDriveAndEscInThePickerChangesNothing) {
+    fs::path file = root / "c" / "RADIO.TR8";
+    scratch.Write("c/RADIO.TR8", FormatImageText(SampleImage()));
+    const Held held = Now();
+    term.TypeKeys("C");
+    term.Then([&] {
+        // The file picker straight away, on the start directory.
+        EXPECT_NE(term.Dump().find(root.string() + "/c"), std::string::npos) << term.Dump();
+        EXPECT_NE(term.Dump().find("RADIO.TR8"), std::string::npos);
+    });
+    term.TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(Now(), held);
+    EXPECT_EQ(statusShown, 1);
+}
+
+TEST_F(FileMenuTest, LoadReplacesImageTablesAndNameFromAnyDirectory) {
+    UseDrive(drives.a, "a");
+    fs::create_directory(root / "a" / "sous");
+    scratch.Write("a/sous/RÉSEAU.TR8", FormatImageText(SampleImage()));
+    // A:, into "sous" (after the parent entry), then the only file.
+    term.TypeKeys("C").TypeKeys("{Enter}");
+    term.TypeKeys("{End}{Enter}");
+    term.TypeKeys("{Enter}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(image, SampleImage());
+    EXPECT_EQ(tables.channelCount, 2);
+    EXPECT_TRUE(tables.model);
+    EXPECT_EQ(currentFileName, "R\x90SEAU.TR8");  // as the status line shows it
+    EXPECT_EQ(statusShown, 1);
+}
+
+TEST_F(FileMenuTest, MalformedFileIsRefusedWithNothingChanged) {
+    std::string text = FormatImageText(SampleImage());
+    text.insert(text.find("\r\n") + 2, "deux\r\n");
+    scratch.Write("c/ABIME.TR8", text);
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    const Held held = Now();
+    term.TypeKeys("C").TypeKeys("{Enter}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(37, 10, 8), " erreur ");
+        EXPECT_EQ(term.Text(6, 11, 20), " ABIME.TR8, ligne 2 ");
+        EXPECT_EQ(term.Text(6, 12, 30), " ce n'est pas un nombre : deux");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(Now(), held);
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(FileMenuTest, DriveNotReadyStopsTheLoadAndTheSave) {
+    drives.a = root / "absent";
+    tables.channelCount = 3;
+    const WorkingTables tablesBefore = tables;
+    const std::string nameBefore = currentFileName;
+    for (const char* entry : {"C", "S"}) {
+        term.TypeKeys(entry).TypeKeys("A");
+        term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+        term.TypeKeys("x");
+    }
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(tables, tablesBefore);
+    EXPECT_EQ(currentFileName, nameBefore);
+    EXPECT_FALSE(fs::exists(root / "absent"));
+}
+
+TEST_F(FileMenuTest, SavingConfigWritesConfigTr8AndNamesIt) {
+    tables.channelCount = 1;
+    tables.channels[1] = {true, 4513, 125, 4503, 125, 12, 255};
+    Image expected = image;
+    EncodeImage(tables, expected);
+    const WorkingTables tablesBefore = tables;
+
+    // Esc in the directory picker chooses the directory of its title.
+    term.TypeKeys("S").TypeKeys("{Esc}");
+    term.TypeKeys("config");
+    term.TypeKeys("{Enter}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(ReadBytes(root / "c" / "CONFIG.TR8"), FormatImageText(expected));
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(tables, tablesBefore);
+    EXPECT_EQ(currentFileName, "CONFIG.TR8");
+    EXPECT_EQ(statusShown, 1);
+}
+
+TEST_F(FileMenuTest, EscAtTheNameOrNToTheReplaceQuestionWritesNothing) {
+    scratch.Write("c/CONFIG.TR8", "ancien\r\n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("conf{Esc}");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? ");
+        EXPECT_NE(term.Row(25).find("Tapez O ou N"), std::string::npos);
+    });
+    term.TypeKeys("n");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(ReadBytes(root / "c" / "CONFIG.TR8"), "ancien\r\n");
+    EXPECT_EQ(currentFileName, "PROGDEF.TR8");
+    EXPECT_EQ(statusShown, 2);
+    EXPECT_FALSE(fs::exists(root / "c" / "CONF.TR8"));
+}
+
+TEST_F(FileMenuTest, ReplacingIsAskedForAnythingOfThatName) {
+    // A file that cannot be read, and a link to nothing: neither opens for reading.
+    const auto existing = scratch.Write("c/CONFIG.TR8", "ancien\r\n");
+    fs::permissions(existing, fs::perms::none);
+    fs::create_symlink(root / "nulle-part", root / "c" / "LIEN.TR8");
+    const auto asked = [&] {
+        EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? ");
+    };
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("lien{Enter}").Then(asked).TypeKeys("n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").Then(asked).TypeKeys("o");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(currentFileName, "CONFIG.TR8");
+    fs::permissions(existing, fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(existing), FormatImageText(image));
+    EXPECT_TRUE(fs::is_symlink(root / "c" / "LIEN.TR8"));
+    EXPECT_FALSE(fs::exists(root / "nulle-part"));
+}
+
+TEST_F(FileMenuTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
+    scratch.Write("c/CONFIG.TR8", "ancien\r\n");
+    fs::permissions(root / "c", fs::perms::owner_read | fs::perms::owner_exec);
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").TypeKeys("o");
+    term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    fs::permissions(root / "c", fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(root / "c" / "CONFIG.TR8"), "ancien\r\n");
+    EXPECT_EQ(currentFileName, "PROGDEF.TR8");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "c")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"CONFIG.TR8"});
+}
+
+TEST_F(FileMenuTest, LoadAndSaveWithoutEditGivesOnlyTheNormalisation) {
+    // A file as another program might write it: LF line ends, blanks, and bits the encoding
+    // puts in order.
+    Image odd{};
+    for (std::size_t w = 0; w < odd.size(); ++w) {
+        odd[w] = static_cast<std::uint16_t>((w * 40503u + 17u) & 0xFFFFu);
+    }
+    std::string text;
+    for (const auto word : odd) text += " " + std::to_string(word) + "\n";
+    scratch.Write("c/ORIGINE.TR8", text);
+
+    term.TypeKeys("C").TypeKeys("{Enter}");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("copie{Enter}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+
+    Image normal = odd;
+    WorkingTables decoded = StartupTables();
+    DecodeImage(odd, decoded);
+    EncodeImage(decoded, normal);
+    EXPECT_EQ(ReadBytes(root / "c" / "COPIE.TR8"), FormatImageText(normal));
+    EXPECT_EQ(currentFileName, "COPIE.TR8");
+    // Only words the tables hold can differ.
+    for (std::size_t w = 0; w < odd.size(); ++w) {
+        if ((w >= 495 && w < 1024) || w > 1046) {
+            EXPECT_EQ(normal[w], odd[w]) << w;
+        }
+    }
+}
+
+TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
+    term.TypeKeys("{F1}{Down}{F1}{Down}{F1}");
+    term.TypeKeys("I");
+    term.Then([&] { EXPECT_NE(term.Row(25).find("Esc: pas de num"), std::string::npos); });
+    term.TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    ASSERT_EQ(printer.printed.size(), 1u);
+    EXPECT_EQ(printer.printed[0], report::ReportText(tables, "PROGDEF.TR8", ""));
+    EXPECT_EQ(helpTopics, (std::vector<std::string>{"*CHARGEMENT", "*SAUVEGARDE", "*IMPRESSION"}));
+}
+
+TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
+    // A directory of that name exists: the question is asked, and the write cannot replace it.
+    fs::create_directories(root / "c" / "CONFIG.TR8");
+    scratch.Write("c/CONFIG.TR8/garder", "x");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}");
+    term.Then([&] { EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? "); });
+    term.TypeKeys("o");
+    term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(currentFileName, "PROGDEF.TR8");
+    EXPECT_EQ(ReadBytes(root / "c" / "CONFIG.TR8" / "garder"), "x");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "c")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"CONFIG.TR8"});
 }

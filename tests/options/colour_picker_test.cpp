@@ -113,10 +113,10 @@ TEST_F(HeadlessTest, AlertBackgroundAboveTheGridStartsOnItsDarkColour) {
 
 // The menu previews: four sample lines "Choix  n", line 3 as the current item, the others with
 // their first letter set apart; the candidate takes the part its entry sets.
-TEST_F(HeadlessTest, MenuPreviewsFollowTheCandidate) {
-    const std::uint8_t inactive = Attr(ui::MainMenuColours.inactive);        // 1E
-    const std::uint8_t active = Attr(ui::MainMenuColours.active);            // 5E
-    const std::uint8_t firstLetter = Attr(ui::MainMenuColours.firstLetter);  // 1B
+TEST(ColourPickerPreview, MenuPreviewsFollowTheCandidate) {
+    const std::uint8_t inactive = Attr(ui::DefaultMainMenuColours.inactive);        // 1E
+    const std::uint8_t active = Attr(ui::DefaultMainMenuColours.active);            // 5E
+    const std::uint8_t firstLetter = Attr(ui::DefaultMainMenuColours.firstLetter);  // 1B
     struct Case {
         ColourEntry entry;
         int top;  // first row of the preview's interior

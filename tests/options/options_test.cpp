@@ -106,3 +106,31 @@ TEST_F(OptionsTest, MonochromeOverridesFileColoursButNotThePortAndIsWhatGetsSave
     EXPECT_EQ(SaveOptions(file_, port), std::nullopt);
     EXPECT_EQ(SavedText(), FormatOptionValues(kMonochromeLines));
 }
+
+TEST_F(OptionsTest, SavedSettingsComeBackAtTheNextStart) {
+    ui::MainMenuColours = {{3, 4}, {6, 1}, {3, 15}};
+    ui::YesNoColours = {{3, 4}, {6, 1}, {3, 15}};
+    ui::MessageColours = {{3, 4}, {3, 15}};
+    ui::ListColours = {{15, 0}, {6, 1}};
+    ui::AlertColours = {4, 15};
+    const Options chosen = CurrentOptions(1);
+    ASSERT_EQ(SaveOptions(file_, 1), std::nullopt);
+
+    // A new run: built-in settings, then the file.
+    ui::ResetColourSettings();
+    OptionsFile restarted{file_.places, std::nullopt};
+    std::uint8_t port = 0;
+    EXPECT_EQ(LoadOptions(restarted, port), kOptionValueCount);
+    EXPECT_EQ(CurrentOptions(port), chosen);
+    EXPECT_EQ(SaveTarget(restarted), SaveTarget(file_));
+}
+
+TEST_F(OptionsTest, DamagedLineKeepsTheValuesBeforeItAndDefaultsAfterIt) {
+    WriteOptionsFile("3\r\n4\r\n6\r\n1\r\nrouge\r\n9\r\n");
+    std::uint8_t port = 0;
+    EXPECT_EQ(LoadOptions(file_, port), 4u);
+    EXPECT_EQ(ui::MainMenuColours, (ui::MenuColours{{3, 4}, {6, 1}, {1, 11}}));
+    EXPECT_EQ(ui::YesNoColours, ui::DefaultYesNoColours);
+    EXPECT_EQ(ui::AlertColours, ui::DefaultAlertColours);
+    EXPECT_EQ(port, 0);
+}

@@ -124,10 +124,6 @@ TEST_F(HeadlessTest, PrintReportSendsTheReportWithTheSerialNumberWhenGiven) {
     ASSERT_EQ(printer.printed.size(), 2u);
     EXPECT_EQ(printer.printed[0], report::ReportText(tables, "ESSAI.TR8", "654321"));
     EXPECT_EQ(printer.printed[1], report::ReportText(tables, "ESSAI.TR8", ""));
-    // A name on disk is printed in the printer's characters.
-    term.TypeKeys("{Esc}");
-    EXPECT_EQ(report::PrintReport(printer, tables, "ÉTÉ.TR8"), report::PrintOutcome::Printed);
-    EXPECT_TRUE(printer.printed[2].starts_with("     \x90T\x90.TR8\r\n"));
 }
 
 TEST_F(HeadlessTest, FailedPrintIsShownUntilAKey) {

@@ -17,13 +17,14 @@ class TopMenuTest : public test::HeadlessTest {
     }
 
     void Run() {
-        TopMenuContext context{program, optionsFile, serialPortSetting};
+        TopMenuContext context{program, optionsFile, serialPortSetting, printer};
         RunTopMenu(context);
     }
 
     ProgramState& program = TheProgram();
     options::OptionsFile optionsFile;
     std::uint8_t serialPortSetting = 0;
+    platform::PrinterDevice printer{"/dev/null"};
 };
 
 TEST_F(TopMenuTest, BarAndStatusLineAsShownAfterStartUp) {
