@@ -6,7 +6,9 @@
 #include <string>
 
 #include "config/image.h"
+#include "help/show_help.h"
 #include "support/headless_terminal.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::editors::channels {
 namespace {
@@ -372,6 +374,53 @@ TEST_F(ChannelsBranchTest, AbandonedChannelNumbersOpenNothing) {
         UpdateChannelSymbol(t);
         return t;
     }());
+}
+
+TEST_F(ChannelsBranchTest, TheImageSavedAfterEditingHoldsWhatWasEntered) {
+    config::Image image{};
+    std::fill(image.begin(), image.end(), 0xFFFF);
+    config::DecodeImage(image, tables);
+    term.TypeKeys("P7{Enter}{Enter}145,0125{Down}{Enter}145.5{Enter}");
+    term.TypeKeys("{Down}{Enter}O12");     // CTCSS 12 on transmit
+    term.TypeKeys("{Down}{Enter}N{Esc}");  // none on receive
+    term.TypeKeys("C33{Esc}");             // preferential channel 33
+    Run();
+    config::EncodeImage(tables, image);
+    const std::uint16_t expected[] = {1450, 1250, 1455, 0, (12 << 8) | 255};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(image[30 + i], expected[i]) << i;
+    for (int w = 0; w < 30; ++w) EXPECT_EQ(image[w], 0xFFFF) << w;
+    for (int w = 35; w < 495; ++w) EXPECT_EQ(image[w], 0xFFFF) << w;
+    config::WorkingTables again = config::StartupTables();
+    config::DecodeImage(image, again);
+    EXPECT_EQ(again.channels[7], tables.channels[7]);
+    EXPECT_EQ(again.channelCount, 7);
+    EXPECT_EQ(again.preferredChannel, 33);
+}
+
+TEST_F(ChannelsBranchTest, TheCountIsRecomputedEvenWhenNothingChanged) {
+    SetChannel(3, 1450, 0, 1450, 0);
+    tables.channelCount = 50;  // stale
+    config::UpdateChannelSymbol(tables);
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(tables.channelCount, 3);
+    EXPECT_EQ(tables.displaySymbols[config::kChannelSymbol].width, 1);
+}
+
+TEST_F(ChannelsBranchTest, F1ShowsTheTopicOfTheHighlightedItem) {
+    testing::ScratchDir dir;
+    dir.Write("tr8aide.hlp",
+              "*BANDE_CANAUX\r\nbande\r\n\r\n*CTCSS\r\nton\r\n\r\n*FREQUENCE\r\nfreq\r\n");
+    help::SetHelpLocation({dir.path(), {}});
+    term.TypeKeys("{Down}{Down}{F1}");
+    term.Then([&] { EXPECT_EQ(term.Text(20, 8, 5), "bande"); });
+    term.TypeKeys("x");
+    term.TypeKeys("P1{Enter}{Down}{Down}{F1}");
+    term.Then([&] { EXPECT_EQ(term.Text(20, 8, 3), "ton"); });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}{Esc}");
+    Run();
+    help::SetHelpLocation({});
 }
 
 }  // namespace

@@ -286,6 +286,12 @@ TEST_F(DisplayBranchTest, WithoutSelectiveCallingAnOldCallWidthStillGoesStraight
     term.Then([&] { EXPECT_EQ(term.Text(10, 9, 17), "Nouveau symbole :"); });
     term.TypeKeys("{Esc}");
     Run();
+    // Selective calling with a call code of no variable tones: no call buttons to set.
+    tables = TablesWith(0, 0, 2);
+    ASSERT_TRUE(tables.selCallPresent);
+    term.Then([&] { EXPECT_EQ(term.Text(10, 9, 17), "Nouveau symbole :"); });
+    term.TypeKeys("{Esc}");
+    Run();
 }
 
 }  // namespace
