@@ -33,6 +33,16 @@ constexpr int kBoxShift = 3;
 constexpr int kBesideChannelMenu = 21;
 
 constexpr std::string_view kRefusedTitle = "erreur";
+constexpr std::string_view kRefusedLine = "fréquence refusée"_cp;
+constexpr std::string_view kRefusedChannel = "pour le canal n° "_cp;
+
+// Item texts (held as views first: building a string straight from the literal trips up some
+// compilers).
+constexpr std::string_view kTransmitFrequency = "Fréquence émission"_cp;
+constexpr std::string_view kReceiveFrequency = "Fréquence réception"_cp;
+constexpr std::string_view kTransmitCtcss = "CTCSS émission"_cp;
+constexpr std::string_view kReceiveCtcss = "CTCSS réception"_cp;
+constexpr std::string_view kPreferentialItem = "Canal préférentiel"_cp;
 constexpr std::string_view kPressAKey = "Appuyez sur une touche";
 
 std::int16_t S16(int value) {
@@ -122,9 +132,9 @@ void EnterChannelFrequency(config::WorkingTables& tables, const EditorState& sta
 // five), with its item area at (x, y).
 void RunChannelMenu(config::WorkingTables& tables, EditorState& state, bool band, int x, int y) {
     static const std::array<std::string, 6> kItems{
-        std::string("Fréquence émission"_cp), std::string("Fréquence réception"_cp),
-        std::string("CTCSS émission"_cp),     std::string("CTCSS réception"_cp),
-        std::string("Suppression canal"),     std::string("Canal suivant")};
+        std::string(kTransmitFrequency),  std::string(kReceiveFrequency),
+        std::string(kTransmitCtcss),      std::string(kReceiveCtcss),
+        std::string("Suppression canal"), std::string("Canal suivant")};
     ui::Window window;
     OpenChannelWindow(window);
     ShowChannel(window, tables, state);
@@ -339,8 +349,8 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
 }
 
 void ShowRefusedChannel(int x, int y, int channel) {
-    const std::string first = std::string("fréquence refusée"_cp);
-    const std::string second = std::string("pour le canal n° "_cp) + std::to_string(channel);
+    const std::string first(kRefusedLine);
+    const std::string second = std::string(kRefusedChannel) + std::to_string(channel);
     ui::MessageLine hint;
     hint.Init(kPressAKey);
     ui::Window box;
@@ -363,7 +373,7 @@ void RunChannelsMenu(config::WorkingTables& tables, EditorState& state, ui::Wind
                      int x, int y) {
     static const std::array<std::string, 4> kItems{
         std::string("Programmation"), std::string("Liste des canaux"),
-        std::string("Bande de canaux"), std::string("Canal préférentiel"_cp)};
+        std::string("Bande de canaux"), std::string(kPreferentialItem)};
     ui::PullDownMenu menu;
     menu.Init(
         S16(x), S16(y), kItems,

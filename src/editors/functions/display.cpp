@@ -25,6 +25,13 @@ constexpr int kButtonsAtMost = 4;
 constexpr std::string_view kRefusedLine1 = "symbole déjà utilisé ou"_cp;
 constexpr std::string_view kRefusedLine2 = "symbole trop long";
 
+// Item texts (held as views first: building a string straight from the literal trips up some
+// compilers).
+constexpr std::string_view kSecondButton = "2ème afficheur"_cp;
+constexpr std::string_view kThirdButton = "3ème afficheur"_cp;
+constexpr std::string_view kFourthButton = "4ème afficheur"_cp;
+constexpr std::string_view kChannelItem = "Numéro canal C"_cp;
+
 std::int16_t S16(int value) {
     return static_cast<std::int16_t>(value);
 }
@@ -55,8 +62,8 @@ void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
 
 void RunButtonMenu(config::WorkingTables& tables, ui::Window& display, int x, int y) {
     static const std::array<std::string, kButtonsAtMost> kItems{
-        std::string("1er afficheur"), std::string("2ème afficheur"_cp),
-        std::string("3ème afficheur"_cp), std::string("4ème afficheur"_cp)};
+        std::string("1er afficheur"), std::string(kSecondButton), std::string(kThirdButton),
+        std::string(kFourthButton)};
     const int count = CallButtonCount(tables);
     if (count == 0) return;
     ui::PullDownMenu menu;
@@ -152,7 +159,7 @@ void ShowSymbolError(int x, int y, std::string_view line1, std::string_view line
 
 void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, int y) {
     static const std::array<std::string, 5> kItems{
-        std::string("Espace  "), std::string("Numéro canal C"_cp), std::string("Code appel   A"),
+        std::string("Espace  "), std::string(kChannelItem), std::string("Code appel   A"),
         std::string("Code relais  R"), std::string("Fin de saisie")};
     ui::Window entry;
     entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2), true, true, false, false, kBackground,
