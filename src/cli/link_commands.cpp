@@ -208,14 +208,9 @@ class Session {
 
     void Backup(const config::Image& image, link::BackupOperation operation, Output& io) {
         const auto now = environment_.now ? environment_.now() : std::chrono::system_clock::now();
-        link::BackupResult result;
-        if (environment_.backupDir) {
-            result = link::WriteBackup(image, operation, *environment_.backupDir, now);
-        } else if (const auto dir = link::BackupDirectory()) {
-            result = link::WriteBackup(image, operation, *dir, now);
-        } else {
-            result = link::WriteBackup(image, operation);
-        }
+        const auto dir = environment_.backupDir ? environment_.backupDir : link::BackupDirectory();
+        const link::BackupResult result = dir ? link::WriteBackup(image, operation, *dir, now)
+                                              : link::WriteBackup(image, operation);
         // A backup that cannot be made is worth a warning, never the operation.
         if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
     }

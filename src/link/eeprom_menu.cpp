@@ -7,6 +7,7 @@
 #include "link/backups.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -252,7 +253,9 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     const VerifyResult result = exchange.VerifyRadio(context.image);
     switch (result.outcome) {
         case VerifyOutcome::Equal: {
-            ui::Window done(Column(x - 5), Column(y + 6), Column(x + 16), Column(y + 6), true, true,
+            // One column wider than the text: a write that ends on the last column of a one-row
+            // window wraps and scrolls the text away.
+            ui::Window done(Column(x - 5), Column(y + 6), Column(x + 17), Column(y + 6), true, true,
                             true, false, kProgressBackground, kProgressText);
             platform::Write(" vérification réussie "_cp);
             platform::Delay(2000);

@@ -6,6 +6,7 @@
 #include "config/file_menu.h"
 #include "help/menu_help.h"
 #include "help/show_help.h"
+#include "link/eeprom_menu.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
 #include "shell/personalisation_menu.h"
@@ -43,11 +44,31 @@ help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
     return help::HelpMenu::SerialPort;
 }
 
+void RunEeprom(TopMenuContext& context, std::int16_t x, std::int16_t y) {
+    ProgramState& program = context.program;
+    link::EepromContext eeprom{program.image,
+                               program.tables,
+                               program.currentFileName,
+                               context.port,
+                               [] { ShowStatus(); },
+                               [](std::string_view topic) { help::ShowHelp(topic); },
+                               std::nullopt,
+                               nullptr};
+    link::EepromMenu(eeprom, x, y);
+}
+
 void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::int16_t y) {
     options::OptionsMenuHost host;
     host.file = &context.optionsFile;
     host.serialPortSetting = &context.serialPortSetting;
     host.bar = &bar;
+    // The device of the new port is opened by the next connection to the radio; the one open
+    // now is put back at once.
+    host.openPort = [&context](std::uint8_t portNumber) -> std::optional<std::string> {
+        context.port.ClosePort();
+        context.port.portNumber = portNumber;
+        return std::nullopt;
+    };
     host.showHelp = [](options::OptionsHelpMenu menu, int entry) {
         help::ShowMenuHelp(HelpMenuOf(menu), entry);
     };
@@ -79,6 +100,9 @@ void RunTopMenu(TopMenuContext& context) {
                     return false;
                 case 2:
                     RunFileMenu(context, x, below);
+                    return false;
+                case 3:
+                    RunEeprom(context, x, y);
                     return false;
                 case 4:
                     RunOptions(context, bar, x, below);

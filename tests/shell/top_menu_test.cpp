@@ -17,7 +17,7 @@ class TopMenuTest : public test::HeadlessTest {
     }
 
     void Run() {
-        TopMenuContext context{program, optionsFile, serialPortSetting, printer};
+        TopMenuContext context{program, optionsFile, serialPortSetting, printer, port};
         RunTopMenu(context);
     }
 
@@ -25,6 +25,7 @@ class TopMenuTest : public test::HeadlessTest {
     options::OptionsFile optionsFile;
     std::uint8_t serialPortSetting = 0;
     platform::PrinterDevice printer{"/dev/null"};
+    link::SerialPort port{link::DeviceLine::Fixed("/dev/null")};
 };
 
 TEST_F(TopMenuTest, BarAndStatusLineAsShownAfterStartUp) {
