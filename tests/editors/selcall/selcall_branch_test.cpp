@@ -258,3 +258,91 @@ TEST_F(SelCallBranchTest, MonochromeToneColours) {
 
 }  // namespace
 }  // namespace tr8::editors::selcall
+
+namespace tr8::editors::selcall {
+namespace {
+
+// Edits made through the menus reach their bits of the saved file, and nothing else changes.
+class SelCallSaveTest : public test::HeadlessTest {};
+
+TEST_F(SelCallSaveTest, EditsReachTheirWordsOfTheSavedFile) {
+    const config::Image original = config::DefaultConfigurationImage();
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(original, tables);
+    ASSERT_FALSE(tables.selCallPresent);
+
+    term.TypeKeys("OPS");
+    // The call sequence: tones 1 2 A, tone 2 variable, durations 120 / 50 ms, gap 300 ms, ZVEI 1.
+    term.TypeKeys("A").TypeKeys("t").TypeKeys("12a{Enter}");
+    term.TypeKeys("V").TypeKeys("NON");
+    term.TypeKeys("D").TypeKeys("12{Enter}").TypeKeys("5{Enter}");
+    term.TypeKeys("B").TypeKeys("30{Enter}");
+    term.TypeKeys("S").TypeKeys("{Down}{Enter}");
+    term.TypeKeys("{Esc}");
+    // A single-tone relay on tone 3, and fleet 1.
+    term.TypeKeys("R").TypeKeys("{Down}{Enter}").TypeKeys("T").TypeKeys("3");
+    term.TypeKeys("{Esc}{Esc}");
+    term.TypeKeys("F").TypeKeys("T").TypeKeys("12345E").TypeKeys("{Esc}{Esc}");
+    // Train 2 then 1, EEA.
+    term.TypeKeys("T").TypeKeys("21{Enter}").TypeKeys("E").TypeKeys("O").TypeKeys("{Esc}");
+    // Options: relay check, return call "Appel", group call tone 7 sent, status codes, general
+    // call, fleet return call, audio opening.
+    term.TypeKeys("F").TypeKeys("V").TypeKeys("O");
+    term.TypeKeys("{Down}{Enter}").TypeKeys("A");
+    term.TypeKeys("{Down}{Enter}").TypeKeys("O").TypeKeys("T7").TypeKeys("E").TypeKeys("O");
+    term.TypeKeys("{Esc}{Esc}");
+    term.TypeKeys("C").TypeKeys("O").TypeKeys("{Esc}{Esc}");
+    term.TypeKeys("{Up}{Enter}").TypeKeys("O");
+    term.TypeKeys("R").TypeKeys("O").TypeKeys("O").TypeKeys("O");
+    term.TypeKeys("{Esc}{Esc}{Esc}");
+    RunSelCallBranch(tables, 7, 5);
+    ASSERT_TRUE(term.ScriptFinished());
+
+    config::Image image = original;
+    config::EncodeImage(tables, image);
+    const testing::ScratchDir dir;
+    ASSERT_TRUE(config::WriteImageFile(dir / "EDIT.TR8", image));
+    const auto saved = config::ReadImageFile(dir / "EDIT.TR8");
+    ASSERT_TRUE(saved);
+    const config::Image& words = *saved;
+
+    // Relay: tone 3 stored in place 2, CCIR; the relay check in bit 7 of its fourth word.
+    EXPECT_EQ(words[1025], 0x00F3);
+    EXPECT_EQ(words[1026], 0xFFFF);
+    EXPECT_EQ(words[1027] & 0x3F80, 0x0080);
+    // Call: first tone 12, gap 30; tones 1 2, ZVEI 1, other tones 5; tones A F F F; tone 2
+    // variable.
+    EXPECT_EQ(words[1028], 0x1E0C);
+    EXPECT_EQ(words[1029], 0x5112);
+    EXPECT_EQ(words[1030], 0xAFFF);
+    EXPECT_EQ(words[1031] & 0x3F00, 0x1000);
+    // Fleet 1: 1 2 3 4 / 5 E; fleet 2 without tones.
+    EXPECT_EQ(words[1035], 0x1234);
+    EXPECT_EQ(words[1036], 0x5EFF);
+    EXPECT_EQ(words[1037], 0xFFFF);
+    // Return call 2, train 2 1 0.
+    EXPECT_EQ(words[1038] >> 8, 0xA4);
+    // Fleet return, group sent, general call, group tone 7; status codes tone 1.
+    EXPECT_EQ(words[1039] & 0xFF3F, 0xB701);
+    EXPECT_EQ(words[1040] & 0x0040, 0x0040);
+    EXPECT_EQ(words[1044] & 0x0400, 0x0400);
+
+    // Nothing outside the selective-call words moves, and the file reads back as edited.
+    for (std::size_t w = 0; w < original.size(); ++w) {
+        if (w >= 1024 && w <= 1040) continue;
+        if (w == 1044) {
+            EXPECT_EQ(words[w] & ~0x0400, original[w] & ~0x0400);
+            continue;
+        }
+        EXPECT_EQ(words[w], original[w]) << w;
+    }
+    config::WorkingTables reread = config::StartupTables();
+    config::DecodeImage(words, reread);
+    EXPECT_EQ(reread.sequences, tables.sequences);
+    EXPECT_EQ(reread.callTrain, tables.callTrain);
+    EXPECT_EQ(reread.groupCall, tables.groupCall);
+    EXPECT_EQ(reread.statusCodes, tables.statusCodes);
+}
+
+}  // namespace
+}  // namespace tr8::editors::selcall
