@@ -11,6 +11,7 @@
 #include "editors/functions/function_windows.h"
 #include "editors/functions/functions_branch.h"
 #include "editors/functions/volume_entry.h"
+#include "help/show_help.h"
 #include "platform/cp437.h"
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
@@ -424,6 +425,53 @@ TEST_F(FunctionsEditorTest, SavedFileHoldsTheEditedFunctions) {
         if (i >= 1040 && i <= 1045) continue;
         EXPECT_EQ(words[i], unedited[i]) << "word " << i;
     }
+}
+
+// F1 on the items of each menu shows the item's own topic.
+TEST_F(FunctionsEditorTest, HelpKeyShowsTheTopicOfEachMenusItems) {
+    testing::ScratchDir dir;
+    const char* topics[] = {"*SCANNING",    "*SEQUENCE",       "*ALT SURP PORT",    "*SECRET 3",
+                            "*PAR REC OC",  "*PAR NON OCC OC", "*BEEP RECEP APPEL", "*TOUCHE M/A",
+                            "*TEMPO RECEP", "*REP PERTE OC"};
+    std::string file;
+    for (const char* topic : topics) file += std::string(topic) + "\r\ntexte " + topic + "\r\n\r\n";
+    dir.Write("tr8aide.hlp", file);
+    help::SetHelpLocation({dir.path(), {}});
+    struct PutBack {
+        ~PutBack() { help::SetHelpLocation({}); }
+    } putBack;
+    auto help = [&](const std::string& topic) {
+        term.TypeKeys("{F1}");
+        term.Then([&, topic] {
+            EXPECT_EQ(term.Text(20, 8, static_cast<int>(topic.size()) + 6), "texte " + topic)
+                << term.Dump();
+        });
+        term.TypeKeys(" ");
+    };
+    term.TypeKeys("{Up}");
+    help("*SCANNING");
+    term.TypeKeys("A").TypeKeys("{Enter}");  // "Alternat", "Séquence en veille"
+    help("*SEQUENCE");
+    term.TypeKeys("{Esc}{Down}{Down}{Enter}").TypeKeys("O");  // the override's OUI
+    help("*ALT SURP PORT");
+    term.TypeKeys("{Esc}").TypeKeys("{Esc}").TypeKeys("{Esc}");
+    term.TypeKeys("S").TypeKeys("S").TypeKeys("{Up}");  // "Secrets", "Simplifiés ", "Secret 3"
+    help("*SECRET 3");
+    term.TypeKeys("{Esc}").TypeKeys("A").TypeKeys("{Enter}{Up}");  // "Par réception OC"
+    help("*PAR REC OC");
+    term.TypeKeys("{Esc}").TypeKeys("{Down}{Enter}");  // "Par non occupation OC"
+    help("*PAR NON OCC OC");
+    term.TypeKeys("{Esc}{Esc}{Esc}");
+    term.TypeKeys("{Down}{Down}{Enter}{Up}");  // "Sonnerie", "Tempo. entre 2 beeps d'avert."
+    help("*BEEP RECEP APPEL");
+    term.TypeKeys("{Esc}{Down}{Enter}{Up}");  // "Mise sous tension", "Touche M/A"
+    help("*TOUCHE M/A");
+    term.TypeKeys("{Esc}{Down}{Down}{Enter}{Down}");  // "Synthétiseur", "Tempo à la réception"
+    help("*TEMPO RECEP");
+    term.TypeKeys("{Esc}{Down}{Enter}").TypeKeys("O").TypeKeys("{Up}");  // "Reprise par perte OC"
+    help("*REP PERTE OC");
+    term.TypeKeys("{Esc}{Esc}{Esc}");
+    RunBranch();
 }
 
 }  // namespace
