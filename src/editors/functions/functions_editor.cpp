@@ -91,6 +91,8 @@ class Editor {
     void SequenceMenu(Place item, ui::Window& window);
     void CarrierOverride(Place item, ui::Window& window);
     void Secrets(Place item);
+    void ComStart(Place item, ui::Window& window);
+    void ComEnd(Place item, ui::Window& window);
     void Ringing(Place item);
     void PowerOn(Place item);
     void Synthesizer(Place item);
@@ -271,58 +273,69 @@ void Editor::Secrets(Place item) {
     static const Texts<2> kItems{std::string("Simplifiés "_cp), std::string("Avancés"_cp)};
     static const Texts<kSecretPresetCount> kPresets{"Secret 0", "Secret 1", "Secret 2", "Secret 3"};
     static const Texts<2> kAdvanced{"Conditions de mise en COM", "Conditions de fin de COM"};
-    static const Texts<6> kStart{std::string("Par réception d'un appel"_cp),
+    ui::Window window;
+    OpenAreaWindow(window, kComConditionsArea);
+    ShowComConditions(tables_);
+    SubMenu(item, kItems, help::HelpMenu::Secrets, window, [&](int entry, Place chosen) {
+        if (entry == 1) {
+            SubMenu(chosen, kPresets, help::HelpMenu::SecretPresets, window,
+                    [&](int preset, Place) {
+                        ApplySecretPreset(preset - 1, tables_.com);
+                        Redraw(window, ShowComConditions);
+                        return true;
+                    });
+        } else {
+            SubMenu(chosen, kAdvanced, help::HelpMenu::AdvancedSecrets, window,
+                    [&](int kind, Place group) {
+                        if (kind == 1) {
+                            ComStart(group, window);
+                        } else {
+                            ComEnd(group, window);
+                        }
+                        return false;
+                    });
+        }
+        return false;
+    });
+    window.Done();
+}
+
+void Editor::ComStart(Place item, ui::Window& window) {
+    static const Texts<6> kItems{std::string("Par réception d'un appel"_cp),
                                  std::string("Après sonnerie"_cp),
                                  "Par lancement appel ind.",
                                  std::string("Par décod. obligatoire du RA"_cp),
                                  "Par appui sur alternat",
                                  std::string("Par réception OC"_cp)};
-    static const Texts<3> kEnd{"Par non occupation OC", std::string("Par séquence reçue"_cp),
-                               "Par appui sur \"HP\""};
-    ui::Window window;
-    OpenAreaWindow(window, kComConditionsArea);
-    ShowComConditions(tables_);
     config::ComConditions& c = tables_.com;
-    auto redraw = [&] { Redraw(window, ShowComConditions); };
-    SubMenu(item, kItems, help::HelpMenu::Secrets, window, [&](int entry, Place chosen) {
-        if (entry == 1) {
-            SubMenu(chosen, kPresets, help::HelpMenu::SecretPresets, window,
-                    [&](int preset, Place) {
-                        ApplySecretPreset(preset - 1, c);
-                        redraw();
-                        return true;
-                    });
-            return false;
-        }
-        SubMenu(
-            chosen, kAdvanced, help::HelpMenu::AdvancedSecrets, window, [&](int kind, Place group) {
-                if (kind == 1) {
-                    SubMenu(group, kStart, help::HelpMenu::ComStart, window,
-                            [&](int condition, Place at) {
-                                bool* const fields[] = {
-                                    &c.onCallReceived,      &c.afterRinging, &c.onIndividualCall,
-                                    &c.onReturnCallDecoded, &c.onPtt,        &c.onBusyReceived};
-                                AskFlag(at, *fields[condition - 1]);
-                                redraw();
-                                return false;
-                            });
-                } else {
-                    SubMenu(
-                        group, kEnd, help::HelpMenu::ComEnd, window, [&](int condition, Place at) {
-                            if (condition == 1) {
-                                AskValue(at, "Durée d'attente d'OC"_cp, true, 0, 15, c.endBusyWait);
-                            } else {
-                                AskFlag(at, condition == 2 ? c.endOnSequence : c.endOnHpKey);
-                            }
-                            redraw();
-                            return false;
-                        });
-                }
-                return false;
-            });
+    bool* const fields[] = {&c.onCallReceived,      &c.afterRinging, &c.onIndividualCall,
+                            &c.onReturnCallDecoded, &c.onPtt,        &c.onBusyReceived};
+    SubMenu(item, kItems, help::HelpMenu::ComStart, window, [&](int entry, Place at) {
+        AskFlag(at, *fields[entry - 1]);
+        Redraw(window, ShowComConditions);
         return false;
     });
-    window.Done();
+}
+
+void Editor::ComEnd(Place item, ui::Window& window) {
+    static const Texts<3> kItems{"Par non occupation OC", std::string("Par séquence reçue"_cp),
+                                 "Par appui sur \"HP\""};
+    config::ComConditions& c = tables_.com;
+    SubMenu(item, kItems, help::HelpMenu::ComEnd, window, [&](int entry, Place at) {
+        switch (entry) {
+            case 1:
+                AskValue(at, "Durée d'attente d'OC"_cp, true, 0, 15, c.endBusyWait);
+                break;
+            case 2:
+                AskFlag(at, c.endOnSequence);
+                break;
+            default:
+                AskFlag(at, c.endOnHpKey);
+                break;
+        }
+        Redraw(window, ShowComConditions);
+        return false;
+    });
 }
 
 void Editor::Ringing(Place item) {
