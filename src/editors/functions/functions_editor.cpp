@@ -103,7 +103,7 @@ class Editor {
     ui::Window& functionsWindow_;
     // Which field of the "Alternat" the sequence menu sets: 1 the standby, 2 the communication
     // sequence.
-    int currentSequenceSlot_ = 1;
+    int currentSequenceSlot = 1;
 };
 
 void Editor::PullDown(Place at, ui::MenuItems items, help::HelpMenu help,
@@ -211,7 +211,7 @@ void Editor::Alternat(Place item) {
         switch (entry) {
             case 1:
             case 2:
-                currentSequenceSlot_ = entry;
+                currentSequenceSlot = entry;
                 SequenceMenu(chosen, window);
                 break;
             case 3:
@@ -240,7 +240,7 @@ void Editor::SequenceMenu(Place item, ui::Window& window) {
         config::kRelaySequence, config::kCallSequence, config::kIdentitySequence, 0};
     SubMenu(item, kItems, help::HelpMenu::PttSequence, window, [&](int entry, Place) {
         std::uint8_t& field =
-            currentSequenceSlot_ == 1 ? tables_.ptt.standbySequence : tables_.ptt.comSequence;
+            currentSequenceSlot == 1 ? tables_.ptt.standbySequence : tables_.ptt.comSequence;
         field = kSequences[static_cast<std::size_t>(entry - 1)];
         Redraw(window, ShowAlternat);
         return true;
