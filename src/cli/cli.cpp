@@ -33,6 +33,10 @@ void WriteHelp(std::ostream& out) {
         if (!command.usage.empty()) out << ' ' << command.usage;
         out << "\n      " << command.summary << '\n';
     }
+    out << "\n"
+           "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
+           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un nom\n"
+           "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
