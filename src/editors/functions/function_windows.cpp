@@ -52,8 +52,8 @@ WindowRows FunctionsRows(const config::WorkingTables& tables) {
     rows.push_back(
         Cleared(f.antiBabble != 0
                     ? Label("Durée tempo anti bavard (s)            :"_cp, Number(f.antiBabble, 2))
-                    : std::string("Tempo anti bavard                      :"_cp)));
-    rows.push_back(Plain(std::string("SONNERIE                                "_cp)));
+                    : platform::Text("Tempo anti bavard                      :"_cp)));
+    rows.push_back(Plain(platform::Text("SONNERIE                                "_cp)));
     rows.push_back(
         Plain(Label("  Durée sonnerie appel indiv. (s)      :"_cp, Number(f.ringIndividual, 2))));
     rows.push_back(
@@ -63,15 +63,15 @@ WindowRows FunctionsRows(const config::WorkingTables& tables) {
     rows.push_back(Cleared(
         f.beepInterval != 0
             ? Label("  Durée intervalle entre 2 beeps (s)   :"_cp, Number(f.beepInterval, 2))
-            : std::string("  Beep de rappel                       :"_cp)));
-    rows.push_back(Plain(std::string("MISE SOUS TENSION                       "_cp)));
+            : platform::Text("  Beep de rappel                       :"_cp)));
+    rows.push_back(Plain(platform::Text("MISE SOUS TENSION                       "_cp)));
     rows.push_back(
         Plain(Label("  Volume BF                            :"_cp, Number(f.volume, 0))));
     rows.push_back(Plain(Label("  Klaxon                               :"_cp, yesNo(f.horn))));
     rows.push_back(Plain(Label("  Haut parleur                         :"_cp, yesNo(f.speaker))));
     rows.push_back(Plain(Label("  Marche/arrêt                         :"_cp, yesNo(f.onOffKey))));
     rows.push_back(Plain(Label("Fonctionnement économique              :"_cp, yesNo(f.economy))));
-    rows.push_back(Plain(std::string("SYNTHETISEUR                            "_cp)));
+    rows.push_back(Plain(platform::Text("SYNTHETISEUR                            "_cp)));
     rows.push_back(Plain(
         Label("  Tempo lors de l'émission (ms)        :"_cp, Number(f.synthTxDelay * 10, 3))));
     rows.push_back(Plain(
@@ -86,11 +86,11 @@ WindowRows AlternatRows(const config::WorkingTables& tables) {
     const std::string* standby = SentSequenceName(tables, p.standbySequence);
     rows.push_back(Cleared(standby != nullptr
                                ? Label("Séquence émise en veille     : "_cp, *standby)
-                               : std::string("Pas de séquence émise en veille."_cp)));
+                               : platform::Text("Pas de séquence émise en veille."_cp)));
     const std::string* com = SentSequenceName(tables, p.comSequence);
     rows.push_back(Cleared(com != nullptr
                                ? Label("Séquence émise en com.       : "_cp, *com)
-                               : std::string("Pas de séquence émise en communication."_cp)));
+                               : platform::Text("Pas de séquence émise en communication."_cp)));
     if (p.carrierOverride) {
         rows.push_back(Cleared(std::string(p.overrideAutomatic
                                                ? "Surpassement porteuse automatique."_cp
@@ -112,18 +112,18 @@ WindowRows ComConditionsRows(const config::WorkingTables& tables) {
         return Plain(Label(label, ui::YesNoText(flag)));
     };
     WindowRows rows;
-    rows.push_back(Plain(std::string("MISE EN COMMUNICATION              "_cp)));
+    rows.push_back(Plain(platform::Text("MISE EN COMMUNICATION              "_cp)));
     rows.push_back(row(" Par réception d\"un appel        : "_cp, c.onCallReceived));
     rows.push_back(row(" A la fin de la sonnerie         : "_cp, c.afterRinging));
     rows.push_back(row(" Par lancement appel individuel  : "_cp, c.onIndividualCall));
     rows.push_back(row(" Par décodage du retour d\"appel  : "_cp, c.onReturnCallDecoded));
     rows.push_back(row(" Par appui sur alternat          : "_cp, c.onPtt));
     rows.push_back(row(" Par réception occupation canal  : "_cp, c.onBusyReceived));
-    rows.push_back(Plain(std::string("FIN DE COMMUNICATION               "_cp)));
+    rows.push_back(Plain(platform::Text("FIN DE COMMUNICATION               "_cp)));
     rows.push_back(
         Plain(c.endBusyWait != 0
                   ? Label(" Délai maximal d'attente d'OC    :  "_cp, Number(c.endBusyWait, 2))
-                  : std::string(" Par non occupation canal        : non"_cp)));
+                  : platform::Text(" Par non occupation canal        : non"_cp)));
     rows.push_back(row(" Par séquence reçue              : "_cp, c.endOnSequence));
     rows.push_back(row(" Par appui sur HP                : "_cp, c.endOnHpKey));
     return rows;
@@ -136,11 +136,11 @@ WindowRows ScanningRows(const config::WorkingTables& tables) {
     };
     WindowRows rows;
     if (s.stopTone == config::kNoTone) {
-        rows.push_back(Cleared(std::string("Pas d\"analyse de tonalité."_cp)));
+        rows.push_back(Cleared(platform::Text("Pas d\"analyse de tonalité."_cp)));
         rows.push_back(Cleared(
             s.toneWait != 0
                 ? Label("Durée de l\"écoute du canal (s)         :"_cp, Number(s.toneWait, 3))
-                : std::string("Arrêt sur porteuse."_cp)));
+                : platform::Text("Arrêt sur porteuse."_cp)));
     } else {
         rows.push_back(Plain(
             Label("Tonalité d\"arrêt du scanning           :"_cp, std::string(1, s.stopTone))));

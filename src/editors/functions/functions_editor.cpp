@@ -157,11 +157,11 @@ void Editor::AskValue(Place item, std::string_view label, bool seconds, std::uin
 void Editor::FunctionsMenu(Place at) {
     static const Texts<8> kItems{"Alternat",
                                  "Secrets",
-                                 std::string("Tempo \"anti-bavard\""_cp),
+                                 platform::Text("Tempo \"anti-bavard\""_cp),
                                  "Sonnerie",
                                  "Mise sous tension",
-                                 std::string("Fonctionnement économique"_cp),
-                                 std::string("Synthétiseur"_cp),
+                                 platform::Text("Fonctionnement économique"_cp),
+                                 platform::Text("Synthétiseur"_cp),
                                  "Scanning"};
     PullDown(at, kItems, help::HelpMenu::Functions, [this](int entry, Place item) {
         config::FunctionSettings& f = tables_.functions;
@@ -200,9 +200,9 @@ void Editor::FunctionsMenu(Place at) {
 }
 
 void Editor::Alternat(Place item) {
-    static const Texts<5> kItems{std::string("Séquence en veille"_cp),
-                                 std::string("Séquence en COM"_cp), "Surpassement porteuse",
-                                 std::string("Passage en émission avec OC"_cp), "Rogerbeep"};
+    static const Texts<5> kItems{platform::Text("Séquence en veille"_cp),
+                                 platform::Text("Séquence en COM"_cp), "Surpassement porteuse",
+                                 platform::Text("Passage en émission avec OC"_cp), "Rogerbeep"};
     ui::Window window;
     OpenAreaWindow(window, kAlternatArea);
     ShowAlternat(tables_);
@@ -234,8 +234,8 @@ void Editor::Alternat(Place item) {
 }
 
 void Editor::SequenceMenu(Place item, ui::Window& window) {
-    static const Texts<4> kItems{std::string("Déclench. relais"_cp), "Appel", "Signature",
-                                 std::string("Pas de séquence"_cp)};
+    static const Texts<4> kItems{platform::Text("Déclench. relais"_cp), "Appel", "Signature",
+                                 platform::Text("Pas de séquence"_cp)};
     static constexpr std::array<std::uint8_t, 4> kSequences{
         config::kRelaySequence, config::kCallSequence, config::kIdentitySequence, 0};
     SubMenu(item, kItems, help::HelpMenu::PttSequence, window, [&](int entry, Place) {
@@ -270,7 +270,7 @@ void Editor::CarrierOverride(Place item, ui::Window& window) {
 }
 
 void Editor::Secrets(Place item) {
-    static const Texts<2> kItems{std::string("Simplifiés "_cp), std::string("Avancés"_cp)};
+    static const Texts<2> kItems{platform::Text("Simplifiés "_cp), platform::Text("Avancés"_cp)};
     static const Texts<kSecretPresetCount> kPresets{"Secret 0", "Secret 1", "Secret 2", "Secret 3"};
     static const Texts<2> kAdvanced{"Conditions de mise en COM", "Conditions de fin de COM"};
     ui::Window window;
@@ -301,12 +301,12 @@ void Editor::Secrets(Place item) {
 }
 
 void Editor::ComStart(Place item, ui::Window& window) {
-    static const Texts<6> kItems{std::string("Par réception d'un appel"_cp),
-                                 std::string("Après sonnerie"_cp),
+    static const Texts<6> kItems{platform::Text("Par réception d'un appel"_cp),
+                                 platform::Text("Après sonnerie"_cp),
                                  "Par lancement appel ind.",
-                                 std::string("Par décod. obligatoire du RA"_cp),
+                                 platform::Text("Par décod. obligatoire du RA"_cp),
                                  "Par appui sur alternat",
-                                 std::string("Par réception OC"_cp)};
+                                 platform::Text("Par réception OC"_cp)};
     config::ComConditions& c = tables_.com;
     bool* const fields[] = {&c.onCallReceived,      &c.afterRinging, &c.onIndividualCall,
                             &c.onReturnCallDecoded, &c.onPtt,        &c.onBusyReceived};
@@ -318,7 +318,7 @@ void Editor::ComStart(Place item, ui::Window& window) {
 }
 
 void Editor::ComEnd(Place item, ui::Window& window) {
-    static const Texts<3> kItems{"Par non occupation OC", std::string("Par séquence reçue"_cp),
+    static const Texts<3> kItems{"Par non occupation OC", platform::Text("Par séquence reçue"_cp),
                                  "Par appui sur \"HP\""};
     config::ComConditions& c = tables_.com;
     SubMenu(item, kItems, help::HelpMenu::ComEnd, window, [&](int entry, Place at) {
@@ -388,8 +388,8 @@ void Editor::PowerOn(Place item) {
 }
 
 void Editor::Synthesizer(Place item) {
-    static const Texts<2> kItems{std::string("Tempo à l'émission"_cp),
-                                 std::string("Tempo à la réception"_cp)};
+    static const Texts<2> kItems{platform::Text("Tempo à l'émission"_cp),
+                                 platform::Text("Tempo à la réception"_cp)};
     config::FunctionSettings& f = tables_.functions;
     SubMenu(item, kItems, help::HelpMenu::Synthesizer, functionsWindow_, [&](int entry, Place at) {
         AskValue(at, "Durée de la tempo."_cp, false, 0, 15,
@@ -414,12 +414,12 @@ void Editor::ScanningChoice(Place item) {
 }
 
 void Editor::ScanningMenu(Place item, ui::Window& window) {
-    static const Texts<7> kItems{std::string("Tonalité d'arrêt"_cp),
-                                 std::string("Durée d'arrêt"_cp),
-                                 std::string("Présence à la mise ss tension"_cp),
-                                 std::string("Arrêt par alternat"_cp),
-                                 std::string("Arrêt par \"incrément canal\""_cp),
-                                 std::string("Reprise par \"incrément canal\""_cp),
+    static const Texts<7> kItems{platform::Text("Tonalité d'arrêt"_cp),
+                                 platform::Text("Durée d'arrêt"_cp),
+                                 platform::Text("Présence à la mise ss tension"_cp),
+                                 platform::Text("Arrêt par alternat"_cp),
+                                 platform::Text("Arrêt par \"incrément canal\""_cp),
+                                 platform::Text("Reprise par \"incrément canal\""_cp),
                                  "Reprise par perte OC"};
     config::ScanSettings& s = tables_.scan;
     SubMenu(item, kItems, help::HelpMenu::Scanning, window, [&](int entry, Place at) {

@@ -58,13 +58,13 @@ class OptionsEditor {
                      kOptionsWindowBottom, true, true, true, false, 15, 0);
         ShowCallOptions(tables_);
         static const std::array<std::string, 7> items{
-            std::string("Vérif. du déclench. relais"_cp),
-            std::string("Accusé de réception d'appel"_cp),
-            std::string("Appel de groupe"_cp),
-            std::string("Appel général"_cp),
-            std::string("Codes états"_cp),
-            std::string("Retour appel flotte"_cp),
-            std::string("Ouverture BF sur récep. d'AS"_cp)};
+            platform::Text("Vérif. du déclench. relais"_cp),
+            platform::Text("Accusé de réception d'appel"_cp),
+            platform::Text("Appel de groupe"_cp),
+            platform::Text("Appel général"_cp),
+            platform::Text("Codes états"_cp),
+            platform::Text("Retour appel flotte"_cp),
+            platform::Text("Ouverture BF sur récep. d'AS"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
@@ -121,8 +121,8 @@ class OptionsEditor {
 
     void ChooseReturnCall(std::int16_t x, std::int16_t y) {
         static const std::array<std::string, 4> items{
-            std::string("Déclench. relais"_cp), std::string("Appel"_cp),
-            std::string("Signature"_cp), std::string("Pas de séquence"_cp)};
+            platform::Text("Déclench. relais"_cp), platform::Text("Appel"_cp),
+            platform::Text("Signature"_cp), platform::Text("Pas de séquence"_cp)};
         static constexpr std::array<std::uint8_t, 4> kSequenceOf{1, 2, 3, 0};
         ui::PullDownMenu menu;
         menu.Init(
@@ -164,7 +164,7 @@ class OptionsEditor {
 
     void RunFeatureMenu(std::int16_t x, std::int16_t y) {
         static const std::array<std::string, 3> items{
-            std::string("Tonalité"_cp), std::string("Envoi"_cp), std::string("Décodage"_cp)};
+            platform::Text("Tonalité"_cp), platform::Text("Envoi"_cp), platform::Text("Décodage"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,

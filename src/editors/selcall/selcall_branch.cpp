@@ -54,9 +54,9 @@ class SequenceEditor {
                      kSequenceWindowBottom, true, true, true, false, kWindowBackground,
                      kWindowForeground);
         ShowSequences(tables_);
-        static const std::array<std::string, 3> items{std::string("Séquences"_cp),
-                                                      std::string("Train d'appel"_cp),
-                                                      std::string("EEA pour CCIR"_cp)};
+        static const std::array<std::string, 3> items{platform::Text("Séquences"_cp),
+                                                      platform::Text("Train d'appel"_cp),
+                                                      platform::Text("EEA pour CCIR"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
@@ -98,8 +98,8 @@ class SequenceEditor {
 
     void RunSequencesMenu(std::int16_t x, std::int16_t y) {
         static const std::array<std::string, 5> items{
-            std::string("Relais"_cp), std::string("Appel"_cp), std::string("Identité"_cp),
-            std::string("Flotte 1"_cp), std::string("Flotte 2"_cp)};
+            platform::Text("Relais"_cp), platform::Text("Appel"_cp), platform::Text("Identité"_cp),
+            platform::Text("Flotte 1"_cp), platform::Text("Flotte 2"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
@@ -151,8 +151,8 @@ class SequenceEditor {
     // no variable tones, so only the first four.
     void RunMultiToneMenu(std::int16_t x, std::int16_t y, bool withVariables) {
         static const std::array<std::string, 5> items{
-            std::string("Blanc de modulation"_cp), std::string("Standard"_cp),
-            std::string("tons"_cp), std::string("Durées"_cp), std::string("Variables"_cp)};
+            platform::Text("Blanc de modulation"_cp), platform::Text("Standard"_cp),
+            platform::Text("tons"_cp), platform::Text("Durées"_cp), platform::Text("Variables"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, ui::MenuItems(items).first(withVariables ? 5 : 4),
@@ -185,8 +185,8 @@ class SequenceEditor {
 
     void RunSingleToneMenu(std::int16_t x, std::int16_t y) {
         static const std::array<std::string, 4> items{
-            std::string("Blanc de modulation"_cp), std::string("Ton"_cp), std::string("Durée"_cp),
-            std::string("Variable"_cp)};
+            platform::Text("Blanc de modulation"_cp), platform::Text("Ton"_cp), platform::Text("Durée"_cp),
+            platform::Text("Variable"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
@@ -218,8 +218,8 @@ class SequenceEditor {
     }
 
     void RunFleetMenu(std::int16_t x, std::int16_t y) {
-        static const std::array<std::string, 2> items{std::string("Tons"_cp),
-                                                      std::string("Suppression"_cp)};
+        static const std::array<std::string, 2> items{platform::Text("Tons"_cp),
+                                                      platform::Text("Suppression"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
@@ -284,8 +284,8 @@ class SequenceEditor {
 // "Programmation" and "Fonctionnalités", under "OUI". The menu stands below the personalisation
 // entry, clear of the sequence and options windows it opens.
 void RunSelCallYesMenu(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {
-    static const std::array<std::string, 2> items{std::string("Programmation"_cp),
-                                                  std::string("Fonctionnalités"_cp)};
+    static const std::array<std::string, 2> items{platform::Text("Programmation"_cp),
+                                                  platform::Text("Fonctionnalités"_cp)};
     ui::PullDownMenu menu;
     menu.Init(
         x, y, items,
