@@ -106,5 +106,62 @@ TEST_F(EditorsE2e, ThreeChannelsAndABand) {
     }
 }
 
+TEST_F(EditorsE2e, SelectiveCallingFunctionsAndDisplay) {
+    // "Appel Sélectif": OUI, then the call sequence 12345 with its last two tones variable.
+    tr8->Press({"Enter", "A"});
+    ASSERT_TRUE(tr8->WaitFor("Présence d'appels sélectifs : non")) << tr8->ScreenText();
+    tr8->Press({"O"});
+    ASSERT_TRUE(tr8->WaitFor("Présence d'appels sélectifs : oui")) << tr8->ScreenText();
+    tr8->Press({"P", "S", "A", "T"});
+    ASSERT_TRUE(tr8->WaitFor("Nouvelle séquence")) << tr8->ScreenText();
+    Type("12345");
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("appel  CCIR    1    2    3    4    5")) << tr8->ScreenText();
+    tr8->Press({"V"});
+    ASSERT_TRUE(tr8->WaitFor("Ton 1 variable O/N")) << tr8->ScreenText();
+    tr8->Press({"N", "N", "N", "O", "O"});
+    ASSERT_TRUE(tr8->WaitForGone("variable O/N")) << tr8->ScreenText();
+    // The call train: the call sequence, then the relay.
+    tr8->Press({"Escape", "Escape", "T"});
+    ASSERT_TRUE(tr8->WaitFor("Entrez au max 3")) << tr8->ScreenText();
+    Type("21");
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("appel +   relais")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape", "Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("Présence d'appels")) << tr8->ScreenText();
+
+    // "Fonctionnalités", "Mise sous tension": volume 6 and the horn on.
+    tr8->Press({"F", "M", "V"});
+    ASSERT_TRUE(tr8->WaitFor("Nouvelle valeur du volume BF")) << tr8->ScreenText();
+    // 0 is refused; the volume is asked again.
+    Type("0");
+    Type("6");
+    ASSERT_TRUE(tr8->WaitFor("Volume BF                            :6")) << tr8->ScreenText();
+    tr8->Press({"K", "O"});
+    ASSERT_TRUE(tr8->WaitFor("Klaxon                               :oui")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("MISE SOUS TENSION")) << tr8->ScreenText();
+
+    // "Affichage": the call code's two variable tones first, then two blanks.
+    tr8->Press({"A"});
+    ASSERT_TRUE(tr8->WaitFor("Bouton appel")) << tr8->ScreenText();
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Nouveau symbole")) << tr8->ScreenText();
+    tr8->Press({"C"});
+    ASSERT_TRUE(tr8->WaitFor("║  AA    ║")) << tr8->ScreenText();
+    tr8->Press({"E", "E"});
+    ASSERT_TRUE(tr8->WaitForGone("Nouveau symbole")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("Divers")) << tr8->ScreenText();
+    SaveAndLeave("fleet");
+
+    const std::string report = Report("FLEET.TR8");
+    for (const char* text :
+         {"Présence d'appels sélectifs : oui", "Volume BF                            :6",
+          "Klaxon                               :oui", "AA"}) {
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+    }
+}
+
 }  // namespace
 }  // namespace tr8::e2e
