@@ -174,5 +174,23 @@ TEST_F(FilesE2e, EscOutOfEveryQuestionChangesNothing) {
     EXPECT_EQ(Slurp(paper).find("n\xF8:"), std::string::npos);
 }
 
+TEST_F(FilesE2e, DriveAGivenOnTheCommandLineIsOfferedAndLoadedFrom) {
+    const auto driveA = scratch.Path() / "stick";
+    std::filesystem::create_directory(driveA);
+    std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
+                               driveA / "Client.tr8");
+    auto tr8 = StartTr8("--drive-a " + Quote(driveA.string()));
+    tr8->Press({"F", "C"});
+    ASSERT_TRUE(tr8->WaitFor("A:")) << tr8->ScreenText();
+    EXPECT_NE(tr8->ScreenText().find("C:"), std::string::npos) << tr8->ScreenText();
+    // The mask matches without regard to case; the name is shown as it is on disk.
+    tr8->Press({"A"});
+    ASSERT_TRUE(tr8->WaitFor("Client.tr8")) << tr8->ScreenText();
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor(" Client.tr8")) << tr8->ScreenText();
+    tr8->Press({"Escape", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace tr8::e2e
