@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cli/data_commands.h"
 #include "cli/report_command.h"
 
 namespace tr8::cli {
@@ -18,6 +19,10 @@ constexpr std::array kCommands = {
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize},
     Command{"report", kReportUsage, kReportSummary, &RunReport},
+    Command{kExportName, kExportUsage, kExportSummary, &RunChannelsExport, kExportExample},
+    Command{kImportName, kImportUsage, kImportSummary, &RunChannelsImport, kImportExample},
+    Command{kDumpName, kDumpUsage, kDumpSummary, &RunDump, kDumpExample},
+    Command{kDiffName, kDiffUsage, kDiffSummary, &RunDiff, kDiffExample},
 };
 
 }  // namespace
