@@ -34,6 +34,10 @@ void WriteHelp(std::ostream& out) {
         out << "\n      " << command.summary << '\n';
         if (!command.example.empty()) out << "      exemple : " << command.example << '\n';
     }
+    out << "\n"
+           "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
+           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un nom\n"
+           "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
 }
 
 // The second words of the two-word commands that start with `first`, joined by ", ".

@@ -18,6 +18,18 @@ constexpr std::array kCommands = {
     Command{"normalize", "ENTREE SORTIE",
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize},
+    Command{"program", "FICHIER [--port APPAREIL] [--wait SECONDES]",
+            "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
+            "fin",
+            &RunProgram},
+    Command{"read", "SORTIE [--port APPAREIL] [--wait SECONDES]",
+            "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
+            "est complète",
+            &RunRead},
+    Command{"verify", "FICHIER [--port APPAREIL] [--wait SECONDES]",
+            "compare la radio aux mots 0 à 1263 de FICHIER (sortie 0 égal, 1 différent en "
+            "nommant le premier mot, 2 comparaison impossible)",
+            &RunVerify},
     Command{"report", kReportUsage, kReportSummary, &RunReport},
     Command{kExportName, kExportUsage, kExportSummary, &RunChannelsExport, kExportExample},
     Command{kImportName, kImportUsage, kImportSummary, &RunChannelsImport, kImportExample},

@@ -46,4 +46,9 @@ std::string UsageLine(const Command& command);
 int RunCheck(const Options& options, std::span<const std::string> args, Output& io);
 int RunNormalize(const Options& options, std::span<const std::string> args, Output& io);
 
+// The radio commands (link_commands.cpp).
+int RunProgram(const Options& options, std::span<const std::string> args, Output& io);
+int RunRead(const Options& options, std::span<const std::string> args, Output& io);
+int RunVerify(const Options& options, std::span<const std::string> args, Output& io);
+
 }  // namespace tr8::cli

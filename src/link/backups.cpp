@@ -7,6 +7,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "config/config_file.h"
 #include "platform/cp437.h"
 
 namespace tr8::link {
@@ -16,16 +17,6 @@ using namespace tr8::platform::literals;
 namespace {
 
 constexpr int kMaxSuffix = 1000;
-
-std::string FormatImage(const RadioImage& image) {
-    std::string text;
-    text.reserve(image.size() * 7);
-    for (const auto word : image) {
-        text += std::to_string(word);
-        text += "\r\n";
-    }
-    return text;
-}
 
 std::string Stamp(std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -134,7 +125,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
         return result;
     }
     const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
-    const std::string text = FormatImage(image);
+    const std::string text = config::FormatImageText(image);
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const std::filesystem::path path =
             dir / (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".TR8");

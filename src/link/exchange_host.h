@@ -3,6 +3,7 @@
 // What the radio link needs from around it: time, the keyboard and a place to show progress.
 // The program gives it the real ones; tests give it virtual time and scripted keys.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -26,6 +27,10 @@ class SystemLinkClock final : public LinkClock {
     void Delay(int ms) override;
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override;
 };
+
+// What `KeyHook::WaitFd` gives when its keys come through the program's terminal rather than a
+// descriptor of their own; the `LinkClock` that goes with it knows how to wait for them.
+inline constexpr int kTerminalKeysFd = -2;
 
 // The keyboard as the exchange sees it: DOS-style key bytes, an extended key being 0 followed by
 // its scan code.
@@ -55,6 +60,11 @@ class ExchangeView {
     virtual ~ExchangeView() = default;
     // One "." in the exchange's window.
     virtual void ProgressDot() = 0;
+    // `done` of about `total` records have gone through.
+    virtual void RecordsDone(std::size_t done, std::size_t total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 class NoView final : public ExchangeView {

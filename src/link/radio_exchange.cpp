@@ -155,17 +155,22 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
+        const auto keepPace = [&] {
+            const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
+            if (rest > 0) clock_.Delay(static_cast<int>(rest));
+        };
         const WaitResult waited =
-            port_.WaitForLineOrKey(timing_.greetingIntervalMs, nullptr, clock_);
+            port_.WaitForLineOrKey(timing_.greetingIntervalMs, &keys_, clock_);
         if (waited == WaitResult::Lost) {
             result = PortFailed();
             break;
         }
-        answered = waited == WaitResult::Line && ReadReply();
+        // A key ends the wait early; it is read at the next round, after this greeting's time.
+        if (waited == WaitResult::Key) keepPace();
+        answered = port_.LineReceived() && ReadReply();
         if (!answered) {
             // A refusal that came early still leaves the greetings their usual pace.
-            const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
-            if (rest > 0) clock_.Delay(static_cast<int>(rest));
+            keepPace();
             if (timing_.connectLimitMs >= 0 && clock_.NowMs() - start >= timing_.connectLimitMs) {
                 result =
                     Failure(LinkStatus::TimedOut,
@@ -250,6 +255,7 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_; w += kRecordWords) {
         records = SendDataRecord(image, kRecordBytes, w);
         if (!records.Ok()) break;
+        view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
     }
     if (records.status == LinkStatus::PortFailure) return records;
 
@@ -339,7 +345,10 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
             const RecordOutcome outcome = ReceiveRecord(image);
             if (outcome == RecordOutcome::Refused)
                 return Failure(LinkStatus::BadRecord, RecordFault(lastRecord_.kind));
-            if (outcome == RecordOutcome::Stored) ++records;
+            if (outcome == RecordOutcome::Stored) {
+                ++records;
+                view_.RecordsDone(records, kImageWords / kRecordWords);
+            }
             if (portFailure_) return PortFailed();
         }
     }

@@ -31,10 +31,16 @@ std::optional<fs::path> ExecutableDirectory() {
 
 std::vector<fs::path> DataDirectories() {
     std::vector<fs::path> dirs;
-    if (const auto exeDir = ExecutableDirectory()) dirs.push_back(*exeDir / "data");
+    const auto exeDir = ExecutableDirectory();
+    if (exeDir) dirs.push_back(*exeDir / "data");
 #ifdef TR8_DATA_DIR
     dirs.emplace_back(TR8_DATA_DIR);
 #endif
+    // An installed program finds its data beside its bin/ whatever prefix the package chose.
+    if (exeDir) {
+        const fs::path relative = (exeDir->parent_path() / "share" / "tr8").lexically_normal();
+        if (std::find(dirs.begin(), dirs.end(), relative) == dirs.end()) dirs.push_back(relative);
+    }
     return dirs;
 }
 

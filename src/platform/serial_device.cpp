@@ -45,7 +45,20 @@ void SetModemLine(int fd, int line, bool on) {
     (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
+// The device open now and its settings as found, for the emergency restore. One serial device
+// is open at a time in this program; a second one simply takes the place.
+volatile std::sig_atomic_t gEmergencyFd = -1;
+termios gEmergencySettings{};
+
 }  // namespace
+
+void SerialEmergencyRestore() {
+    const int fd = gEmergencyFd;
+    if (fd < 0) return;
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIC, &lines);
+    (void)::tcsetattr(fd, TCSANOW, &gEmergencySettings);
+}
 
 SerialDevice::~SerialDevice() {
     Close();
@@ -80,6 +93,9 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
     path_ = path;
     savedSettings_.resize(sizeof(termios));
     std::memcpy(savedSettings_.data(), &saved, sizeof(termios));
+    gEmergencyFd = -1;
+    gEmergencySettings = saved;
+    gEmergencyFd = fd;
     if (!ApplyLineSettings()) {
         const int error = errno;
         Close();
@@ -155,6 +171,7 @@ SerialReadResult SerialDevice::Read(std::span<std::uint8_t> buffer, int cancelFd
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
+    if (gEmergencyFd == fd_) gEmergencyFd = -1;
     SetRts(false);
     SetDtr(false);
     if (savedSettings_.size() == sizeof(termios)) {

@@ -69,6 +69,10 @@ class SerialDevice {
     std::vector<std::uint8_t> savedSettings_;  // the termios found at open
 };
 
+// Puts the device open at this moment back to the settings it was found with, using only
+// async-signal-safe calls: for the emergency end of the program on a second signal.
+void SerialEmergencyRestore();
+
 // A level that one side raises and the other waits on through `Fd`; `Notify` is safe from any
 // thread and from a signal handler.
 class WakeSignal {

@@ -1,17 +1,20 @@
 #include "shell/startup.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "config/config_file.h"
 #include "help/help_file.h"
 #include "help/show_help.h"
 #include "help/topics.h"
+#include "link/serial_port.h"
 #include "options/options.h"
 #include "options/options_store.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/serial_device.h"
 #include "platform/terminal.h"
 #include "shell/program_state.h"
 #include "shell/top_menu.h"
@@ -61,6 +64,8 @@ int RunProgram(const cli::Options& options) {
     ui::ListColours = ui::DefaultListColours;
 
     // 5: the printer is opened for each report, on the destination of the command line.
+    platform::PrinterDevice printer(
+        options.printer.value_or(std::string(platform::kDefaultPrinter)));
 
     // 7.
     program.drives = DetectDrives(options.driveA, options.driveB, platform::StartDirectory());
@@ -85,12 +90,17 @@ int RunProgram(const cli::Options& options) {
 
     // 10, 11: the serial port record and the options file; the device itself is opened by the
     // first connection to the radio.
-    std::uint8_t serialPortSetting = 0;
+    link::SerialPort port(std::make_unique<link::DeviceLine>(
+        link::PortDevices{options.com1.value_or(""), options.com2.value_or("")}));
+    port.SerialDefaults();
     options::OptionsFile optionsFile;
     optionsFile.places = options::PlacesFromEnvironment(platform::StartDirectory());
-    options::LoadOptions(optionsFile, serialPortSetting);
+    options::LoadOptions(optionsFile, link::SerialPortSetting);
+    port.portNumber = link::SerialPortSetting == 0 ? 0 : 1;
+    platform::AddExitAction([&port] { port.ClosePort(); });
+    platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
 
-    // 12: the screen mode is put back before the terminal (set up earlier) is.
+    // 12: the screen mode is put back before the serial port and the terminal (set up earlier).
     platform::AddExitAction([startupMode] { ui::SetScreenMode(startupMode); });
 
     // 13.
@@ -107,7 +117,7 @@ int RunProgram(const cli::Options& options) {
 
     // 16.
     if (!program.startupFailed) {
-        TopMenuContext context{program, optionsFile, serialPortSetting};
+        TopMenuContext context{program, optionsFile, link::SerialPortSetting, printer, port};
         RunTopMenu(context);
     }
 

@@ -3,7 +3,11 @@
 #include <array>
 #include <string>
 
+#include "config/file_menu.h"
 #include "help/menu_help.h"
+#include "help/show_help.h"
+#include "link/eeprom_menu.h"
+#include "options/options_menu.h"
 #include "platform/cp437.h"
 #include "shell/personalisation_menu.h"
 #include "shell/status_line.h"
@@ -15,6 +19,64 @@ namespace tr8::shell {
 namespace {
 
 using namespace platform::literals;
+
+void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
+    ProgramState& program = context.program;
+    config::FileMenuContext files{program.image,
+                                  program.tables,
+                                  program.currentFileName,
+                                  program.drives,
+                                  context.printer,
+                                  [] { ShowStatus(); },
+                                  [](std::string_view topic) { help::ShowHelp(topic); }};
+    config::FileMenu(files).Run(x, y);
+}
+
+help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
+    switch (menu) {
+        case options::OptionsHelpMenu::Options:
+            return help::HelpMenu::Options;
+        case options::OptionsHelpMenu::Colours:
+            return help::HelpMenu::Colours;
+        case options::OptionsHelpMenu::SerialPort:
+            break;
+    }
+    return help::HelpMenu::SerialPort;
+}
+
+void RunEeprom(TopMenuContext& context, std::int16_t x, std::int16_t y) {
+    ProgramState& program = context.program;
+    link::EepromContext eeprom{program.image,
+                               program.tables,
+                               program.currentFileName,
+                               context.port,
+                               [] { ShowStatus(); },
+                               [](std::string_view topic) { help::ShowHelp(topic); },
+                               std::nullopt,
+                               nullptr};
+    link::EepromMenu(eeprom, x, y);
+}
+
+void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::int16_t y) {
+    options::OptionsMenuHost host;
+    host.file = &context.optionsFile;
+    host.serialPortSetting = &context.serialPortSetting;
+    host.bar = &bar;
+    // The device of the new port is opened by the next connection to the radio; the one open
+    // now is put back at once.
+    host.openPort = [&context](std::uint8_t portNumber) -> std::optional<std::string> {
+        context.port.ClosePort();
+        context.port.portNumber = portNumber;
+        return std::nullopt;
+    };
+    host.showHelp = [](options::OptionsHelpMenu menu, int entry) {
+        help::ShowMenuHelp(HelpMenuOf(menu), entry);
+    };
+    options::RunOptionsMenu(x, y, host);
+    // The colours may have changed: the bar's hint line is drawn again in the colours in force.
+    bar.hint.Select();
+    bar.hint.Draw();
+}
 
 }  // namespace
 
@@ -35,6 +97,15 @@ void RunTopMenu(TopMenuContext& context) {
             switch (entry) {
                 case 1:
                     RunPersonalisationMenu(context.program, 7, below);
+                    return false;
+                case 2:
+                    RunFileMenu(context, x, below);
+                    return false;
+                case 3:
+                    RunEeprom(context, x, y);
+                    return false;
+                case 4:
+                    RunOptions(context, bar, x, below);
                     return false;
                 case 5:
                     return true;

@@ -5,17 +5,21 @@
 
 #include <cstdint>
 
+#include "link/serial_port.h"
 #include "options/options_store.h"
+#include "platform/printer_device.h"
 #include "shell/program_state.h"
 
 namespace tr8::shell {
 
-// What the bar's entries work on beyond the program state: the options file read at start-up
-// and the serial port setting.
+// What the bar's entries work on beyond the program state: the options file read at start-up,
+// the serial port setting, the serial port and the printer.
 struct TopMenuContext {
     ProgramState& program;
     options::OptionsFile& optionsFile;
     std::uint8_t& serialPortSetting;
+    platform::Printer& printer;
+    link::SerialPort& port;
 };
 
 // Opens the status line, runs the bar until "Sortie", closes the status line.

@@ -194,5 +194,35 @@ TEST(PtyLink, ThePortIsHeldExclusivelyAndItsSettingsPutBack) {
     ::close(fd);
 }
 
+TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(fd, &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &cooked), 0);
+
+    platform::SerialDevice device;
+    ASSERT_FALSE(device.Open(pty.SlavePath()));
+    termios now{};
+    ASSERT_EQ(::tcgetattr(fd, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+    // What a second terminating signal runs, with the device still open.
+    platform::SerialEmergencyRestore();
+    ASSERT_EQ(::tcgetattr(fd, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    device.Close();
+    // Once closed, the device is no longer the emergency restore's business.
+    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &now), 0);
+    platform::SerialEmergencyRestore();
+    ASSERT_EQ(::tcgetattr(fd, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+    ::close(fd);
+}
+
 }  // namespace
 }  // namespace tr8::link

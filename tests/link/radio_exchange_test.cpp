@@ -49,12 +49,7 @@ RadioImage Pattern(std::uint16_t seed) {
 
 // A record as the radio would send it, with a correct checksum for whatever it holds.
 std::string Record(std::uint8_t count, std::uint16_t address, std::vector<std::uint8_t> data) {
-    std::vector<std::uint8_t> bytes = {count, static_cast<std::uint8_t>(address >> 8),
-                                       static_cast<std::uint8_t>(address & 0xFF)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    std::string line = "S1";
-    for (const auto b : bytes) line += HexByte(b);
-    return line + HexByte(RecordChecksum(bytes.data(), bytes.size()));
+    return testing::RadioRecord(count, address, std::move(data));
 }
 
 std::string Repeat(const std::string& text, std::size_t times) {

@@ -17,13 +17,15 @@ class TopMenuTest : public test::HeadlessTest {
     }
 
     void Run() {
-        TopMenuContext context{program, optionsFile, serialPortSetting};
+        TopMenuContext context{program, optionsFile, serialPortSetting, printer, port};
         RunTopMenu(context);
     }
 
     ProgramState& program = TheProgram();
     options::OptionsFile optionsFile;
     std::uint8_t serialPortSetting = 0;
+    platform::PrinterDevice printer{"/dev/null"};
+    link::SerialPort port{link::DeviceLine::Fixed("/dev/null")};
 };
 
 TEST_F(TopMenuTest, BarAndStatusLineAsShownAfterStartUp) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/exchange_host.h"
+#include "link/records.h"
 
 namespace tr8::testing {
 
@@ -103,6 +104,18 @@ class ScriptedKeys final : public link::KeyHook {
     };
     std::deque<Key> keys_;
 };
+
+// An S1 line as a radio would send it (without its line end), with the checksum right for
+// whatever count, address and data it is given.
+inline std::string RadioRecord(std::uint8_t count, std::uint16_t address,
+                               std::vector<std::uint8_t> data) {
+    std::vector<std::uint8_t> bytes = {count, static_cast<std::uint8_t>(address >> 8),
+                                       static_cast<std::uint8_t>(address & 0xFF)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::string line = "S1";
+    for (const auto b : bytes) line += link::HexByte(b);
+    return line + link::HexByte(link::RecordChecksum(bytes.data(), bytes.size()));
+}
 
 class CountingView final : public link::ExchangeView {
   public:

@@ -1,0 +1,347 @@
+#include "cli/link_commands.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "link/backups.h"
+#include "link/radio_exchange.h"
+#include "platform/cp437.h"
+#include "platform/serial_device.h"
+
+namespace tr8::cli {
+
+namespace {
+
+constexpr int kMaxWaitSeconds = 3600;
+
+struct LinkArguments {
+    std::string file;
+    std::optional<std::string> port;
+    int waitSeconds = kDefaultWaitSeconds;
+};
+
+// FILE [--port DEVICE] [--wait SECONDS], in any order; a usage error is its message.
+config::Expected<LinkArguments, std::string> ParseLinkArguments(std::span<const std::string> args) {
+    LinkArguments parsed;
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const auto equals = arg.find('='); equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (name != "--port" && name != "--wait")
+            return config::Unexpected{"option inconnue : " + arg};
+        if (!value) {
+            if (i + 1 >= args.size()) return config::Unexpected{name + " demande une valeur"};
+            value = args[++i];
+        }
+        if (name == "--port") {
+            if (value->empty())
+                return config::Unexpected{std::string("--port demande un périphérique")};
+            parsed.port = *value;
+            continue;
+        }
+        int seconds = 0;
+        const auto [end, error] =
+            std::from_chars(value->data(), value->data() + value->size(), seconds);
+        if (error != std::errc() || end != value->data() + value->size() || seconds < 1 ||
+            seconds > kMaxWaitSeconds) {
+            return config::Unexpected{"--wait demande un nombre de secondes entre 1 et " +
+                                      std::to_string(kMaxWaitSeconds) + " : « " + *value + " »"};
+        }
+        parsed.waitSeconds = seconds;
+    }
+    if (files.empty()) return config::Unexpected{std::string("il manque un fichier")};
+    if (files.size() > 1) return config::Unexpected{"argument en trop : " + files[1]};
+    parsed.file = files[0];
+    return parsed;
+}
+
+// Ctrl-C and SIGTERM as the exchange's Esc: the exchange ends at its next look at the keyboard,
+// the end line of a programming still goes out, and the port is put back as the command returns.
+class InterruptKeys final : public link::KeyHook {
+  public:
+    InterruptKeys() : watch_(signal_) {}
+    int WaitFd() const override { return signal_.Fd(); }
+    bool KeyWaiting() override { return watch_.Interrupted() && !delivered_; }
+    std::uint8_t ReadKey() override {
+        delivered_ = true;
+        return link::kEscKey;
+    }
+    void FlushKeys() override {}
+    bool Interrupted() const { return watch_.Interrupted(); }
+
+  private:
+    platform::WakeSignal signal_;
+    platform::InterruptWatch watch_;
+    bool delivered_ = false;
+};
+
+// A bar on one line of a terminal, redrawn in place; nothing anywhere else.
+class ProgressBar final : public link::ExchangeView {
+  public:
+    ProgressBar(std::ostream* out, std::string label) : out_(out), label_(std::move(label)) {}
+    ~ProgressBar() override { Finish(); }
+    void ProgressDot() override {}
+    void RecordsDone(std::size_t done, std::size_t total) override {
+        if (!out_ || total == 0) return;
+        constexpr std::size_t kWidth = 40;
+        done = std::min(done, total);
+        const std::size_t filled = done * kWidth / total;
+        *out_ << '\r' << label_ << " [" << std::string(filled, '#')
+              << std::string(kWidth - filled, '.') << "] " << done * 100 / total << " %"
+              << std::flush;
+        drawn_ = true;
+    }
+    void Finish() {
+        if (drawn_) *out_ << '\n' << std::flush;
+        drawn_ = false;
+    }
+
+  private:
+    std::ostream* out_;
+    std::string label_;
+    bool drawn_ = false;
+};
+
+std::string Utf8(std::string_view cp437) {
+    return platform::Cp437ToUtf8(cp437);
+}
+
+void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
+    io.err << "tr8: " << file << ':';
+    if (error.line > 0) io.err << error.line << ':';
+    io.err << ' ' << Utf8(config::DescribeFileError(error)) << '\n';
+}
+
+// The file as the file menu would program it: loaded, decoded into fresh working tables and
+// encoded back over its own image.
+std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
+    auto image = config::ReadImageFile(file);
+    if (!image) {
+        ReportFileError(file, image.error(), io);
+        return std::nullopt;
+    }
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(*image, tables);
+    config::EncodeImage(tables, *image);
+    return *image;
+}
+
+// One connected session with the radio; the port is put back when it goes.
+class Session {
+  public:
+    Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
+            std::string progressLabel)
+        : environment_(environment) {
+        std::unique_ptr<link::SerialLine> line;
+        if (arguments.port) {
+            line = environment.openLine ? environment.openLine(*arguments.port)
+                                        : link::DeviceLine::Fixed(*arguments.port);
+        } else {
+            // As the interactive tool finds COM 1.
+            line = std::make_unique<link::DeviceLine>(
+                link::PortDevices{options.com1.value_or(""), options.com2.value_or("")});
+        }
+        port_ = std::make_unique<link::SerialPort>(std::move(line));
+        port_->portNumber = 0;
+        if (environment.portMade) environment.portMade(*port_);
+        if (!environment.keys) interrupts_ = std::make_unique<InterruptKeys>();
+        std::ostream* progress = environment.progress;
+        if (!progress && ::isatty(STDERR_FILENO)) progress = &std::cerr;
+        view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
+        link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
+        timing.connectLimitMs = arguments.waitSeconds * 1000;
+        exchange_ = std::make_unique<link::RadioExchange>(
+            *port_, environment.clock ? *environment.clock : systemClock_, Keys(), *view_, timing);
+    }
+    ~Session() {
+        view_->Finish();
+        exchange_.reset();
+        port_->ClosePort();
+    }
+
+    link::RadioExchange& Exchange() { return *exchange_; }
+    link::KeyHook& Keys() {
+        return environment_.keys ? *environment_.keys : static_cast<link::KeyHook&>(*interrupts_);
+    }
+    bool Interrupted() const { return interrupts_ && interrupts_->Interrupted(); }
+    void EndProgress() { view_->Finish(); }
+
+    // Connects; false after telling why not.
+    bool Connect(Output& io) {
+        const link::LinkResult result = exchange_->ConnectRadio();
+        if (result.Ok()) return true;
+        Report(result, io);
+        return false;
+    }
+
+    // The outcome of an exchange that did not complete, for the user.
+    void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
+        view_->Finish();
+        io.err << "tr8: ";
+        if (result.status == link::LinkStatus::Abandoned && Interrupted())
+            io.err << "interrompu";
+        else
+            io.err << Utf8(result.detail);
+        if (!consequence.empty()) io.err << " ; " << consequence;
+        io.err << '\n';
+    }
+
+    void Backup(const config::Image& image, link::BackupOperation operation, Output& io) {
+        const auto now = environment_.now ? environment_.now() : std::chrono::system_clock::now();
+        const auto dir = environment_.backupDir ? environment_.backupDir : link::BackupDirectory();
+        const link::BackupResult result = dir ? link::WriteBackup(image, operation, *dir, now)
+                                              : link::WriteBackup(image, operation);
+        // A backup that cannot be made is worth a warning, never the operation.
+        if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
+    }
+
+  private:
+    LinkEnvironment& environment_;
+    link::SystemLinkClock systemClock_;
+    std::unique_ptr<link::SerialPort> port_;
+    std::unique_ptr<InterruptKeys> interrupts_;
+    std::unique_ptr<ProgressBar> view_;
+    std::unique_ptr<link::RadioExchange> exchange_;
+};
+
+// "1264 à 1279, 1500" style list of the words the radio did not send.
+std::string MissingWords(const std::bitset<link::kImageWords>& received) {
+    std::string list;
+    std::size_t w = 0;
+    while (w < link::kImageWords) {
+        if (received.test(w)) {
+            ++w;
+            continue;
+        }
+        std::size_t end = w;
+        while (end + 1 < link::kImageWords && !received.test(end + 1)) ++end;
+        if (!list.empty()) list += ", ";
+        list += std::to_string(w);
+        if (end > w) list += " à " + std::to_string(end);
+        w = end + 1;
+    }
+    return list;
+}
+
+int Usage(std::string_view name, const std::string& message, Output& io) {
+    return UsageError(*FindCommand(name), message, io);
+}
+
+}  // namespace
+
+int RunProgramWith(const Options& options, std::span<const std::string> args, Output& io,
+                   LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments(args);
+    if (!arguments) return Usage("program", arguments.error(), io);
+    const auto image = LoadForRadio(arguments->file, io);
+    if (!image) return kExitFailure;
+
+    Session session(options, *arguments, environment, "programmation");
+    if (!session.Connect(io)) return kExitFailure;
+    session.Backup(*image, link::BackupOperation::Program, io);
+    const link::LinkResult result = session.Exchange().ProgramRadio(*image);
+    if (result.Ok()) return kExitOk;
+    const bool started = result.status != link::LinkStatus::Refused;
+    session.Report(result, io,
+                   result.status == link::LinkStatus::Unconfirmed
+                       ? "la programmation n'est pas confirmée"
+                   : started ? "la radio n'est que partiellement programmée"
+                             : "la radio n'a pas été programmée");
+    return kExitFailure;
+}
+
+int RunReadWith(const Options& options, std::span<const std::string> args, Output& io,
+                LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments(args);
+    if (!arguments) return Usage("read", arguments.error(), io);
+
+    Session session(options, *arguments, environment, "lecture");
+    if (!session.Connect(io)) return kExitFailure;
+    config::Image image{};
+    const link::LinkResult result = session.Exchange().ReadRadio(image);
+    if (!result.Ok()) {
+        session.Report(result, io, "rien n'a été écrit");
+        return kExitFailure;
+    }
+    session.EndProgress();
+    session.Backup(image, link::BackupOperation::Read, io);
+    const auto& received = session.Exchange().ReceivedWords();
+    if (!received.all()) {
+        io.err << "tr8: avertissement : la radio n'a pas envoyé les mots " << MissingWords(received)
+               << " (laissés à 0)\n";
+    }
+    const auto written = config::WriteImageFile(arguments->file, image);
+    if (!written) {
+        ReportFileError(arguments->file, written.error(), io);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int RunVerifyWith(const Options& options, std::span<const std::string> args, Output& io,
+                  LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments(args);
+    if (!arguments) return Usage("verify", arguments.error(), io);
+    const auto image = LoadForRadio(arguments->file, io);
+    if (!image) return kExitUsage;
+
+    Session session(options, *arguments, environment, "vérification");
+    if (!session.Connect(io)) return session.Interrupted() ? kExitFailure : kExitUsage;
+    const link::VerifyResult result = session.Exchange().VerifyRadio(*image);
+    session.EndProgress();
+    switch (result.outcome) {
+        case link::VerifyOutcome::Equal:
+            return kExitOk;
+        case link::VerifyOutcome::Different:
+            io.err << "tr8: le mot " << result.firstDifference << " diffère : fichier "
+                   << result.expected << ", radio ";
+            if (result.found)
+                io.err << *result.found;
+            else
+                io.err << "non envoyé";
+            io.err << '\n';
+            return kExitFailure;
+        case link::VerifyOutcome::Abandoned:
+        case link::VerifyOutcome::LinkFailure:
+            break;
+    }
+    session.Report(result.link, io, "comparaison impossible");
+    return session.Interrupted() ? kExitFailure : kExitUsage;
+}
+
+int RunProgram(const Options& options, std::span<const std::string> args, Output& io) {
+    LinkEnvironment environment;
+    return RunProgramWith(options, args, io, environment);
+}
+
+int RunRead(const Options& options, std::span<const std::string> args, Output& io) {
+    LinkEnvironment environment;
+    return RunReadWith(options, args, io, environment);
+}
+
+int RunVerify(const Options& options, std::span<const std::string> args, Output& io) {
+    LinkEnvironment environment;
+    return RunVerifyWith(options, args, io, environment);
+}
+
+}  // namespace tr8::cli

@@ -1,0 +1,302 @@
+#include "link/eeprom_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "link/backups.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/exit.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace tr8::link {
+
+using namespace tr8::platform::literals;
+
+namespace {
+
+constexpr std::uint8_t kProgressBackground = 15;
+constexpr std::uint8_t kProgressText = 0;
+
+// The exchange's time, keyboard and dots on the program's terminal. Waits go through the
+// terminal, so the screen is shown before each and the keyboard and the serial line are watched
+// in one blocking wait.
+class TerminalLinkHost final : public LinkClock, public KeyHook, public ExchangeView {
+  public:
+    std::int64_t NowMs() override { return platform::NowMs(); }
+    void Delay(int ms) override { platform::Delay(ms); }
+    bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
+        int lineFd = -1;
+        bool keys = false;
+        for (const int fd : fds) {
+            if (fd == kTerminalKeysFd)
+                keys = true;
+            else if (fd >= 0 && lineFd < 0)
+                lineFd = fd;
+        }
+        if (keys)
+            return platform::WaitForKeyOr(lineFd, timeoutMs) != platform::WaitResult::TimedOut;
+        // A wait that does not look at the keyboard is the fixed delay of its step: the line is
+        // looked at when it is over.
+        const std::span<const int> line(&lineFd, lineFd >= 0 ? 1 : 0);
+        if (platform::WaitReadable(line, 0)) return true;
+        if (timeoutMs < 0) return platform::WaitReadable(line, -1);
+        platform::Delay(timeoutMs);
+        return platform::WaitReadable(line, 0);
+    }
+
+    int WaitFd() const override { return kTerminalKeysFd; }
+    bool KeyWaiting() override { return platform::KeyPressed(); }
+    std::uint8_t ReadKey() override { return platform::ReadKey(); }
+    void FlushKeys() override { ui::FlushKeyboard(); }
+
+    void ProgressDot() override { platform::Write('.'); }
+};
+
+RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {
+    return RadioExchange(context.port, host, host, host);
+}
+
+// The next line of the current window, as a text line ends.
+void NewLine() {
+    platform::Write("\r\n");
+}
+
+std::int16_t Column(std::size_t value) {
+    return static_cast<std::int16_t>(value);
+}
+
+// Cuts a text into lines of at most `width` characters at blanks.
+std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    while (text.size() > width) {
+        std::size_t cut = text.rfind(' ', width);
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        lines.emplace_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    if (!text.empty()) lines.emplace_back(text);
+    return lines;
+}
+
+// An "erreur" box of any number of lines, until a key is pressed.
+void ShowAlert(const std::vector<std::string>& lines) {
+    std::size_t width = 6;
+    for (const auto& line : lines) width = std::max(width, line.size());
+    ui::MessageLine hint("Appuyez sur une touche"_cp);
+    const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
+    ui::Window box(x, 7, Column(x + width - 1), Column(7 + lines.size() - 1), true, true, true,
+                   false, ui::AlertColours.background, ui::AlertColours.foreground);
+    box.SetTitle("erreur");
+    // Line by line: a line as wide as the box must not push the next one down.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        platform::GotoXY(1, static_cast<int>(i) + 1);
+        platform::Write(lines[i]);
+    }
+    ui::AlarmBeep();
+    (void)platform::ReadKey();
+    ui::FlushKeyboard();
+    box.Done();
+    hint.Done();
+}
+
+void ShowPortFailure(const PortFailure& failure) {
+    ShowAlert(Wrap(PortFailureText(failure), 60));
+}
+
+// A link failure as the user sees it: a port problem in its own box, anything else as
+// "Echec" / "dans la liaison".
+void ShowFailure(const LinkResult& result) {
+    if (result.status == LinkStatus::PortFailure && result.port) {
+        ShowPortFailure(*result.port);
+        return;
+    }
+    ShowLinkFailure(15, 5, "Echec", "dans la liaison");
+}
+
+void Backup(EepromContext& context, const config::Image& image, BackupOperation operation,
+            std::vector<std::string>& problems) {
+    const auto now = context.now ? context.now() : std::chrono::system_clock::now();
+    const auto dir = context.backupDir ? context.backupDir : BackupDirectory();
+    const BackupResult result =
+        dir ? WriteBackup(image, operation, *dir, now) : WriteBackup(image, operation);
+    if (!result.path) problems = Wrap(result.error, 60);
+}
+
+}  // namespace
+
+void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
+                     std::string_view line2) {
+    ui::MessageLine hint("Appuyez sur une touche"_cp);
+    const auto longer = std::max(line1.size(), line2.size());
+    ui::Window box(Column(x - 5), Column(y + 2), Column(x - 5 + longer), Column(y + 3), true, true,
+                   true, false, ui::AlertColours.background, ui::AlertColours.foreground);
+    box.SetTitle("erreur");
+    platform::Write(line1);
+    NewLine();
+    platform::Write(line2);
+    ui::AlarmBeep();
+    (void)platform::ReadKey();
+    ui::FlushKeyboard();
+    box.Done();
+    hint.Done();
+}
+
+bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
+    context.port.portNumber = SerialPortSetting == 0 ? 0 : 1;
+    ui::MessageLine hint("liaison avec la eeprom"_cp);
+    ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7), true, true, true,
+                      false, ui::AlertColours.background, ui::AlertColours.foreground);
+    window.SetTitle("connexion");
+    platform::Write("Branchez le poste"_cp);
+    NewLine();
+    platform::Write("Mettre sous tension"_cp);
+    NewLine();
+    platform::Write("Esc : abandon de la liaison"_cp);
+    NewLine();
+    NewLine();
+    platform::Write("Caractéristiques de la liaison:"_cp);
+    NewLine();
+    std::string portLine("  Port    : COM "_cp);
+    portLine += SerialPortSetting == 0 ? '1' : '2';
+    const std::string device = context.port.DeviceName();
+    const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
+    if (!device.empty() && portLine.size() + device.size() + 3 <= width)
+        portLine += " (" + device + ")";
+    platform::Write(portLine);
+
+    ui::AlarmBeep();
+    TerminalLinkHost host;
+    RadioExchange exchange = MakeExchange(context, host);
+    const LinkResult result = exchange.ConnectRadio();
+    window.Done();
+    hint.Done();
+    if (result.status == LinkStatus::PortFailure && result.port) ShowPortFailure(*result.port);
+    return result.Ok();
+}
+
+void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
+    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
+                      false, kProgressBackground, kProgressText);
+    ui::MessageLine hint(
+        "\x00"
+        "Esc\x01: abandon de la programmation"_cp);
+    window.Activate();
+    platform::Write("programmation en cours"_cp);
+    NewLine();
+    config::EncodeImage(context.tables, context.image);
+    std::vector<std::string> backupProblem;
+    Backup(context, context.image, BackupOperation::Program, backupProblem);
+
+    TerminalLinkHost host;
+    RadioExchange exchange = MakeExchange(context, host);
+    // Whatever did not end with the radio's positive answer to "FIN" is shown as a failure, so
+    // that a half-programmed radio is never taken for a programmed one.
+    const LinkResult result = exchange.ProgramRadio(context.image);
+    if (!result.Ok()) ShowFailure(result);
+    if (!backupProblem.empty()) ShowAlert(backupProblem);
+    hint.Done();
+    window.Done();
+}
+
+void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
+    ui::Window window(Column(x - 2), Column(y + 2), Column(x + 16), Column(y + 4), true, true, true,
+                      false, kProgressBackground, kProgressText);
+    ui::MessageLine hint(
+        "\x00"
+        "Esc\x01: abandon de la lecture"_cp);
+    window.Activate();
+    platform::Write("lecture en cours"_cp);
+    NewLine();
+    context.port.ClearQueue(context.port.ReceiveQueue());
+
+    // The read goes into a copy: words the radio does not send keep their values, and the
+    // configuration changes only when the read has come to its end line.
+    config::Image copy = context.image;
+    TerminalLinkHost host;
+    RadioExchange exchange = MakeExchange(context, host);
+    const LinkResult result = exchange.ReadRadio(copy);
+    std::vector<std::string> backupProblem;
+    if (result.Ok()) {
+        context.image = copy;
+        config::DecodeImage(context.image, context.tables);
+        context.currentFileName.clear();
+        if (context.showStatus) context.showStatus();
+        Backup(context, copy, BackupOperation::Read, backupProblem);
+    } else {
+        ShowFailure(result);
+    }
+    if (!backupProblem.empty()) ShowAlert(backupProblem);
+    hint.Done();
+    window.Done();
+}
+
+void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
+    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
+                      false, kProgressBackground, kProgressText);
+    ui::MessageLine hint(
+        "\x00"
+        "Esc\x01: abandon de la vérification"_cp);
+    window.Activate();
+    platform::Write(" Vérification en cours"_cp);
+    NewLine();
+    config::EncodeImage(context.tables, context.image);
+
+    TerminalLinkHost host;
+    RadioExchange exchange = MakeExchange(context, host);
+    const VerifyResult result = exchange.VerifyRadio(context.image);
+    switch (result.outcome) {
+        case VerifyOutcome::Equal: {
+            // One column wider than the text: a write that ends on the last column of a one-row
+            // window wraps and scrolls the text away.
+            ui::Window done(Column(x - 5), Column(y + 6), Column(x + 17), Column(y + 6), true, true,
+                            true, false, kProgressBackground, kProgressText);
+            platform::Write(" vérification réussie "_cp);
+            platform::Delay(2000);
+            done.Done();
+            break;
+        }
+        case VerifyOutcome::Different:
+            ShowLinkFailure(15, 10, "Mauvaise programmation", "Recommencez");
+            break;
+        case VerifyOutcome::LinkFailure:
+            ShowFailure(result.link);
+            break;
+        case VerifyOutcome::Abandoned:
+            break;
+    }
+    hint.Done();
+    window.Done();
+}
+
+void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) {
+    if (!ConnectRadio(context, Column(entryX - 4), barY)) return;
+    static const std::array<std::string, 3> items = {"Programmation", "Lecture",
+                                                     std::string("Vérification"_cp)};
+    static constexpr std::array<std::string_view, 3> topics = {"*PROGRAMMATION", "*LECTURE",
+                                                               "*VERIFICATION"};
+    ui::PullDownMenu menu;
+    menu.Init(
+        entryX, Column(barY + 2), items,
+        [&](int index) {
+            std::int16_t x = 0;
+            std::int16_t y = 0;
+            menu.ItemPosition(x, y);
+            if (index == 1) ProgramEntry(context, x, y);
+            if (index == 2) ReadEntry(context, x, y);
+            if (index == 3) VerifyEntry(context, x, y);
+            return false;
+        },
+        [&](int index) {
+            if (context.showHelp && index >= 1 && index <= 3) context.showHelp(topics[index - 1]);
+        },
+        &ui::MainMenuColours);
+}
+
+}  // namespace tr8::link

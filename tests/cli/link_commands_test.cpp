@@ -1,0 +1,282 @@
+#include "cli/link_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "radiosim/direct_line.h"
+#include "radiosim/radio_sim.h"
+#include "support/link_host.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::cli {
+namespace {
+
+using radiosim::DirectLine;
+using radiosim::RadioSim;
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+config::Image Pattern(std::uint16_t seed) {
+    config::Image image{};
+    for (std::size_t w = 0; w < image.size(); ++w)
+        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
+    return image;
+}
+
+std::string Record(std::uint8_t count, std::uint16_t address, std::vector<std::uint8_t> data) {
+    return testing::RadioRecord(count, address, std::move(data));
+}
+
+// A radio on a line that answers at once, behind the commands, on virtual time.
+struct CommandRig {
+    CommandRig() {
+        environment.openLine = [this](const std::string& device) {
+            devices.push_back(device);
+            return std::make_unique<DirectLine>(radio);
+        };
+        environment.clock = &clock;
+        environment.keys = &keys;
+        environment.backupDir = scratch / "backups";
+        environment.now = [] { return std::chrono::system_clock::from_time_t(1'800'000'000); };
+        environment.progress = &progress;
+    }
+
+    int Run(int (*command)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&),
+            std::vector<std::string> args) {
+        std::ostringstream out;
+        Output io{out, err};
+        const int code = command(options, args, io, environment);
+        EXPECT_EQ(out.str(), "");
+        return code;
+    }
+    std::vector<std::filesystem::path> Backups() const {
+        std::vector<std::filesystem::path> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "backups", error))
+            found.push_back(entry.path());
+        return found;
+    }
+    std::string Err() const { return err.str(); }
+
+    ScratchDir scratch;
+    RadioSim radio;
+    Options options;
+    LinkEnvironment environment;
+    testing::VirtualLinkClock clock;
+    testing::ScriptedKeys keys;
+    std::ostringstream err;
+    std::ostringstream progress;
+    std::vector<std::string> devices;
+};
+
+// The file as programming sends it: loaded, decoded and encoded.
+config::Image AsProgrammed(const config::Image& file) {
+    config::Image image = file;
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(image, tables);
+    config::EncodeImage(tables, image);
+    return image;
+}
+
+TEST(ProgramCommand, ProgramsTheFileAsLoadedDecodedAndEncodedAndKeepsABackup) {
+    CommandRig rig;
+    const config::Image file = Pattern(0x4242);
+    const auto path = rig.scratch / "RADIO.TR8";
+    ASSERT_TRUE(config::WriteImageFile(path, file));
+
+    EXPECT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "/dev/ttyUSB3"}), 0) << rig.Err();
+    EXPECT_EQ(rig.Err(), "");
+    EXPECT_EQ(rig.devices, std::vector<std::string>{"/dev/ttyUSB3"});
+    const config::Image sent = AsProgrammed(file);
+    for (std::size_t w = 0; w < 1280; ++w)
+        ASSERT_EQ(rig.radio.Memory()[w], w < 1264 ? sent[w] : 0xFFFF) << w;
+
+    const auto backups = rig.Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups[0].filename().string().ends_with("-programmation.TR8"));
+    EXPECT_EQ(ReadBytes(backups[0]), config::FormatImageText(sent));
+
+    const std::string bar = rig.progress.str();
+    EXPECT_TRUE(bar.starts_with("\rprogrammation [")) << bar;
+    EXPECT_TRUE(bar.ends_with("] 100 %\n")) << bar;
+}
+
+TEST(ProgramCommand, FailsUnlessTheEndLineIsConfirmed) {
+    struct Case {
+        const char* name;
+        std::function<void(CommandRig&)> setUp;
+        const char* message;
+        bool backup;
+    };
+    const std::vector<Case> cases = {
+        {"end line refused", [](CommandRig& r) { r.radio.Faults().refuseFin = true; },
+         "pas confirm", true},
+        {"end line unanswered", [](CommandRig& r) { r.radio.Faults().silentFin = true; }, "FIN",
+         true},
+        {"no answer to the greeting", [](CommandRig& r) { r.radio.Faults().silent = true; },
+         "accueil", false},
+        {"PROG refused", [](CommandRig& r) { r.radio.Faults().refuseProg = true; },
+         "pas été programmée", true},
+        {"a record never answered", [](CommandRig& r) { r.radio.Faults().silentFromRecord = 40; },
+         "partiellement", true},
+        {"Esc halfway",
+         [](CommandRig& r) {
+             r.radio.Faults().silentFromRecord = 40;
+             r.keys.Type(link::kEscKey,
+                         [&r] { return r.radio.Stats().lines.size() >= 1 + 1 + 41; });
+         },
+         "partiellement", true},
+    };
+    for (const auto& c : cases) {
+        CommandRig rig;
+        c.setUp(rig);
+        const auto path = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, Pattern(1)));
+        EXPECT_EQ(rig.Run(RunProgramWith, {"--wait=2", path.string(), "--port", "radio"}), 1)
+            << c.name;
+        EXPECT_TRUE(rig.Err().starts_with("tr8: ")) << c.name << rig.Err();
+        EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << ": " << rig.Err();
+        EXPECT_EQ(rig.Backups().size(), c.backup ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(ProgramCommand, TheGreetingsLastAsLongAsWaitSays) {
+    CommandRig rig;
+    rig.radio.Faults().silent = true;
+    const auto path = rig.scratch / "RADIO.TR8";
+    ASSERT_TRUE(config::WriteImageFile(path, Pattern(1)));
+    const auto start = rig.clock.NowMs();
+    EXPECT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "radio", "--wait", "7"}), 1);
+    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 7000);
+    EXPECT_NE(rig.Err().find(" 7 s"), std::string::npos) << rig.Err();
+
+    CommandRig byDefault;
+    byDefault.radio.Faults().silent = true;
+    const auto start2 = byDefault.clock.NowMs();
+    EXPECT_EQ(byDefault.Run(RunProgramWith, {path.string(), "--port", "radio"}), 1);
+    EXPECT_EQ(byDefault.clock.NowMs() - start2, 500 + 30'000);
+}
+
+TEST(ProgramCommand, ABackupThatCannotBeWrittenIsAWarningOnly) {
+    CommandRig rig;
+    rig.environment.backupDir = rig.scratch.Write("blocked", "x");
+    const auto path = rig.scratch / "RADIO.TR8";
+    ASSERT_TRUE(config::WriteImageFile(path, Pattern(3)));
+    EXPECT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "radio"}), 0);
+    EXPECT_TRUE(rig.Err().starts_with("tr8: avertissement : sauvegarde impossible")) << rig.Err();
+    EXPECT_EQ(rig.radio.Stats().programmings, 1);
+}
+
+TEST(LinkCommands, RefuseBadArgumentsAndUnreadableFiles) {
+    struct Case {
+        int (*command)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&);
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {RunProgramWith, {}, 2, "il manque un fichier"},
+        {RunProgramWith, {"A.TR8", "B.TR8"}, 2, "argument en trop"},
+        {RunProgramWith, {"A.TR8", "--wait", "0"}, 2, "--wait"},
+        {RunProgramWith, {"A.TR8", "--wait", "soon"}, 2, "--wait"},
+        {RunProgramWith, {"A.TR8", "--port"}, 2, "--port"},
+        {RunReadWith, {"A.TR8", "--speed", "9600"}, 2, "option inconnue"},
+        {RunVerifyWith, {}, 2, "il manque un fichier"},
+        {RunProgramWith, {"MISSING.TR8", "--port", "radio"}, 1, "MISSING.TR8"},
+        {RunVerifyWith, {"MISSING.TR8", "--port", "radio"}, 2, "MISSING.TR8"},
+    };
+    for (const auto& c : cases) {
+        CommandRig rig;
+        EXPECT_EQ(rig.Run(c.command, c.args), c.code) << c.message;
+        EXPECT_NE(rig.Err().find(c.message), std::string::npos) << rig.Err();
+        EXPECT_TRUE(rig.radio.Stats().lines.empty());
+    }
+}
+
+TEST(ReadCommand, WritesTheWordsExactlyAsTheRadioSentThem) {
+    CommandRig rig;
+    rig.radio.Memory() = Pattern(0x0F0F);
+    const auto out = rig.scratch / "READ.TR8";
+    EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 0) << rig.Err();
+    EXPECT_EQ(rig.Err(), "");
+    EXPECT_EQ(ReadBytes(out), config::FormatImageText(rig.radio.Memory()));
+    const auto backups = rig.Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups[0].filename().string().ends_with("-lecture.TR8"));
+    EXPECT_EQ(ReadBytes(backups[0]), ReadBytes(out));
+}
+
+TEST(ReadCommand, NamesTheWordsTheRadioDidNotSend) {
+    CommandRig rig;
+    rig.radio.Memory() = Pattern(7);
+    rig.radio.Faults().replaceRecord[0] = Record(5, 0xAE00, {0x12, 0x34});
+    rig.radio.Faults().replaceRecord[159] = Record(3, 0xB7F0, {});
+    const auto out = rig.scratch / "READ.TR8";
+    EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 0) << rig.Err();
+    EXPECT_EQ(rig.Err(),
+              "tr8: avertissement : la radio n'a pas envoyé les mots 1 à 7, 1272 à 1279 "
+              "(laissés à 0)\n");
+    const auto image = config::ReadImageFile(out);
+    ASSERT_TRUE(image);
+    EXPECT_EQ((*image)[0], 0x1234);
+    EXPECT_EQ((*image)[1], 0);
+    EXPECT_EQ((*image)[8], rig.radio.Memory()[8]);
+    EXPECT_EQ((*image)[1272], 0);
+}
+
+TEST(ReadCommand, WritesNothingUnlessTheReadCompletes) {
+    for (const int fault : {0, 1, 2}) {
+        CommandRig rig;
+        if (fault == 0) rig.radio.Faults().badChecksumRecord = 12;
+        if (fault == 1) rig.radio.Faults().silentFromRecord = 100;
+        if (fault == 2) rig.radio.Faults().refuseRead = true;
+        const auto out = rig.scratch / "READ.TR8";
+        EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 1) << fault;
+        EXPECT_FALSE(std::filesystem::exists(out)) << fault;
+        EXPECT_NE(rig.Err().find("rien n'a été écrit"), std::string::npos) << rig.Err();
+        EXPECT_TRUE(rig.Backups().empty());
+    }
+}
+
+TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
+    const config::Image file = Pattern(0x3C3C);
+    struct Case {
+        const char* name;
+        std::function<void(RadioSim&)> setUp;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"equal", [](RadioSim&) {}, 0, ""},
+        {"differs beyond 1263 only", [](RadioSim& r) { r.Memory()[1270] ^= 1; }, 0, ""},
+        {"differs",
+         [](RadioSim& r) {
+             r.Memory()[42] = 4242;
+             r.Memory()[900] ^= 1;
+         },
+         1, "tr8: le mot 42 diffère : fichier "},
+        {"a refused record", [](RadioSim& r) { r.Faults().badChecksumRecord = 2; }, 2,
+         "comparaison impossible"},
+        {"no radio", [](RadioSim& r) { r.Faults().silent = true; }, 2, "accueil"},
+    };
+    for (const auto& c : cases) {
+        CommandRig rig;
+        const auto path = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, file));
+        rig.radio.Memory() = AsProgrammed(file);
+        c.setUp(rig.radio);
+        EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio", "--wait", "1"}), c.code)
+            << c.name;
+        EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << rig.Err();
+        if (c.code == 0) {
+            EXPECT_EQ(rig.Err(), "") << c.name;
+        }
+        EXPECT_TRUE(rig.Backups().empty());
+    }
+}
+
+}  // namespace
+}  // namespace tr8::cli

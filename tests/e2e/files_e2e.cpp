@@ -1,0 +1,134 @@
+// A technician's files: save the configuration under a new name, leave, start again and load it;
+// print the report to a file and find the text that `tr8 report` gives; change the colours and
+// the port, save the options and find them at the next start.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tmux_session.h"
+
+namespace tr8::e2e {
+namespace {
+
+const std::string kBinary = TR8_BINARY;
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class FilesE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    std::unique_ptr<TmuxSession> StartTr8(const std::string& arguments = "") {
+        auto tr8 = std::make_unique<TmuxSession>(
+            scratch.Path(), "XDG_CONFIG_HOME=" + Quote((scratch.Path() / "config").string()) + " " +
+                                Quote(kBinary) + " " + arguments);
+        EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
+        tr8->Press({"Enter"});
+        EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
+        return tr8;
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(FilesE2e, SaveLeaveStartAgainAndLoad) {
+    {
+        auto tr8 = StartTr8();
+        // The portable model, so the saved file differs from the default one.
+        tr8->Press({"Enter", "D", "P", "Escape", "Escape"});
+        // "Sauvegarde": the directory picker first; Esc takes the directory it shows.
+        tr8->Press({"Right", "Enter", "S", "Escape"});
+        ASSERT_TRUE(tr8->WaitFor("sauvegarde dans")) << tr8->ScreenText();
+        tr8->SendText("atelier");
+        tr8->Press({"Enter"});
+        ASSERT_TRUE(tr8->WaitFor(" ATELIER.TR8")) << tr8->ScreenText();
+        // Saving again under the same name asks before replacing; N keeps the file.
+        tr8->Press({"S", "Escape"});
+        ASSERT_TRUE(tr8->WaitFor("sauvegarde dans")) << tr8->ScreenText();
+        tr8->SendText("atelier");
+        tr8->Press({"Enter"});
+        ASSERT_TRUE(tr8->WaitFor("remplacement du fichier existant")) << tr8->ScreenText();
+        tr8->Press({"N", "Escape", "Right", "Right", "Right", "S"});
+        EXPECT_EQ(tr8->WaitForExit(), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(scratch.Path() / "ATELIER.TR8"));
+    int status = -1;
+    RunCommand(Quote(kBinary) + " check " + Quote((scratch.Path() / "ATELIER.TR8").string()),
+               &status);
+    EXPECT_EQ(status, 0);
+
+    auto tr8 = StartTr8();
+    EXPECT_TRUE(tr8->WaitFor(" PROGDEF.TR8    TR_8"));
+    tr8->Press({"Right", "Enter", "C"});
+    ASSERT_TRUE(tr8->WaitFor("ATELIER.TR8")) << tr8->ScreenText();
+    // The picker lists the file; Enter on it loads it.
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor(" ATELIER.TR8    TRX8")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Right", "Right", "Right", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+TEST_F(FilesE2e, PrintToAFileGivesTheTextOfTheReportCommand) {
+    const auto paper = scratch.Path() / "paper.txt";
+    auto tr8 = StartTr8("--printer " + Quote(paper.string()));
+    tr8->Press({"Right", "Enter", "I"});
+    ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
+    // The sixth digit ends the entry by itself.
+    tr8->SendText("123456");
+    ASSERT_TRUE(tr8->WaitForGone("impression en cours", 10000)) << tr8->ScreenText();
+    tr8->Press({"Escape", "Right", "Right", "Right", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+
+    std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
+                               scratch.Path() / "PROGDEF.TR8");
+    const std::string expected =
+        RunCommand("cd " + Quote(scratch.Path().string()) + " && " + Quote(kBinary) +
+                   " report PROGDEF.TR8 --serial 123456 --cp437");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Slurp(paper), expected);
+}
+
+TEST_F(FilesE2e, ColoursAndPortSavedAndFoundAtTheNextStart) {
+    {
+        auto tr8 = StartTr8();
+        // "Couleurs", "Item non actif": one step right in the picker, Enter keeps it.
+        tr8->Press({"Right", "Right", "Right", "Enter", "C", "I"});
+        tr8->Press({"Right", "Enter", "Escape"});
+        // "Port série", "COM 2", then "Sauvegarde".
+        tr8->Press({"P", "Down", "Enter", "S"});
+        tr8->Press({"Escape", "Right", "S"});
+        EXPECT_EQ(tr8->WaitForExit(), 0);
+    }
+    const auto saved = scratch.Path() / "config" / "tr8" / "OPTION.8TR";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    std::istringstream lines(Slurp(saved));
+    std::vector<int> values;
+    for (int v; lines >> v;) values.push_back(v);
+    ASSERT_EQ(values.size(), 23U);
+    EXPECT_NE(values[22], 0);  // COM 2
+
+    // The next start shows the bar in the colours chosen: its first cell's colours differ from
+    // a start without options.
+    auto again = StartTr8();
+    const std::string coloured = again->ScreenWithColours();
+    again->Press({"Left", "S"});
+    EXPECT_EQ(again->WaitForExit(), 0);
+    std::filesystem::remove(saved);
+    auto plain = StartTr8();
+    EXPECT_NE(plain->ScreenWithColours().substr(0, 200), coloured.substr(0, 200));
+    plain->Press({"Left", "S"});
+    EXPECT_EQ(plain->WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace tr8::e2e

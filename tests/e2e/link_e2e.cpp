@@ -1,0 +1,132 @@
+// A technician programs a radio from the EEPROM menu, reads it back and verifies it: the real
+// program under tmux, the simulated radio on a pseudo-terminal given as COM 1.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "radiosim/pty_radio.h"
+#include "radiosim/radio_sim.h"
+#include "tmux_session.h"
+
+namespace tr8::e2e {
+namespace {
+
+const std::string kBinary = TR8_BINARY;
+
+class LinkE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        radio.onProgrammed = [this] {
+            std::lock_guard lock(mutex);
+            ++programmings;
+            programmedSignal.notify_all();
+        };
+        ASSERT_EQ(pty.Start(), "");
+    }
+    link::RadioImage Memory() {
+        return pty.WithRadio([](radiosim::RadioSim& r) { return r.Memory(); });
+    }
+    std::size_t Backups() const {
+        std::size_t count = 0;
+        std::error_code error;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(scratch.Path() / "data/tr8/backups", error))
+            ++count;
+        return count;
+    }
+
+    // Waits until the radio has seen `count` programmings end with "FIN".
+    bool WaitForProgrammings(int count) {
+        std::unique_lock lock(mutex);
+        return programmedSignal.wait_for(lock, std::chrono::seconds(20),
+                                         [&] { return programmings >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable programmedSignal;
+    int programmings = 0;
+    ScratchDirectory scratch;
+    radiosim::RadioSim radio;
+    radiosim::PtyRadio pty{radio};
+};
+
+TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
+    const auto progdef =
+        config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+    ASSERT_TRUE(progdef);
+    TmuxSession tr8(scratch.Path(), "XDG_DATA_HOME=" + Quote((scratch.Path() / "data").string()) +
+                                        " " + Quote(kBinary) + " --com1 " + Quote(pty.SlavePath()));
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+
+    tr8.Press({"E"});
+    ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+    EXPECT_NE(tr8.ScreenText().find("rification"), std::string::npos) << tr8.ScreenText();
+    tr8.Press({"P"});
+    ASSERT_TRUE(WaitForProgrammings(1)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("programmation en cours", 20000)) << tr8.ScreenText();
+    EXPECT_EQ(tr8.ScreenText().find("erreur"), std::string::npos) << tr8.ScreenText();
+    const link::RadioImage programmed = Memory();
+    for (std::size_t w = 0; w < link::kProgrammedWords; ++w)
+        ASSERT_EQ(programmed[w], (*progdef)[w]) << w;
+    EXPECT_EQ(Backups(), 1u);
+
+    // The radio changes its model; a read brings it in and the file name goes.
+    pty.WithRadio([](radiosim::RadioSim& r) {
+        config::WorkingTables tables = config::StartupTables();
+        config::DecodeImage(r.Memory(), tables);
+        tables.model = false;
+        config::EncodeImage(tables, r.Memory());
+        return 0;
+    });
+    tr8.Press({"L"});
+    ASSERT_TRUE(tr8.WaitFor("TRX8", 20000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("lecture en cours", 20000)) << tr8.ScreenText();
+    const auto rows = tr8.Screen();
+    ASSERT_GE(rows.size(), 24u);
+    EXPECT_EQ(rows[23].find("PROGDEF.TR8"), std::string::npos) << rows[23];
+    EXPECT_NE(rows[23].find("TRX8"), std::string::npos) << rows[23];
+    EXPECT_EQ(Backups(), 2u);
+
+    // What was read is what the radio holds: the verification succeeds.
+    tr8.Press({"V"});
+    ASSERT_TRUE(tr8.WaitFor("vérification réussie", 20000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("vérification réussie", 10000)) << tr8.ScreenText();
+
+    tr8.Press({"Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+}
+
+TEST_F(LinkE2e, ARefusedRecordDuringLectureShowsTheFailureBox) {
+    pty.WithRadio([](radiosim::RadioSim& r) {
+        r.Faults().badChecksumRecord = 20;
+        return 0;
+    });
+    TmuxSession tr8(scratch.Path(), "XDG_DATA_HOME=" + Quote((scratch.Path() / "data").string()) +
+                                        " " + Quote(kBinary) + " --com1 " + Quote(pty.SlavePath()));
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+    tr8.Press({"E"});
+    ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+    tr8.Press({"L"});
+    ASSERT_TRUE(tr8.WaitFor("dans la liaison", 20000)) << tr8.ScreenText();
+    EXPECT_NE(tr8.ScreenText().find("Echec"), std::string::npos);
+    EXPECT_NE(tr8.Screen()[23].find("PROGDEF.TR8"), std::string::npos);
+    tr8.Press({"Space"});
+    ASSERT_TRUE(tr8.WaitForGone("dans la liaison")) << tr8.ScreenText();
+    tr8.Press({"Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+    EXPECT_EQ(Backups(), 0u);
+}
+
+}  // namespace
+}  // namespace tr8::e2e

@@ -1,0 +1,105 @@
+// A technician at the bench with a radio on the cable: program it from the EEPROM menu, read it
+// back, verify it, both from the menus and from the shell. The radio is the simulated one on a
+// pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/config_file.h"
+#include "tmux_session.h"
+
+namespace tr8::e2e {
+namespace {
+
+const std::string kBinary = TR8_BINARY;
+
+class RadioE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+#ifndef TR8_RADIOSIM
+        GTEST_SKIP() << "the simulated radio is not built";
+#endif
+    }
+
+    // Starts the simulated radio in its own session; its device is reached as ./radio.
+    std::unique_ptr<TmuxSession> StartRadio(const std::string& arguments) {
+#ifdef TR8_RADIOSIM
+        auto radio = std::make_unique<TmuxSession>(
+            scratch.Path(), Quote(TR8_RADIOSIM) + " --link radio " + arguments);
+        for (int i = 0; i < 250 && !std::filesystem::exists(scratch.Path() / "radio"); ++i) {
+            radio->WaitFor("\x01", 20);
+        }
+        return radio;
+#else
+        (void)arguments;
+        return nullptr;
+#endif
+    }
+
+    // Starts tr8 on the simulated radio and goes to the bar.
+    std::unique_ptr<TmuxSession> StartTr8() {
+        auto tr8 = std::make_unique<TmuxSession>(scratch.Path(),
+                                                 Quote(kBinary) + " --com1 radio 2>err.txt");
+        EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
+        tr8->Press({"Enter"});
+        EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
+        return tr8;
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
+    auto radio = StartRadio("--save memory.TR8");
+    auto tr8 = StartTr8();
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 20000)) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+
+    // The radio now holds the default configuration in every word programming sends.
+    const auto sent = config::ReadImageFile(scratch.Path() / "memory.TR8");
+    const auto shipped =
+        config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+    ASSERT_TRUE(sent.has_value());
+    ASSERT_TRUE(shipped.has_value());
+    for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ((*sent)[w], (*shipped)[w]) << w;
+
+    tr8->Send("V");
+    ASSERT_TRUE(tr8->WaitFor("ussie", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitForGone("ussie", 5000)) << tr8->ScreenText();
+
+    // A read empties the file name on the status line.
+    tr8->Press({"L"});
+    ASSERT_TRUE(tr8->WaitForGone("lecture en cours", 20000)) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("PROGDEF.TR8"), std::string::npos) << tr8->ScreenText();
+    tr8->Press({"Escape", "Left", "Left", "Left", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+
+    // The same radio verified from the shell.
+    int status = -1;
+    RunCommand("cd " + Quote(scratch.Path().string()) + " && " + Quote(kBinary) + " verify " +
+                   Quote(TR8_SOURCE_DIR "/data/PROGDEF.TR8") + " --port radio 2>&1",
+               &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(RadioE2e, NoAnswerKeepsTheConnectionWindowUntilEsc) {
+    auto radio = StartRadio("--silent");
+    auto tr8 = StartTr8();
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Branchez le poste")) << tr8->ScreenText();
+    EXPECT_NE(tr8->ScreenText().find("Port    : COM 1"), std::string::npos) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("Branchez le poste")) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("Programmation"), std::string::npos);
+    tr8->Press({"Right", "Right", "Enter"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace tr8::e2e

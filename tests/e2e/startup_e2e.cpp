@@ -1,0 +1,91 @@
+// A technician's first minutes: start the tool, read the preliminary help, look at the bar and the
+// status line, ask for help, choose the model, leave with "Sortie".
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tmux_session.h"
+
+namespace tr8::e2e {
+namespace {
+
+const std::string kBinary = TR8_BINARY;
+
+class StartupE2e : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(StartupE2e, PreliminaryHelpBarStatusLineAndSortie) {
+    // The terminal settings before and after the run are compared by the shell in the pane.
+    TmuxSession tr8(scratch.Path(), "s=$(stty -g); " + Quote(kBinary) +
+                                        "; c=$?; [ \"$s\" = \"$(stty -g)\" ] && echo TERMINAL-OK; "
+                                        "(exit $c)");
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    EXPECT_TRUE(tr8.WaitFor("lisez-le")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+    auto rows = tr8.Screen();
+    ASSERT_GE(rows.size(), 24U);
+    EXPECT_EQ(rows[0].rfind("    Personnalisa.        Fichier        EEPROM        Options        "
+                            "Sortie",
+                            0),
+              0U);
+    EXPECT_NE(rows[23].find(" PROGDEF.TR8    TR_8"), std::string::npos) << rows[23];
+
+    // F1 on "Fichier" shows its topic; a key puts the bar back.
+    tr8.Press({"Right", "F1"});
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Space");
+    ASSERT_TRUE(tr8.WaitForGone("AIDE")) << tr8.ScreenText();
+
+    // The portable model shows on the status line.
+    tr8.Press({"Left", "Enter", "D", "P"});
+    ASSERT_TRUE(tr8.WaitFor(" PROGDEF.TR8    TRX8")) << tr8.ScreenText();
+    tr8.Press({"Escape", "Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+    EXPECT_TRUE(tr8.WaitFor("TERMINAL-OK")) << tr8.ScreenText();
+    EXPECT_EQ(tr8.ScreenText().find("Personnalisa."), std::string::npos);
+}
+
+TEST_F(StartupE2e, ColoursReachTheTerminal) {
+    TmuxSession tr8(scratch.Path(), Quote(kBinary));
+    ASSERT_TRUE(tr8.WaitFor("AIDE"));
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa."));
+    const std::string coloured = tr8.ScreenWithColours();
+    // The bar is yellow on blue, its current entry yellow on magenta: some colour escape
+    // sequences must reach the pane, and the frame characters are the Unicode box glyphs.
+    EXPECT_NE(coloured.find("\x1b["), std::string::npos);
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("┌───────────────┐")) << tr8.ScreenText();
+    tr8.Press({"Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+}
+
+TEST_F(StartupE2e, MissingDefaultConfigurationEndsWithAMessage) {
+    // A copy of the program without its data files beside it finds no PROGDEF.TR8.
+    const auto lonely = scratch.Path() / "bin";
+    std::filesystem::create_directory(lonely);
+    std::filesystem::copy_file(kBinary, lonely / "tr8");
+    const auto work = scratch.Path() / "work";
+    std::filesystem::create_directory(work);
+    std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "tr8aide.hlp",
+                               work / "tr8aide.hlp");
+    TmuxSession tr8(work, Quote((lonely / "tr8").string()) + " 2>err.txt");
+    // The preliminary help still shows, then the program ends without menus.
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    EXPECT_EQ(tr8.WaitForExit(), 1);
+    std::ifstream err(work / "err.txt");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("PROGDEF.TR8"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace tr8::e2e

@@ -1,0 +1,253 @@
+#include "link/eeprom_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/config_file.h"
+#include "radiosim/direct_line.h"
+#include "radiosim/radio_sim.h"
+#include "support/headless_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::link {
+namespace {
+
+using radiosim::DirectLine;
+using radiosim::RadioSim;
+
+constexpr std::int16_t kEntryX = 42;  // the "EEPROM" entry of the bar
+constexpr std::int16_t kBarY = 1;
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string Stripped(std::string text) {
+    text = Trimmed(text);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// The EEPROM menu on the headless terminal, over a radio that answers at once.
+class EepromMenuTest : public test::HeadlessTest {
+  protected:
+    EepromMenuTest()
+        : line(new DirectLine(radio)),
+          port(std::unique_ptr<SerialLine>(line)),
+          image(config::DefaultConfigurationImage()),
+          context{image,
+                  tables,
+                  fileName,
+                  port,
+                  [this] { ++statusShown; },
+                  [this](std::string_view topic) { helped.emplace_back(topic); },
+                  scratch.path() / "backups",
+                  [] { return std::chrono::system_clock::from_time_t(1'800'000'000); }} {
+        tables = config::StartupTables();
+        config::DecodeImage(image, tables);
+        SerialPortSetting = 0;
+        term.FillWithPattern();
+        before = term.Cells();
+    }
+    ~EepromMenuTest() override { SerialPortSetting = 0; }
+
+    void Run() {
+        EepromMenu(context, kEntryX, kBarY);
+        EXPECT_TRUE(term.ScriptFinished());
+        EXPECT_EQ(term.Cells(), before) << term.Dump();
+    }
+    // What the radio holds after a programming of the present tables.
+    config::Image Encoded() {
+        config::Image encoded = image;
+        config::EncodeImage(tables, encoded);
+        return encoded;
+    }
+    std::size_t Backups() const {
+        std::size_t count = 0;
+        std::error_code error;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(scratch.path() / "backups", error))
+            ++count;
+        return count;
+    }
+    // A row of the "Echec" / "dans la liaison" box.
+    std::string Box(int row) { return Trimmed(term.Text(10, row, 16)); }
+
+    testing::ScratchDir scratch;
+    RadioSim radio;
+    DirectLine* line;
+    SerialPort port;
+    config::Image image;
+    config::WorkingTables tables;
+    std::string fileName = "RADIO.TR8";
+    int statusShown = 0;
+    std::vector<std::string> helped;
+    EepromContext context;
+    platform::ScreenBuffer before;
+};
+
+TEST_F(EepromMenuTest, ConnectionWindowShowsThePortAndEscEndsTheGreetings) {
+    for (const int setting : {0, 1}) {
+        SerialPortSetting = static_cast<std::uint8_t>(setting);
+        radio.Faults().silent = true;
+        const std::size_t linesBefore = radio.Stats().lines.size();
+        std::vector<std::string> rows;
+        std::string title;
+        term.Then([&] {
+            title = term.Text(34, 2, 36);
+            for (int y = 3; y <= 8; ++y) rows.push_back(Trimmed(term.Text(35, y, 34)));
+            rows.push_back(Stripped(term.Row(25)));
+        });
+        term.TypeKeys("{Esc}");
+        Run();
+        EXPECT_TRUE(title.starts_with("╔")) << title;
+        EXPECT_NE(title.find(" connexion "), std::string::npos) << title;
+        const std::vector<std::string> expected = {
+            "Branchez le poste",
+            "Mettre sous tension",
+            "Esc : abandon de la liaison",
+            "",
+            "Caractéristiques de la liaison:",
+            std::string("  Port    : COM ") + (setting == 0 ? "1" : "2") + " (radiosim)",
+            "liaison avec la eeprom",
+        };
+        EXPECT_EQ(rows, expected);
+        // The greeting that was going on, and one more after Esc.
+        EXPECT_EQ(radio.Stats().lines.size() - linesBefore, 2u);
+        EXPECT_EQ(radio.Stats().lines.back(), "S0tr8 V2.xx");
+    }
+}
+
+TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
+    line->openFailure = PortFailure{PortError::PermissionDenied, "/dev/ttyUSB0", 13};
+    std::string shown;
+    term.Then([&] {
+        for (int y = 1; y <= 24; ++y) shown += term.Row(y) + "\n";
+    });
+    term.TypeKeys("x");
+    Run();
+    EXPECT_NE(shown.find("/dev/ttyUSB0"), std::string::npos) << shown << term.Dump();
+    EXPECT_NE(shown.find("accès refusé"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("erreur"), std::string::npos) << shown;
+    EXPECT_TRUE(radio.Stats().lines.empty());
+}
+
+TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {
+    tables.model = !tables.model;
+    std::vector<std::string> menuRows;
+    term.Then([&] {
+        for (int y = 3; y <= 5; ++y) menuRows.push_back(Trimmed(term.Text(kEntryX, y, 13)));
+    });
+    term.TypeKeys("{Down}{Down}{F1}{Up}{Up}{Enter}");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(menuRows, (std::vector<std::string>{"Programmation", "Lecture", "Vérification"}));
+    EXPECT_EQ(helped, std::vector<std::string>{"*VERIFICATION"});
+    const config::Image sent = Encoded();
+    for (std::size_t w = 0; w < kProgrammedWords; ++w) ASSERT_EQ(radio.Memory()[w], sent[w]) << w;
+    EXPECT_EQ(image, sent);
+    EXPECT_EQ(radio.Stats().programmings, 1);
+    EXPECT_EQ(Backups(), 1u);
+}
+
+TEST_F(EepromMenuTest, AnUnconfirmedOrAbandonedProgrammingShowsTheFailureBox) {
+    for (const bool esc : {false, true}) {
+        const int storedBefore = radio.Stats().recordsStored;
+        radio.Faults() = {};
+        if (esc)
+            radio.Faults().silentFromRecord = 10;
+        else
+            radio.Faults().silentFin = true;
+        std::vector<std::string> shown;
+        term.TypeKeys("P");
+        if (esc) term.TypeKeys("{Esc}");
+        term.Then([&] {
+            shown = {Trimmed(term.Text(37, 5, 27)), Trimmed(term.Text(37, 6, 27)), Box(7), Box(8),
+                     Stripped(term.Row(25))};
+        });
+        term.TypeKeys("x");
+        term.TypeKeys("{Esc}");
+        Run();
+        ASSERT_EQ(shown.size(), 5u);
+        // The dots fill the window's two lower rows and then scroll it.
+        EXPECT_EQ(shown[0], esc ? "programmation en cours" : std::string(27, '.'));
+        EXPECT_EQ(shown[1], esc ? "..." : std::string(27, '.'));
+        EXPECT_EQ(shown[2], "Echec");
+        EXPECT_EQ(shown[3], "dans la liaison");
+        EXPECT_EQ(shown[4], "Appuyez sur une touche");
+        EXPECT_EQ(radio.Stats().lines.back(), "S9FIN");
+        if (esc) {
+            EXPECT_EQ(radio.Stats().recordsStored - storedBefore, 10);
+        }
+    }
+}
+
+TEST_F(EepromMenuTest, LectureReplacesTheConfigurationOnlyWhenTheReadCompletes) {
+    config::WorkingTables otherTables = tables;
+    otherTables.model = !otherTables.model;
+    config::Image radioImage = image;
+    config::EncodeImage(otherTables, radioImage);
+    radioImage[1200] = 4321;
+    radio.Memory() = radioImage;
+
+    // A refused record first: nothing changes.
+    radio.Faults().badChecksumRecord = 7;
+    const config::Image imageBefore = image;
+    const config::WorkingTables tablesBefore = tables;
+    std::vector<std::string> box;
+    term.TypeKeys("L");
+    term.Then([&] { box = {Box(7), Box(8)}; });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(box, (std::vector<std::string>{"Echec", "dans la liaison"}));
+    EXPECT_EQ(image, imageBefore);
+    EXPECT_EQ(tables, tablesBefore);
+    EXPECT_EQ(fileName, "RADIO.TR8");
+    EXPECT_EQ(statusShown, 0);
+    EXPECT_EQ(Backups(), 0u);
+
+    radio.Faults().badChecksumRecord = -1;
+    term.TypeKeys("L");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(image, radioImage);
+    config::WorkingTables decoded = config::StartupTables();
+    config::DecodeImage(radioImage, decoded);
+    EXPECT_EQ(tables, decoded);
+    EXPECT_EQ(fileName, "");
+    EXPECT_EQ(statusShown, 1);
+    EXPECT_EQ(Backups(), 1u);
+}
+
+TEST_F(EepromMenuTest, VerificationComparesTheEncodedTablesWithTheRadio) {
+    radio.Memory() = Encoded();
+    const auto start = term.NowMs();
+    term.TypeKeys("V");
+    term.TypeKeys("{Esc}");
+    Run();
+    // " vérification réussie " stays two seconds; no box asked for a key.
+    EXPECT_GE(term.NowMs() - start, 2000);
+
+    radio.Memory()[300] ^= 1;
+    std::vector<std::string> box;
+    term.TypeKeys("V");
+    term.Then([&] { box = {Trimmed(term.Text(10, 12, 23)), Trimmed(term.Text(10, 13, 23))}; });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(box, (std::vector<std::string>{"Mauvaise programmation", "Recommencez"}));
+
+    // Esc returns without a box: the next key already closes the menu.
+    radio.Faults().silentFromRecord = 3;
+    term.TypeKeys("V");
+    term.TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(radio.Stats().lines.back(), "S0OK");
+}
+
+}  // namespace
+}  // namespace tr8::link
