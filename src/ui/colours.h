@@ -81,8 +81,8 @@ inline HighlightColours ListColours = DefaultListColours;
 // The drive-not-ready box and the other alert boxes.
 inline ColourPair AlertColours = DefaultAlertColours;
 
-// The fixed display colours, not chosen by the user: the text colour of the composed display
-// letters (on black), and the pairs of a variable and of a fixed tone in a sequence.
+// Fixed display colours, chosen by the kind of screen only (the options do not change them): the
+// text colour of the composed display letters (on black), and the tones of the sequence window.
 inline constexpr std::uint8_t DefaultDisplayColour = 6;
 inline constexpr ColourPair DefaultVariableToneColours{2, 15};
 inline constexpr ColourPair DefaultFixedToneColours{4, 15};
