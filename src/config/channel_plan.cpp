@@ -299,9 +299,11 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text) {
             if (!closed) return Unexpected{PlanProblem{opened, "guillemet jamais refermé"}};
             while (pos < text.size() && IsBlank(text[pos])) ++pos;
             if (pos < text.size() && text[pos] != separator && !IsLineEnd(text[pos])) {
+                std::size_t end = pos;
+                while (end < text.size() && text[end] != separator && !IsLineEnd(text[end])) ++end;
                 return Unexpected{
                     PlanProblem{line, "caractère inattendu après un guillemet fermant : " +
-                                          Quoted(text.substr(pos, 1))}};
+                                          Quoted(text.substr(pos, end - pos))}};
             }
         } else {
             const std::size_t start = pos;

@@ -221,8 +221,8 @@ TEST(ChannelPlanImport, RefusesATableItCannotRead) {
           "tx_mhz, rx_mhz, ctcss_tx, ctcss_rx)"}},
         {"\ncanal,tx_mhz,TX_MHZ\n", {2, "colonne « TX_MHZ » donnée deux fois"}},
         {"canal,tx_mhz\n1,\"145\n\n2,146\n", {2, "guillemet jamais refermé"}},
-        {"canal,tx_mhz\n1,\"145\"x\n",
-         {2, "caractère inattendu après un guillemet fermant : « x »"}},
+        {"canal,tx_mhz\n1,\"145\"x é,2\n",
+         {2, "caractère inattendu après un guillemet fermant : « x é »"}},
     };
     for (const Case& c : cases) {
         WorkingTables tables = OddTables();
