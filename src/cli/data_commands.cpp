@@ -118,6 +118,7 @@ int RunChannelsImport(const Options&, std::span<const std::string> args, Output&
         ReportFileError(csv, error, io);
         return kExitFailure;
     }
+    const config::WorkingTables before = *tables;
     const auto imported = config::ImportChannelPlan(*text.bytes, *tables);
     if (!imported) {
         for (const config::PlanProblem& problem : imported.error())
@@ -128,9 +129,8 @@ int RunChannelsImport(const Options&, std::span<const std::string> args, Output&
     for (const config::PlanProblem& notice : imported->ignoredColumns)
         io.err << "tr8: " << csv << ':' << notice.line << ": " << notice.message << '\n';
 
-    // As a save from the file menu: the tables encoded over the image they came from, so that
-    // every word they do not hold is kept.
-    config::EncodeImage(*tables, image);
+    // Only the words the plan changed are written anew; the rest of FILE goes to OUT as it is.
+    config::EncodeChangedWords(before, *tables, image);
     const auto written = config::WriteImageFile(out, image);
     if (!written) {
         ReportFileError(out, written.error(), io);

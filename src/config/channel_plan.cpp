@@ -429,4 +429,13 @@ Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::stri
     return result;
 }
 
+void EncodeChangedWords(const WorkingTables& before, const WorkingTables& after, Image& image) {
+    Image was = image;
+    EncodeImage(before, was);
+    Image now = image;
+    EncodeImage(after, now);
+    for (std::size_t w = 0; w < kImageWords; ++w)
+        if (now[w] != was[w]) image[w] = now[w];
+}
+
 }  // namespace tr8::config

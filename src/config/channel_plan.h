@@ -86,4 +86,9 @@ struct PlanImportResult {
 Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::string_view csv,
                                                                        WorkingTables& tables);
 
+// Writes into `image` what changed from `before` to `after`: the words whose encoding differs
+// between the two tables take the encoding of `after`, every other word stays as it is, so a
+// configuration that an import leaves alone keeps every bit, normalised or not.
+void EncodeChangedWords(const WorkingTables& before, const WorkingTables& after, Image& image);
+
 }  // namespace tr8::config

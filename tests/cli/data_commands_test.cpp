@@ -34,15 +34,19 @@ Result Invoke(std::vector<std::string> args) {
 
 // A configuration file as the tool writes it, whose channels hold values the channel editor
 // could not enter: a 10 Hz digit, a rest that is FFFFh, a frequency off the raster, CTCSS 200.
-std::string OddFile(const ScratchDir& dir, const std::string& name) {
+std::string OddFile(const ScratchDir& dir, const std::string& name, bool normalised = true) {
     config::Image image = config::DefaultConfigurationImage();
     const config::Image words = {1450,   1255,   1456,   1250, 0x05FF,   // channel 1
                                  0x1230, 0xFFFF, 0x1230, 1250, 0xFF05,   // channel 2
                                  4662,   5530,   4662,   5530, 0xC8C8};  // channel 3
     std::copy(words.begin(), words.begin() + 15, image.begin());
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(image, tables);
-    config::EncodeImage(tables, image);
+    if (normalised) {
+        config::WorkingTables tables = config::StartupTables();
+        config::DecodeImage(image, tables);
+        config::EncodeImage(tables, image);
+    } else {
+        image[config::kModelWord] ^= 0x0002;  // as a radio may hold it: no longer a complement
+    }
     const std::string path = (dir / name).string();
     EXPECT_TRUE(config::WriteImageFile(path, image));
     return path;
@@ -58,8 +62,10 @@ config::WorkingTables Load(const std::string& path) {
 
 TEST(ChannelsCommands, ExportThenImportGivesBackTheSameFile) {
     ScratchDir dir;
-    const std::string file = OddFile(dir, "ODD.TR8");
-    for (const std::string separator : {",", ";"}) {
+    for (const auto& [file, separator] :
+         {std::pair{OddFile(dir, "ODD.TR8"), std::string(",")},
+          std::pair{OddFile(dir, "ODD.TR8"), std::string(";")},
+          std::pair{OddFile(dir, "RAW.TR8", false), std::string(";")}}) {
         const Result exported = Invoke({"channels", "export", file, "--sep", separator});
         ASSERT_EQ(exported.code, 0) << exported.err;
         EXPECT_EQ(exported.err, "");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "config/working_tables.h"
 
 namespace tr8::config {
@@ -231,6 +232,31 @@ TEST(ChannelPlanImport, RefusesATableItCannotRead) {
         EXPECT_EQ(result.error(), std::vector<PlanProblem>{c.problem}) << c.csv;
         EXPECT_EQ(tables, OddTables());
     }
+}
+
+TEST(EncodeChangedWords, WritesOnlyTheWordsAChangeReaches) {
+    // An image as a radio may hold it, with bits that a full encoding would rewrite.
+    Image image = DefaultConfigurationImage();
+    image[kModelWord] ^= 0x0020;    // the model's complement bit no longer a complement
+    image[kPowerOnWord] |= 0x0800;  // a bit encoding writes as 0
+    WorkingTables tables = StartupTables();
+    DecodeImage(image, tables);
+    const WorkingTables before = tables;
+
+    Image unchanged = image;
+    EncodeChangedWords(before, tables, unchanged);
+    EXPECT_EQ(unchanged, image);
+
+    ASSERT_TRUE(ImportChannelPlan("canal,tx_mhz,rx_mhz\n4,145,145.0125\n", tables));
+    Image changed = image;
+    EncodeChangedWords(before, tables, changed);
+    std::vector<std::size_t> words;
+    for (std::size_t w = 0; w < kImageWords; ++w)
+        if (changed[w] != image[w]) words.push_back(w);
+    EXPECT_EQ(words, (std::vector<std::size_t>{15, 16, 17, 18, kChannelCountWord}));
+    EXPECT_EQ(changed[15], 1450);
+    EXPECT_EQ(changed[18], 1250);
+    EXPECT_EQ(changed[kChannelCountWord] & 0xFF, 4);
 }
 
 TEST(CsvReader, CountsLinesAcrossQuotedLineEndsAndEveryLineEndKind) {
