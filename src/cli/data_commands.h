@@ -32,7 +32,7 @@ inline constexpr std::string_view kImportExample =
 inline constexpr std::string_view kDumpName = "dump";
 inline constexpr std::string_view kDumpUsage = "FICHIER";
 inline constexpr std::string_view kDumpSummary =
-    "écrit les tables de travail de FICHIER en JSON, un champ par champ des tables";
+    "écrit les tables de travail de FICHIER en JSON, un membre par champ des tables";
 inline constexpr std::string_view kDumpExample = "tr8 dump FLOTTE.TR8 > flotte.json";
 
 inline constexpr std::string_view kDiffName = "diff";
