@@ -32,11 +32,25 @@ void WriteHelp(std::ostream& out) {
         out << "  " << command.name;
         if (!command.usage.empty()) out << ' ' << command.usage;
         out << "\n      " << command.summary << '\n';
+        if (!command.example.empty()) out << "      exemple : " << command.example << '\n';
     }
     out << "\n"
            "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
            "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un nom\n"
            "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
+}
+
+// The second words of the two-word commands that start with `first`, joined by ", ".
+std::string SubcommandList(const std::string& first) {
+    std::string words;
+    for (const Command& command : Commands()) {
+        if (command.name.size() > first.size() && command.name.starts_with(first) &&
+            command.name[first.size()] == ' ') {
+            if (!words.empty()) words += ", ";
+            words += command.name.substr(first.size() + 1);
+        }
+    }
+    return words;
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
@@ -61,13 +75,36 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         return RunInteractive(line->options);
     }
     const Command* command = FindCommand(line->command);
-    if (command == nullptr) return TopUsageError("commande inconnue : " + line->command, err);
+    std::span<const std::string> commandArgs = line->args;
+    if (command == nullptr && !commandArgs.empty()) {
+        // A command of two words: the first argument completes its name.
+        command = FindCommand(line->command + ' ' + commandArgs.front());
+        if (command != nullptr) commandArgs = commandArgs.subspan(1);
+    }
+    if (command == nullptr) {
+        const std::string words = SubcommandList(line->command);
+        if (!words.empty() && line->options.help && commandArgs.empty()) {
+            for (const Command& each : Commands()) {
+                if (each.name.starts_with(line->command + ' ')) {
+                    out << UsageLine(each) << '\n' << each.summary << '\n';
+                    if (!each.example.empty()) out << "exemple : " << each.example << '\n';
+                }
+            }
+            return kExitOk;
+        }
+        if (!words.empty()) {
+            return TopUsageError("« " + line->command + " » demande une sous-commande : " + words,
+                                 err);
+        }
+        return TopUsageError("commande inconnue : " + line->command, err);
+    }
     if (line->options.help) {
         out << UsageLine(*command) << '\n' << command->summary << '\n';
+        if (!command->example.empty()) out << "exemple : " << command->example << '\n';
         return kExitOk;
     }
     Output io{out, err};
-    const int code = command->run(line->options, line->args, io);
+    const int code = command->run(line->options, commandArgs, io);
     out.flush();
     return code;
 }

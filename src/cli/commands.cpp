@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cli/data_commands.h"
 #include "cli/report_command.h"
 
 namespace tr8::cli {
@@ -30,6 +31,10 @@ constexpr std::array kCommands = {
             "nommant le premier mot, 2 comparaison impossible)",
             &RunVerify},
     Command{"report", kReportUsage, kReportSummary, &RunReport},
+    Command{kExportName, kExportUsage, kExportSummary, &RunChannelsExport, kExportExample},
+    Command{kImportName, kImportUsage, kImportSummary, &RunChannelsImport, kImportExample},
+    Command{kDumpName, kDumpUsage, kDumpSummary, &RunDump, kDumpExample},
+    Command{kDiffName, kDiffUsage, kDiffSummary, &RunDiff, kDiffExample},
 };
 
 }  // namespace

@@ -30,9 +30,11 @@ struct Command {
     std::string_view summary;  // one line of French for --help (UTF-8)
     // The command's arguments without its name; returns the exit code.
     int (*run)(const Options& options, std::span<const std::string> args, Output& io);
+    std::string_view example = {};  // a whole command line for --help (UTF-8), or none
 };
 
 std::span<const Command> Commands();
+// A command by its name; a name may be two words ("channels export").
 const Command* FindCommand(std::string_view name);
 
 // Writes "tr8: MESSAGE" and then the command's usage line to io.err; returns kExitUsage.

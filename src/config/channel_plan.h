@@ -1,0 +1,94 @@
+#pragma once
+
+// Channel plans: the 99 channels of the working tables as a CSV table that a spreadsheet opens,
+// and such a table taken back into the working tables.
+//
+// The table has a header row and one row per channel, columns canal, tx_mhz, rx_mhz, ctcss_tx,
+// ctcss_rx. A frequency is written in MHz with four decimals (145.0125), a CTCSS number in
+// decimal; an empty cell is a frequency not set or no CTCSS. Rows end with CR LF (RFC 4180).
+//
+// Taking a table in is all or nothing: every row is checked, and the working tables change only
+// when no row is refused. A cell that reads exactly as the export writes the channel's present
+// value leaves that value as it is (so values the channel editor could not enter survive an
+// export and import); any other frequency is judged by the channel editor's own frequency parsing
+// (range and raster) and any other CTCSS number by the editor's bounds.
+//
+// Messages are French and UTF-8 (they quote the table's own cells).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/expected.h"
+#include "config/working_tables.h"
+
+namespace tr8::config {
+
+// The column names, in the order the export writes them.
+inline constexpr std::string_view kPlanChannelColumn = "canal";
+inline constexpr std::string_view kPlanTxColumn = "tx_mhz";
+inline constexpr std::string_view kPlanRxColumn = "rx_mhz";
+inline constexpr std::string_view kPlanTxCtcssColumn = "ctcss_tx";
+inline constexpr std::string_view kPlanRxCtcssColumn = "ctcss_rx";
+
+// Highest CTCSS tone number the channel editor accepts (its lowest is 0).
+inline constexpr int kMaxCtcssNumber = 37;
+
+// A frequency cell as the export writes it: empty when `freq` is not set, otherwise the MHz
+// value of freq x 100 kHz + fine x 100 Hz with four decimals after `decimalMark`.
+std::string PlanFrequencyText(std::uint16_t freq, std::uint16_t fine, char decimalMark = '.');
+// A CTCSS cell as the export writes it: empty for none (255), otherwise the number.
+std::string PlanCtcssText(std::uint8_t ctcss);
+
+// The 99 channels as CSV. `separator` is ',' (decimal mark '.') or ';' (decimal mark ',', for
+// spreadsheets in a French locale).
+std::string ExportChannelPlan(const WorkingTables& tables, char separator = ',');
+
+// A fault of the table, on the line (1-based, the first line of its row) where it lies.
+struct PlanProblem {
+    int line = 0;
+    std::string message;
+
+    friend bool operator==(const PlanProblem&, const PlanProblem&) = default;
+};
+
+// One row of a CSV text: its cells, unquoted, and the line it starts on.
+struct CsvRow {
+    int line = 0;
+    std::vector<std::string> cells;
+};
+
+struct CsvTable {
+    char separator = ',';
+    std::vector<CsvRow> rows;  // every row, the header included, blank rows too
+};
+
+// Reads a CSV text as spreadsheets write it: an optional UTF-8 byte-order mark, ';' or ','
+// separators (';' when the first line that is not blank holds one outside quotes), quoted cells
+// with "" for a quote (they may hold separators and line ends), CR LF, LF or CR line ends.
+// Blanks around a cell are dropped, inside quotes kept. A quote left open, or a character
+// between a closing quote and the next separator, refuses the text.
+Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text);
+
+struct PlanImportResult {
+    int rowsRead = 0;                         // channel rows taken
+    int channelsChanged = 0;                  // channels whose record changed
+    std::vector<PlanProblem> ignoredColumns;  // header cells that name no column, as notices
+};
+
+// Takes the rows of a CSV channel plan into the tables. Columns are found by their header names
+// (without regard to case or surrounding blanks), in any order; canal is required, an absent
+// column leaves its field of every channel as it is, a header cell that names no column is
+// ignored (and listed). Rows may be given for only some channels; blank rows are skipped. When
+// any channel changed, channelCount and the channel-number display symbol follow as when the
+// channel menu closes. On any refused row nothing changes and every fault is listed.
+Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::string_view csv,
+                                                                       WorkingTables& tables);
+
+// Writes into `image` what changed from `before` to `after`: the words whose encoding differs
+// between the two tables take the encoding of `after`, every other word stays as it is, so a
+// configuration that an import leaves alone keeps every bit, normalised or not.
+void EncodeChangedWords(const WorkingTables& before, const WorkingTables& after, Image& image);
+
+}  // namespace tr8::config

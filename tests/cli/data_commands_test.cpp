@@ -1,0 +1,255 @@
+#include "cli/data_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::cli {
+namespace {
+
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result Invoke(std::vector<std::string> args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = Run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// A configuration file as the tool writes it, whose channels hold values the channel editor
+// could not enter: a 10 Hz digit, a rest that is FFFFh, a frequency off the raster, CTCSS 200.
+std::string OddFile(const ScratchDir& dir, const std::string& name, bool normalised = true) {
+    config::Image image = config::DefaultConfigurationImage();
+    const config::Image words = {1450,   1255,   1456,   1250, 0x05FF,   // channel 1
+                                 0x1230, 0xFFFF, 0x1230, 1250, 0xFF05,   // channel 2
+                                 4662,   5530,   4662,   5530, 0xC8C8};  // channel 3
+    std::copy(words.begin(), words.begin() + 15, image.begin());
+    if (normalised) {
+        config::WorkingTables tables = config::StartupTables();
+        config::DecodeImage(image, tables);
+        config::EncodeImage(tables, image);
+    } else {
+        image[config::kModelWord] ^= 0x0002;  // as a radio may hold it: no longer a complement
+    }
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(config::WriteImageFile(path, image));
+    return path;
+}
+
+config::WorkingTables Load(const std::string& path) {
+    const auto image = config::ReadImageFile(path);
+    EXPECT_TRUE(image);
+    config::WorkingTables tables = config::StartupTables();
+    if (image) config::DecodeImage(*image, tables);
+    return tables;
+}
+
+TEST(ChannelsCommands, ExportThenImportGivesBackTheSameFile) {
+    ScratchDir dir;
+    for (const auto& [file, separator] :
+         {std::pair{OddFile(dir, "ODD.TR8"), std::string(",")},
+          std::pair{OddFile(dir, "ODD.TR8"), std::string(";")},
+          std::pair{OddFile(dir, "RAW.TR8", false), std::string(";")}}) {
+        const Result exported = Invoke({"channels", "export", file, "--sep", separator});
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        EXPECT_EQ(exported.err, "");
+        EXPECT_NE(exported.out.find("\r\n3" + separator + "466" + (separator == ";" ? "," : ".") +
+                                    "2553" + separator),
+                  std::string::npos)
+            << exported.out;
+        const std::string csv = dir.Write("plan.csv", exported.out).string();
+        const std::string out = (dir / "OUT.TR8").string();
+        const Result imported = Invoke({"channels", "import", file, csv, out});
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        EXPECT_EQ(imported.err, "");
+        EXPECT_EQ(ReadBytes(out), ReadBytes(file)) << separator;
+    }
+}
+
+TEST(ChannelsCommands, ImportTakesASpreadsheetAndDiffShowsWhatChanged) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string csv = dir.Write("plan.csv",
+                                      "\xEF\xBB\xBF\"canal\";\"rx_mhz\";\"tx_mhz\";\"site\"\r\n"
+                                      "3;146,0125;146,0125;\"Mont; nord\"\r\n"
+                                      "12;451,3;451,3;\r\n")
+                                .string();
+    const std::string out = (dir / "NEW.TR8").string();
+    const Result imported = Invoke({"channels", "import", file, csv, out});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(imported.err, "tr8: " + csv + ":1: colonne inconnue ignorée : « site »\n");
+    const config::WorkingTables tables = Load(out);
+    EXPECT_EQ(tables.channels[3], (config::ChannelRecord{true, 1460, 125, 1460, 125, 200, 200}));
+    EXPECT_EQ(tables.channelCount, 12);
+
+    const Result diff = Invoke({"diff", file, out});
+    EXPECT_EQ(diff.code, 1);
+    EXPECT_EQ(diff.out,
+              "Nombre de canaux : 3 -> 12\n"
+              "canal n°3 / Fréquence d'émission en Mhz : 466,2553 -> 146,0125\n"
+              "canal n°3 / Fréquence de réception en Mhz : 466,2553 -> 146,0125\n"
+              "canal n°12 / Fréquence d'émission en Mhz : aucune -> 451,30\n"
+              "canal n°12 / Fréquence de réception en Mhz : aucune -> 451,30\n");
+    EXPECT_EQ(diff.err, "");
+}
+
+TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string csv = dir.Write("plan.csv",
+                                      "canal,tx_mhz,ctcss_rx\n"
+                                      "1,145.0250,\n"
+                                      "2,145.0130,\n"
+                                      "3,,99\n")
+                                .string();
+    const std::string fresh = (dir / "NEW.TR8").string();
+    const Result refused = Invoke({"channels", "import", file, csv, fresh});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "tr8: " + csv +
+                  ":3: canal 2 : tx_mhz refusée : « 145.0130 » (il faut un nombre de MHz d'au "
+                  "moins 10 et de moins de 512, sur la trame de 10 kHz ou de 12,5 kHz)\n"
+                  "tr8: " +
+                  csv +
+                  ":4: canal 3 : ctcss_rx refusé : « 99 » (un numéro de 0 à 37, ou vide pour "
+                  "aucun CTCSS)\n"
+                  "tr8: " +
+                  fresh + " n'est pas écrit\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    // Over an existing file: it stays as it was.
+    const std::string before = ReadBytes(file);
+    const Result over = Invoke({"channels", "import", file, csv, file});
+    EXPECT_EQ(over.code, 1);
+    EXPECT_EQ(ReadBytes(file), before);
+
+    const std::string missing = (dir / "none.csv").string();
+    const Result unread = Invoke({"channels", "import", file, missing, fresh});
+    EXPECT_EQ(unread.code, 1);
+    EXPECT_TRUE(unread.err.starts_with("tr8: " + missing + ": lecture impossible : "))
+        << unread.err;
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST(DumpCommand, TheSameFileGivesTheSameText) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const Result first = Invoke({"dump", file});
+    const Result second = Invoke({"dump", file});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("\"txCtcss\": 200"), std::string::npos);
+
+    const std::string bad = dir.Write("BAD.TR8", "1\nx\n").string();
+    const Result refused = Invoke({"dump", bad});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tr8: " + bad + ":2: ce n'est pas un nombre : x\n");
+}
+
+TEST(DiffCommand, ExitCodesSayEqualDifferentOrTrouble) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const Result same = Invoke({"diff", file, file});
+    EXPECT_EQ(same.code, 0);
+    EXPECT_EQ(same.out, "");
+
+    const std::string missing = (dir / "NONE.TR8").string();
+    const Result trouble = Invoke({"diff", file, missing});
+    EXPECT_EQ(trouble.code, 2);
+    EXPECT_EQ(trouble.out, "");
+    EXPECT_TRUE(trouble.err.starts_with("tr8: " + missing + ": lecture impossible")) << trouble.err;
+    EXPECT_EQ(Invoke({"diff", file}).code, 2);
+}
+
+TEST(DataCommands, UsageAndHelpWithAnExample) {
+    struct Case {
+        std::vector<std::string> help;
+        std::string usage;
+        std::string example;
+    };
+    const std::vector<Case> cases = {
+        {{"channels", "export", "--help"},
+         "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR]",
+         "exemple : tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
+        {{"channels", "import", "--help"},
+         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE",
+         "exemple : tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
+        {{"dump", "--help"},
+         "usage : tr8 [OPTIONS] dump FICHIER",
+         "exemple : tr8 dump FLOTTE.TR8 > flotte.json"},
+        {{"diff", "--help"},
+         "usage : tr8 [OPTIONS] diff A B",
+         "exemple : tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
+    };
+    const Result all = Invoke({"--help"});
+    for (const Case& c : cases) {
+        const Result help = Invoke(c.help);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_TRUE(help.out.starts_with(c.usage + "\n")) << help.out;
+        EXPECT_NE(help.out.find("\n" + c.example + "\n"), std::string::npos) << help.out;
+        EXPECT_NE(all.out.find("      " + c.example + "\n"), std::string::npos) << c.example;
+    }
+
+    const Result both = Invoke({"channels", "--help"});
+    EXPECT_EQ(both.code, 0);
+    EXPECT_NE(both.out.find("channels export"), std::string::npos);
+    EXPECT_NE(both.out.find("channels import"), std::string::npos);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"channels"}, {"channels", "list"}}) {
+        const Result r = Invoke(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err,
+                  "tr8: « channels » demande une sous-commande : export, import\n"
+                  "Essayez « tr8 --help ».\n");
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"channels", "export"},
+                                                 {"channels", "export", "A.TR8", "--sep", "\t"},
+                                                 {"channels", "export", "A.TR8", "--sep"},
+                                                 {"channels", "import", "A.TR8", "B.csv"},
+                                                 {"dump", "A.TR8", "B.TR8"},
+                                                 {"diff", "A", "B", "--quiet"}}) {
+        const Result r = Invoke(args);
+        EXPECT_EQ(r.code, 2) << args.back();
+        EXPECT_NE(r.err.find("\nusage : tr8 [OPTIONS] "), std::string::npos) << r.err;
+    }
+}
+
+int ExitCode(const std::string& arguments) {
+    const std::string command =
+        std::string("'") + TR8_BINARY + "' " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DataCommands, TheProgramGivesTheDiffExitCodes) {
+    ScratchDir dir;
+    const std::string a = "'" + OddFile(dir, "A.TR8") + "'";
+    const std::string shipped = std::string("'") + TR8_SOURCE_DIR + "/data/PROGDEF.TR8'";
+    EXPECT_EQ(ExitCode("diff " + a + " " + a), 0);
+    EXPECT_EQ(ExitCode("diff " + a + " " + shipped), 1);
+    EXPECT_EQ(ExitCode("diff " + a + " '" + (dir / "NONE.TR8").string() + "'"), 2);
+    EXPECT_EQ(ExitCode("channels export " + a), 0);
+}
+
+}  // namespace
+}  // namespace tr8::cli

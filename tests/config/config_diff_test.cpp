@@ -1,0 +1,140 @@
+#include "config/config_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "platform/cp437.h"
+
+namespace tr8::config {
+namespace {
+
+WorkingTables Decoded(const Image& image) {
+    WorkingTables tables = StartupTables();
+    DecodeImage(image, tables);
+    return tables;
+}
+
+// A configuration with something in every area: two channels, selective calling with a group
+// call and a call train, the display showing the channel number.
+Image BaseImage() {
+    Image image = DefaultConfigurationImage();
+    WorkingTables tables = Decoded(image);
+    tables.channels[1] = {true, 1450, 125, 1456, 125, 5, kNoCtcss};
+    tables.channels[2] = {true, 4513, 0, 4513, 0, kNoCtcss, kNoCtcss};
+    tables.preferredChannel = 1;
+    tables.selCallPresent = true;
+    tables.sequences[1].digits = {0, '1', '2', '3', '4', '5', 'F'};
+    tables.sequences[2].digits = {0, '6', '7', 'F', 'F', 'F', 'F'};
+    for (const std::size_t k : {1u, 2u, 3u}) {
+        tables.sequences[k].firstToneTime = 7;
+        tables.sequences[k].otherToneTime = 7;
+    }
+    tables.callTrain = {0, 2, 1, 0};
+    tables.groupCall = {true, true, false, '3'};
+    tables.displayPositions = {0, kChannelSymbol, kBlankSymbol, kBlankSymbol, kBlankSymbol};
+    EncodeImage(tables, image);
+    return image;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
+    std::vector<std::string> utf8;
+    for (const std::string& line : lines) utf8.push_back(platform::Cp437ToUtf8(line));
+    return utf8;
+}
+
+TEST(ConfigDiff, AConfigurationDoesNotDifferFromItselfNorFromWhatEncodingRewrites) {
+    const Image base = BaseImage();
+    EXPECT_TRUE(DiffConfigurations(base, base).empty());
+    Image rewritten = base;
+    rewritten[kModelWord] ^= 0x0022;  // the model's complement bits, always written anew
+    rewritten[1025] |= 0x0C00;        // bits encoding writes as 0
+    EXPECT_TRUE(DiffConfigurations(base, rewritten).empty());
+}
+
+TEST(ConfigDiff, OneChangeInEachAreaIsOneLineNamingTheField) {
+    struct Case {
+        std::function<void(WorkingTables&)> change;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {[](WorkingTables& t) { t.channels[1].txFine = 250; },
+         "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0250"},
+        {[](WorkingTables& t) { t.channels[2].rxCtcss = 12; },
+         "canal n°2 / CTCSS en réception : aucun -> 12"},
+        {[](WorkingTables& t) { t.preferredChannel = 2; }, "Canal préférentiel : 1 -> 2"},
+        {[](WorkingTables& t) { t.sequences[2].digits[2] = '8'; },
+         "appel / tons : 67FFFF -> 68FFFF"},
+        {[](WorkingTables& t) { t.sequences[1].firstToneTime = 8; },
+         "relais / durées (en ms) du ton 1 : 70 -> 80"},
+        {[](WorkingTables& t) { t.callTrain[2] = 3; },
+         "Train appel : appel + relais -> appel + identité"},
+        {[](WorkingTables& t) { t.groupCall.tone = '4'; }, "Tonalité de groupe : 3 -> 4"},
+        {[](WorkingTables& t) { t.ptt.rogerBeep = true; }, "Rogerbeep : non -> oui"},
+        {[](WorkingTables& t) { t.com.onPtt = false; },
+         "MISE EN COMMUNICATION / Par appui sur alternat : oui -> non"},
+        {[](WorkingTables& t) { t.functions.synthTxDelay = 3; },
+         "Tempo lors de l'émission (ms) : 20 -> 30"},
+        {[](WorkingTables& t) { t.scan.stopByPtt = true; },
+         "Arret du scan. par alternat : non -> oui"},
+        {[](WorkingTables& t) { t.displayPositions[2] = kChannelSymbol; },
+         "display : \"C   \" -> \"CC  \""},
+        {[](WorkingTables& t) { t.model = false; }, "type : TR_8 -> TRX8P"},
+        // Two values that read the same are told apart by their stored form: the rest of a
+        // frequency that is not set still reaches the radio.
+        {[](WorkingTables& t) { t.channels[3].txFine = 250; },
+         "canal n°3 / Fréquence d'émission en Mhz : aucune (65535/6553) -> aucune (65535/250)"},
+    };
+    const Image base = BaseImage();
+    const WorkingTables tables = Decoded(base);
+    for (const Case& c : cases) {
+        WorkingTables changed = tables;
+        c.change(changed);
+        Image after = base;
+        EncodeImage(changed, after);
+        EXPECT_EQ(Utf8(DiffConfigurations(base, after)), std::vector<std::string>{c.line});
+    }
+}
+
+TEST(ConfigDiff, AChannelThatAppearsAlsoChangesTheCount) {
+    const Image base = BaseImage();
+    WorkingTables changed = Decoded(base);
+    changed.channels[5] = {true, 1465, 0, 1465, 0, kNoCtcss, kNoCtcss};
+    changed.channelCount = 5;
+    Image after = base;
+    EncodeImage(changed, after);
+    EXPECT_EQ(Utf8(DiffConfigurations(base, after)),
+              (std::vector<std::string>{
+                  "Nombre de canaux : 2 -> 5",
+                  "canal n°5 / Fréquence d'émission en Mhz : aucune -> 146,50",
+                  "canal n°5 / Fréquence de réception en Mhz : aucune -> 146,50",
+              }));
+}
+
+TEST(ConfigDiff, ContentTheProgramCarriesComesLastAsRangesOfWords) {
+    const Image base = BaseImage();
+    Image after = base;
+    after[kPttWord] ^= 0x4000;  // roger beep: a setting
+    after[1] = 1255;            // channel 1's transmit rest with a 10 Hz digit
+    after[600] = 0;             // a word outside every field
+    for (std::size_t w = 1100; w <= 1103; ++w) after[w] = 7;
+    after[1279] = 1;             // the last word
+    after[kScanWord] ^= 0xF000;  // bits of an option word that mean nothing to the program
+    EXPECT_EQ(Utf8(DiffConfigurations(base, after)),
+              (std::vector<std::string>{
+                  "Rogerbeep : non -> oui",
+                  "mot 1, contenu non interprété : 1250 -> 1255",
+                  "mot 600, contenu non interprété : " + std::to_string(base[600]) + " -> 0",
+                  "mot 1044, contenu non interprété : " + std::to_string(base[kScanWord]) + " -> " +
+                      std::to_string(after[kScanWord]),
+                  "mots 1100 à 1103, contenu non interprété différent",
+                  "mot 1279, contenu non interprété : " + std::to_string(base[1279]) + " -> 1",
+              }));
+}
+
+}  // namespace
+}  // namespace tr8::config

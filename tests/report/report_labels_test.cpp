@@ -1,0 +1,120 @@
+#include "report/report_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "config/working_tables.h"
+#include "report/report_text.h"
+
+namespace tr8::report {
+namespace {
+
+// Tables in which every setting the report can print is printed: selective calling with group
+// calls, status codes and a return call, sequences on standby and in communication, the timers
+// that print only when set, a stop tone, a call button.
+config::WorkingTables EverythingShown() {
+    config::WorkingTables tables = config::StartupTables();
+    tables.channelCount = 1;
+    tables.channels[1] = {true, 1450, 125, 1450, 125, 5, 6};
+    tables.selCallPresent = true;
+    tables.sequences[2].digits = {0, '1', '2', 'F', 'F', 'F', 'F'};
+    tables.sequences[2].digitCount = 2;
+    tables.returnCallSequence = 1;
+    tables.groupCall = {true, true, true, '3'};
+    tables.statusCodes = {true, true, true, '4'};
+    tables.ptt.standbySequence = 1;
+    tables.ptt.comSequence = 2;
+    tables.ptt.carrierOverride = true;
+    tables.ptt.overrideAutomatic = true;
+    tables.com.endBusyWait = 5;
+    tables.functions.antiBabble = 30;
+    tables.functions.beepInterval = 10;
+    tables.scan.stopTone = '5';
+    tables.displaySymbols[config::kCallSymbol].width = 1;
+    return tables;
+}
+
+TEST(ReportLabels, EveryLabelIsPrintedByTheReport) {
+    config::WorkingTables tables = EverythingShown();
+    const std::string report = ReportText(tables, "X.TR8", "");
+    tables.scan.stopTone = 'F';
+    tables.scan.toneWait = 3;
+    const std::string withoutStopTone = ReportText(tables, "X.TR8", "");
+    for (const std::string_view label : {
+             labels::kChannelCount,
+             labels::kPreferredChannel,
+             labels::kChannel,
+             labels::kTxFrequency,
+             labels::kRxFrequency,
+             labels::kTxCtcss,
+             labels::kRxCtcss,
+             labels::kSelCallPresent,
+             labels::kFirstToneTime,
+             labels::kOtherToneTime,
+             labels::kGapTime,
+             labels::kCallTrain,
+             labels::kEeaForCcir,
+             labels::kRelayCheck,
+             labels::kReturnCallSequence,
+             labels::kGroupTone,
+             labels::kGroupSend,
+             labels::kGroupDecode,
+             labels::kGeneralCall,
+             labels::kStatusTone,
+             labels::kStatusSend,
+             labels::kStatusDecode,
+             labels::kFleetReturnCall,
+             labels::kAudioOnSelCall,
+             labels::kStandbySequence,
+             labels::kComSequence,
+             labels::kCarrierOverride,
+             labels::kOverrideAutomatic,
+             labels::kTxOnBusy,
+             labels::kRogerBeep,
+             labels::kComStart,
+             labels::kOnCallReceived,
+             labels::kAfterRinging,
+             labels::kOnIndividualCall,
+             labels::kOnReturnCallDecoded,
+             labels::kOnPtt,
+             labels::kOnBusyReceived,
+             labels::kComEnd,
+             labels::kEndBusyWait,
+             labels::kEndOnSequence,
+             labels::kEndOnHpKey,
+             labels::kAntiBabble,
+             labels::kRingIndividual,
+             labels::kRingGroup,
+             labels::kRingReturn,
+             labels::kBeepInterval,
+             labels::kVolume,
+             labels::kHorn,
+             labels::kSpeaker,
+             labels::kOnOffKey,
+             labels::kEconomy,
+             labels::kSynthTxDelay,
+             labels::kSynthRxDelay,
+             labels::kScanning,
+             labels::kStopTone,
+             labels::kToneWait,
+             labels::kAtPowerOn,
+             labels::kStopByPtt,
+             labels::kStopByIncrement,
+             labels::kResumeByIncrement,
+             labels::kResumeOnBusyLoss,
+             labels::kDisplay,
+             labels::kCallButton,
+             labels::kModel,
+         }) {
+        EXPECT_NE(report.find(label), std::string::npos) << std::string(label);
+    }
+    EXPECT_NE(withoutStopTone.find(labels::kListenTime), std::string::npos);
+    // The single-tone mark, printed for a single-tone relay.
+    tables.sequences[1].monoTone = true;
+    EXPECT_NE(ReportText(tables, "X.TR8", "").find(labels::kMonoTone), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tr8::report
