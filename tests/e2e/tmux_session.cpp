@@ -141,7 +141,7 @@ bool TmuxSession::Settle() const {
             stableSince = std::chrono::steady_clock::now();
             return false;
         }
-        return std::chrono::steady_clock::now() - stableSince > std::chrono::milliseconds(250);
+        return std::chrono::steady_clock::now() - stableSince > std::chrono::milliseconds(350);
     });
 }
 
