@@ -35,7 +35,8 @@ void WriteHelp(std::ostream& out) {
     }
     out << "\n"
            "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
-           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un nom\n"
+           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un "
+           "nom\n"
            "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
 }
 
@@ -63,7 +64,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     const Command* command = FindCommand(line->command);
     if (command == nullptr) return TopUsageError("commande inconnue : " + line->command, err);
     if (line->options.help) {
-        out << UsageLine(*command) << '\n' << command->summary << '\n';
+        out << UsageLine(*command) << '\n' << command->summary << '\n' << command->details;
         return kExitOk;
     }
     Output io{out, err};

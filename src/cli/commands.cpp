@@ -8,6 +8,26 @@ namespace tr8::cli {
 
 namespace {
 
+constexpr std::string_view kProgramDetails =
+    "\n"
+    "Avec --repeat, programme une radio après l'autre avec la même configuration. Après\n"
+    "chaque radio, une ligne donne son numéro dans la série et le résultat ; débranchez-la :\n"
+    "quand le message d'accueil est resté 2 secondes sans réponse, branchez la suivante.\n"
+    "Une radio restée branchée n'est donc jamais programmée deux fois ; une radio en échec\n"
+    "se reprogramme en la débranchant puis en la rebranchant. Ctrl-C termine la série par\n"
+    "le bilan (radios programmées, échecs) ; sortie 0 quand toutes les radios ont été\n"
+    "programmées, 1 sinon. Sans --wait, la radio suivante est attendue sans limite ; avec\n"
+    "--wait, la série s'arrête quand aucune radio ne répond pendant SECONDES. Chaque radio\n"
+    "a sa sauvegarde, comme une programmation seule.\n"
+    "\n"
+    "Exemples :\n"
+    "  tr8 program CLIENT.TR8 --port /dev/ttyUSB0\n"
+    "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"
+    "      radio 1 : programmée\n"
+    "      radio 2 : échec : pas de réponse de la radio à l'enregistrement 12/158 ...\n"
+    "      radio 3 : programmée\n"
+    "      bilan : 2 radios programmées, 1 échec\n";
+
 // Every batch command, in the order --help lists them.
 constexpr std::array kCommands = {
     Command{"check", "FICHIER",
@@ -17,10 +37,10 @@ constexpr std::array kCommands = {
     Command{"normalize", "ENTREE SORTIE",
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize},
-    Command{"program", "FICHIER [--port APPAREIL] [--wait SECONDES]",
+    Command{"program", "FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat]",
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
-            "fin",
-            &RunProgram},
+            "fin ; avec --repeat, une radio après l'autre",
+            &RunProgram, kProgramDetails},
     Command{"read", "SORTIE [--port APPAREIL] [--wait SECONDES]",
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",

@@ -30,6 +30,9 @@ struct Command {
     std::string_view summary;  // one line of French for --help (UTF-8)
     // The command's arguments without its name; returns the exit code.
     int (*run)(const Options& options, std::span<const std::string> args, Output& io);
+    // More for "tr8 COMMAND --help", after the summary: paragraphs and examples, each line ended
+    // by a line feed (UTF-8); may be empty.
+    std::string_view details = {};
 };
 
 std::span<const Command> Commands();
