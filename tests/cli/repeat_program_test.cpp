@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "cli/cli.h"
 #include "cli/link_commands.h"
 #include "config/config_file.h"
 #include "config/working_tables.h"
@@ -269,6 +270,22 @@ TEST(RepeatedProgramming, ASilenceOfTwoSecondsCountsAsUnplugged) {
     EXPECT_EQ(rig.out.str(),
               "radio 1 : programmée\nradio 2 : programmée\n"
               "bilan : 2 radios programmées, 0 échec\n");
+}
+
+TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::Run(std::vector<std::string>{"program", "--help"}, out, err), 0);
+    const std::string help = out.str();
+    EXPECT_TRUE(help.starts_with(
+        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat]\n"))
+        << help;
+    for (const char* text :
+         {"Avec --repeat, programme une radio après l'autre", "2 secondes sans réponse", "bilan",
+          "\n  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    EXPECT_TRUE(help.ends_with("\n"));
+    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
