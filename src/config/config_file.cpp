@@ -142,29 +142,29 @@ std::string DescribeSystemError(int error) {
         case 0:
             return "erreur inconnue";
         case ENOENT:
-            return std::string("fichier ou répertoire introuvable"_cp);
+            return platform::Text("fichier ou répertoire introuvable"_cp);
         case EACCES:
         case EPERM:
-            return std::string("accès refusé"_cp);
+            return platform::Text("accès refusé"_cp);
         case EISDIR:
-            return std::string("c'est un répertoire"_cp);
+            return platform::Text("c'est un répertoire"_cp);
         case ENOTDIR:
-            return std::string("un élément du chemin n'est pas un répertoire"_cp);
+            return platform::Text("un élément du chemin n'est pas un répertoire"_cp);
         case ENOSPC:
             return "disque plein";
         case EDQUOT:
-            return std::string("quota disque dépassé"_cp);
+            return platform::Text("quota disque dépassé"_cp);
         case EROFS:
             return "support en lecture seule";
         case EIO:
-            return std::string("erreur d'entrée-sortie"_cp);
+            return platform::Text("erreur d'entrée-sortie"_cp);
         case ENAMETOOLONG:
             return "nom trop long";
         case EMFILE:
         case ENFILE:
             return "trop de fichiers ouverts";
         default:
-            return std::string("erreur système "_cp) + std::to_string(error);
+            return platform::Text("erreur système "_cp) + std::to_string(error);
     }
 }
 
@@ -189,7 +189,7 @@ std::string DescribeFileError(const FileError& error) {
         case FileErrorKind::OutOfRange:
             return "nombre hors limites : " + Shown(error.token);
         case FileErrorKind::CannotWrite:
-            return std::string("écriture impossible : "_cp) +
+            return platform::Text("écriture impossible : "_cp) +
                    DescribeSystemError(error.systemError);
     }
     return "erreur inconnue";

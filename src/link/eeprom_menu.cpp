@@ -163,7 +163,7 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     NewLine();
     platform::Write("Caractéristiques de la liaison:"_cp);
     NewLine();
-    std::string portLine("  Port    : COM "_cp);
+    std::string portLine = platform::Text("  Port    : COM "_cp);
     portLine += SerialPortSetting == 0 ? '1' : '2';
     const std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
@@ -278,7 +278,7 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) {
     if (!ConnectRadio(context, Column(entryX - 4), barY)) return;
     static const std::array<std::string, 3> items = {"Programmation", "Lecture",
-                                                     std::string("Vérification"_cp)};
+                                                     platform::Text("Vérification"_cp)};
     static constexpr std::array<std::string_view, 3> topics = {"*PROGRAMMATION", "*LECTURE",
                                                                "*VERIFICATION"};
     ui::PullDownMenu menu;

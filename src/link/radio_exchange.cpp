@@ -34,22 +34,22 @@ LinkResult Failure(LinkStatus status, std::string detail) {
 }
 
 std::string RecordName(std::size_t w) {
-    return std::string("l'enregistrement "_cp) + std::to_string(w / kRecordWords + 1) + "/" +
+    return platform::Text("l'enregistrement "_cp) + std::to_string(w / kRecordWords + 1) + "/" +
            std::to_string(kRecordsSent) + " (adresse " + HexWord(RadioAddress(w)) + ")";
 }
 
 std::string RecordFault(RecordKind kind) {
     switch (kind) {
         case RecordKind::NotARecord:
-            return std::string("ligne reçue de la radio qui n'est pas un enregistrement"_cp);
+            return platform::Text("ligne reçue de la radio qui n'est pas un enregistrement"_cp);
         case RecordKind::Truncated:
-            return std::string("enregistrement reçu incomplet"_cp);
+            return platform::Text("enregistrement reçu incomplet"_cp);
         case RecordKind::BadChecksum:
-            return std::string("enregistrement reçu avec une somme de contrôle fausse"_cp);
+            return platform::Text("enregistrement reçu avec une somme de contrôle fausse"_cp);
         case RecordKind::BadLength:
-            return std::string("enregistrement reçu de longueur incorrecte"_cp);
+            return platform::Text("enregistrement reçu de longueur incorrecte"_cp);
         case RecordKind::OutsideImage:
-            return std::string("enregistrement reçu hors de la mémoire de configuration"_cp);
+            return platform::Text("enregistrement reçu hors de la mémoire de configuration"_cp);
         case RecordKind::Data:
         case RecordKind::End:
             break;
@@ -172,11 +172,11 @@ LinkResult RadioExchange::ConnectRadio() {
             // A refusal that came early still leaves the greetings their usual pace.
             keepPace();
             if (timing_.connectLimitMs >= 0 && clock_.NowMs() - start >= timing_.connectLimitMs) {
-                result =
-                    Failure(LinkStatus::TimedOut,
-                            std::string("pas de réponse de la radio au message d'accueil"_cp) +
-                                Within(timing_.connectLimitMs) +
-                                std::string(" ; vérifiez qu'elle est branchée et sous tension"_cp));
+                result = Failure(
+                    LinkStatus::TimedOut,
+                    platform::Text("pas de réponse de la radio au message d'accueil"_cp) +
+                        Within(timing_.connectLimitMs) +
+                        platform::Text(" ; vérifiez qu'elle est branchée et sous tension"_cp));
                 break;
             }
         }
@@ -184,7 +184,7 @@ LinkResult RadioExchange::ConnectRadio() {
     keys_.FlushKeys();
     if (!result.Ok()) return result;
     connected_ = !abandon_;
-    if (!connected_) return Failure(LinkStatus::Abandoned, std::string("liaison abandonnée"_cp));
+    if (!connected_) return Failure(LinkStatus::Abandoned, platform::Text("liaison abandonnée"_cp));
     return {};
 }
 
@@ -219,13 +219,13 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
                 TakeKey();
                 if (abandon_)
                     return Failure(LinkStatus::Abandoned,
-                                   std::string("programmation abandonnée"_cp));
+                                   platform::Text("programmation abandonnée"_cp));
                 break;
             case WaitResult::Timeout:
                 return Failure(
                     LinkStatus::TimedOut,
-                    (refused ? std::string("la radio a refusé "_cp) + RecordName(w)
-                             : std::string("pas de réponse de la radio à "_cp) + RecordName(w)) +
+                    (refused ? platform::Text("la radio a refusé "_cp) + RecordName(w)
+                             : platform::Text("pas de réponse de la radio à "_cp) + RecordName(w)) +
                         Within(timing_.recordLimitMs));
             case WaitResult::Lost:
                 return PortFailed();
@@ -243,7 +243,7 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     if (!complete || !positive) {
         return Failure(
             LinkStatus::Refused,
-            (complete ? std::string("la radio a refusé la commande de programmation (PROG)"_cp)
+            (complete ? platform::Text("la radio a refusé la commande de programmation (PROG)"_cp)
                       : std::string("pas de réponse de la radio à la commande de programmation "
                                     "(PROG)"_cp) +
                             Within(timing_.progReplyMs)));
@@ -279,7 +279,7 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     if (!confirmed) {
         return Failure(
             LinkStatus::Unconfirmed,
-            std::string("pas de réponse positive de la radio à la ligne de fin (FIN)"_cp) +
+            platform::Text("pas de réponse positive de la radio à la ligne de fin (FIN)"_cp) +
                 Within(slices * timing_.finSliceMs));
     }
     return {};
@@ -321,7 +321,7 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     if (!complete || !positive) {
         return Failure(
             LinkStatus::Refused,
-            (complete ? std::string("la radio a refusé la commande de lecture (LECTURE)"_cp)
+            (complete ? platform::Text("la radio a refusé la commande de lecture (LECTURE)"_cp)
                       : std::string("pas de réponse de la radio à la commande de lecture "
                                     "(LECTURE)"_cp) +
                             Within(timing_.readReplyMs)));
@@ -335,7 +335,7 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
         if (waited == WaitResult::Lost) return PortFailed();
         if (waited == WaitResult::Timeout) {
             return Failure(LinkStatus::TimedOut,
-                           std::string("pas de réponse de la radio : enregistrement "_cp) +
+                           platform::Text("pas de réponse de la radio : enregistrement "_cp) +
                                std::to_string(records + 1) + " attendu" +
                                Within(timing_.recordLimitMs));
         }
@@ -353,7 +353,7 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
         }
     }
     if (abandon_ && !readFinished_)
-        return Failure(LinkStatus::Abandoned, std::string("lecture abandonnée"_cp));
+        return Failure(LinkStatus::Abandoned, platform::Text("lecture abandonnée"_cp));
     return {};
 }
 
@@ -397,7 +397,7 @@ LinkResult RadioExchange::AwaitRadioGone(int quietMs) {
         if (clock_.NowMs() - *unansweredSince >= quietMs) break;
     }
     keys_.FlushKeys();
-    if (abandon_) return Failure(LinkStatus::Abandoned, std::string("attente abandonnée"_cp));
+    if (abandon_) return Failure(LinkStatus::Abandoned, platform::Text("attente abandonnée"_cp));
     return {};
 }
 

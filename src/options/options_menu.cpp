@@ -21,10 +21,10 @@ namespace {
 
 using namespace platform::literals;
 
-const std::array<std::string, 3> kOptionsItems = {"Couleurs", std::string("Port série"_cp),
+const std::array<std::string, 3> kOptionsItems = {"Couleurs", platform::Text("Port série"_cp),
                                                   "Sauvegarde"};
 const std::array<std::string, 4> kColourItems = {"Item non actif", "Item actif", "1 lettre",
-                                                 std::string("Fenêtre alerte"_cp)};
+                                                 platform::Text("Fenêtre alerte"_cp)};
 const std::array<std::string, 2> kPortItems = {"COM 1", "COM 2"};
 
 enum OptionsEntry { kColours = 1, kSerialPort = 2, kSave = 3 };

@@ -31,4 +31,8 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string Text(std::string_view cp437) {
+    return std::string(cp437);
+}
+
 }  // namespace tr8::platform

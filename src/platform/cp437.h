@@ -80,6 +80,11 @@ std::string Utf8ToCp437(std::string_view utf8);
 // CP437 bytes as UTF-8 text, for a person reading a batch command's output.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// A literal's bytes as a string of its own, for tables of menu items that outlive a call. Made at
+// run time on purpose: clang 14 crashes when it tries to evaluate such tables of strings while
+// compiling.
+std::string Text(std::string_view cp437);
+
 namespace detail {
 
 template <std::size_t N>

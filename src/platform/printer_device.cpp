@@ -74,7 +74,7 @@ std::string Reason(int error, PrinterKind kind) {
                                    ? "accès refusé : le compte doit être du groupe lp"_cp
                                    : "accès refusé"_cp);
         case EBUSY:
-            return std::string("occupée par un autre programme"_cp);
+            return platform::Text("occupée par un autre programme"_cp);
         case ENOSPC:
             return std::string(kind == PrinterKind::Device ? "plus de papier"_cp
                                                            : "disque plein"_cp);
@@ -82,16 +82,16 @@ std::string Reason(int error, PrinterKind kind) {
             return std::string(kind == PrinterKind::Device ? "imprimante hors ligne ou en défaut"_cp
                                                            : "erreur d'écriture sur le support"_cp);
         case EISDIR:
-            return std::string("c'est un dossier"_cp);
+            return platform::Text("c'est un dossier"_cp);
         case EROFS:
-            return std::string("support en lecture seule"_cp);
+            return platform::Text("support en lecture seule"_cp);
         default:
-            return std::string("erreur système "_cp) + std::to_string(error);
+            return platform::Text("erreur système "_cp) + std::to_string(error);
     }
 }
 
 PrinterError SystemError(std::string_view name, PrinterKind kind, int error) {
-    return {std::string("impression impossible sur "_cp) + Utf8ToCp437(name), Reason(error, kind)};
+    return {platform::Text("impression impossible sur "_cp) + Utf8ToCp437(name), Reason(error, kind)};
 }
 
 // Writes everything, going on after interrupted and partial writes; the errno of the failure
@@ -157,7 +157,7 @@ std::string FirstLine(int fd) {
 
 std::optional<PrinterError> PrintThroughCommand(const std::string& command,
                                                 std::string_view bytes) {
-    const PrinterError notStarted{std::string("la commande d'impression n'a pas pu être lancée"_cp),
+    const PrinterError notStarted{platform::Text("la commande d'impression n'a pas pu être lancée"_cp),
                                   {}};
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return notStarted;
@@ -214,15 +214,15 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
     const std::string said = Utf8ToCp437(FirstLine(errorFd));
     std::fclose(errors);
 
-    PrinterError failed{std::string("la commande d'impression a échoué"_cp), {}};
+    PrinterError failed{platform::Text("la commande d'impression a échoué"_cp), {}};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         // A command that stops reading early and still ends well has done what it was asked.
         if (writeError == 0 || writeError == EPIPE) return std::nullopt;
         failed.detail = Reason(writeError, PrinterKind::Command);
     } else if (WIFEXITED(status)) {
-        failed.detail = std::string("code de sortie "_cp) + std::to_string(WEXITSTATUS(status));
+        failed.detail = platform::Text("code de sortie "_cp) + std::to_string(WEXITSTATUS(status));
     } else if (WIFSIGNALED(status)) {
-        failed.detail = std::string("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
+        failed.detail = platform::Text("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
     }
     if (!said.empty()) failed.detail += (failed.detail.empty() ? "" : " : ") + said;
     return failed;

@@ -3,6 +3,10 @@
 #include <array>
 #include <string>
 
+#include "editors/channels/channels_branch.h"
+#include "editors/functions/display.h"
+#include "editors/functions/functions_branch.h"
+#include "editors/selcall/selcall_branch.h"
 #include "help/menu_help.h"
 #include "platform/cp437.h"
 #include "shell/status_line.h"
@@ -15,8 +19,8 @@ namespace {
 using namespace platform::literals;
 
 void RunModelMenu(ProgramState& program, std::int16_t x, std::int16_t y) {
-    static const std::array<std::string, 2> items{std::string("Mobile TR_8"_cp),
-                                                  std::string("Portatif TRX8"_cp)};
+    static const std::array<std::string, 2> items{platform::Text("Mobile TR_8"_cp),
+                                                  platform::Text("Portatif TRX8"_cp)};
     ui::PullDownMenu menu;
     menu.Init(
         x, y, items,
@@ -38,8 +42,9 @@ void ChooseModel(ProgramState& program, int entry) {
 
 void RunPersonalisationMenu(ProgramState& program, std::int16_t x, std::int16_t y) {
     static const std::array<std::string, 5> items{
-        std::string("Divers"_cp), std::string("Canaux"_cp), std::string("Appel Sélectif"_cp),
-        std::string("Fonctionnalités"_cp), std::string("Affichage"_cp)};
+        platform::Text("Divers"_cp), platform::Text("Canaux"_cp),
+        platform::Text("Appel Sélectif"_cp), platform::Text("Fonctionnalités"_cp),
+        platform::Text("Affichage"_cp)};
     ui::PullDownMenu menu;
     menu.Init(
         x, y, items,
@@ -51,6 +56,18 @@ void RunPersonalisationMenu(ProgramState& program, std::int16_t x, std::int16_t 
                 case 1:
                     RunModelMenu(program, static_cast<std::int16_t>(itemX + 10),
                                  static_cast<std::int16_t>(itemY + 2));
+                    break;
+                case 2:
+                    editors::channels::RunChannelsBranch(program.tables, itemX, itemY);
+                    break;
+                case 3:
+                    editors::selcall::RunSelCallBranch(program.tables, itemX, itemY);
+                    break;
+                case 4:
+                    editors::functions::RunFunctionsBranch(program.tables, itemX, itemY);
+                    break;
+                case 5:
+                    editors::functions::RunDisplayBranch(program.tables, itemX, itemY);
                     break;
                 default:
                     break;

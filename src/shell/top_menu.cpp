@@ -82,8 +82,8 @@ void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::
 
 void RunTopMenu(TopMenuContext& context) {
     static const std::array<std::string, 5> items{
-        std::string("Personnalisa."_cp), std::string("Fichier"_cp), std::string("EEPROM"_cp),
-        std::string("Options"_cp), std::string("Sortie"_cp)};
+        platform::Text("Personnalisa."_cp), platform::Text("Fichier"_cp),
+        platform::Text("EEPROM"_cp), platform::Text("Options"_cp), platform::Text("Sortie"_cp)};
     ui::ShowCursor();
     OpenStatusLine();
     ui::MenuBar bar;

@@ -28,6 +28,9 @@ void ResetColourSettings() {
     MessageColours = DefaultMessageColours;
     ListColours = DefaultListColours;
     AlertColours = DefaultAlertColours;
+    DisplayColour = DefaultDisplayColour;
+    VariableToneColours = DefaultVariableToneColours;
+    FixedToneColours = DefaultFixedToneColours;
 }
 
 void UseMonochromeColours() {
@@ -36,6 +39,9 @@ void UseMonochromeColours() {
     MessageColours = MonochromeMessageColours;
     ListColours = MonochromeListColours;
     AlertColours = MonochromeAlertColours;
+    DisplayColour = MonochromeDisplayColour;
+    VariableToneColours = MonochromeVariableToneColours;
+    FixedToneColours = MonochromeFixedToneColours;
 }
 
 void ApplyColours(ColourPair pair) {

@@ -81,9 +81,22 @@ inline HighlightColours ListColours = DefaultListColours;
 // The drive-not-ready box and the other alert boxes.
 inline ColourPair AlertColours = DefaultAlertColours;
 
-// Puts all five settings back to their colour-screen start values.
+// Fixed display colours, chosen by the kind of screen only (the options do not change them): the
+// text colour of the composed display letters (on black), and the tones of the sequence window.
+inline constexpr std::uint8_t DefaultDisplayColour = 6;
+inline constexpr ColourPair DefaultVariableToneColours{2, 15};
+inline constexpr ColourPair DefaultFixedToneColours{4, 15};
+inline constexpr std::uint8_t MonochromeDisplayColour = 15;
+inline constexpr ColourPair MonochromeVariableToneColours{0, 15};
+inline constexpr ColourPair MonochromeFixedToneColours{15, 0};
+
+inline std::uint8_t DisplayColour = DefaultDisplayColour;
+inline ColourPair VariableToneColours = DefaultVariableToneColours;
+inline ColourPair FixedToneColours = DefaultFixedToneColours;
+
+// Puts all five settings (and the fixed display colours) back to their colour-screen start values.
 void ResetColourSettings();
-// Replaces all five settings by their monochrome values.
+// Replaces all five settings (and the fixed display colours) by their monochrome values.
 void UseMonochromeColours();
 
 // Makes the pair the console's current text background and text colour.

@@ -132,3 +132,47 @@ TEST_F(FilesE2e, ColoursAndPortSavedAndFoundAtTheNextStart) {
 
 }  // namespace
 }  // namespace tr8::e2e
+
+namespace tr8::e2e {
+namespace {
+
+TEST_F(FilesE2e, EscOutOfEveryQuestionChangesNothing) {
+    const auto paper = scratch.Path() / "paper.txt";
+    auto tr8 = StartTr8("--printer " + Quote(paper.string()));
+    const auto before = tr8->Screen();
+    // Loading: Esc in the file picker.
+    tr8->Press({"F", "C"});
+    ASSERT_TRUE(tr8->WaitFor("../")) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    // Saving: the directory shown, then Esc at the name.
+    tr8->Press({"S", "Escape"});
+    ASSERT_TRUE(tr8->WaitFor("sauvegarde dans")) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("sauvegarde dans")) << tr8->ScreenText();
+    // Printing: Esc at the serial number prints without one.
+    tr8->Press({"I"});
+    ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape"});
+    // A channel number, a value of the functions, a colour.
+    tr8->Press({"P", "C", "P"});
+    ASSERT_TRUE(tr8->WaitFor("Numéro de canal")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape", "F", "M", "V"});
+    ASSERT_TRUE(tr8->WaitFor("Nouvelle valeur du volume BF")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Escape", "Escape", "Escape", "O", "C", "I", "Right", "Escape"});
+    tr8->Press({"Escape", "Escape"});
+    // Every screen is back as it was, and nothing was written but the report.
+    EXPECT_EQ(tr8->Screen(), before) << tr8->ScreenText();
+    tr8->Press({"S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".exit-", 0) != 0) files.push_back(name);
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"paper.txt"});
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "config"));
+    EXPECT_EQ(Slurp(paper).find("n\xF8:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tr8::e2e

@@ -87,5 +87,21 @@ TEST_F(StartupE2e, MissingDefaultConfigurationEndsWithAMessage) {
     EXPECT_NE(message.find("PROGDEF.TR8"), std::string::npos) << message;
 }
 
+TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {
+    const auto lonely = scratch.Path() / "bin";
+    std::filesystem::create_directory(lonely);
+    std::filesystem::copy_file(kBinary, lonely / "tr8");
+    const auto work = scratch.Path() / "work";
+    std::filesystem::create_directory(work);
+    std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
+                               work / "progdef.tr8");
+    TmuxSession tr8(work, Quote((lonely / "tr8").string()) + " 2>err.txt");
+    EXPECT_EQ(tr8.WaitForExit(), 1);
+    std::ifstream err(work / "err.txt");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("tr8aide.hlp"), std::string::npos) << message;
+    EXPECT_NE(message.find(work.string()), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace tr8::e2e

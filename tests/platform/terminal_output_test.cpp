@@ -39,7 +39,7 @@ struct MenuScene {
         box.Select();
         for (int i = 1; i <= kItems; ++i) {
             platform::GotoXY(1, i);
-            const std::string text = std::string(" Canal de priorité "_cp) + std::to_string(i);
+            const std::string text = platform::Text(" Canal de priorité "_cp) + std::to_string(i);
             if (i == current) {
                 ui::ApplyColours(ui::MainMenuColours.active);
                 platform::Write(text);

@@ -1,0 +1,407 @@
+#include "editors/channels/channel_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "help/menu_help.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/hints.h"
+#include "ui/line_editor.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace tr8::editors::channels {
+
+using namespace platform::literals;
+
+namespace {
+
+// Every editor window: light grey (15 shows as 7) with black text.
+constexpr std::uint8_t kBackground = 15;
+constexpr std::uint8_t kForeground = 0;
+
+// Where a box asked for by a menu item stands: its interior two rows below the item, shifted
+// right so that the item's first letters stay in sight.
+constexpr int kBoxShift = 3;
+// The pick lists of a channel menu item open right of that menu, whose longest item is
+// "Fréquence réception".
+constexpr int kBesideChannelMenu = 21;
+
+constexpr std::string_view kRefusedTitle = "erreur";
+constexpr std::string_view kRefusedLine = "fréquence refusée"_cp;
+constexpr std::string_view kRefusedChannel = "pour le canal n° "_cp;
+
+// Item texts (held as views first: building a string straight from the literal trips up some
+// compilers).
+constexpr std::string_view kTransmitFrequency = "Fréquence émission"_cp;
+constexpr std::string_view kReceiveFrequency = "Fréquence réception"_cp;
+constexpr std::string_view kTransmitCtcss = "CTCSS émission"_cp;
+constexpr std::string_view kReceiveCtcss = "CTCSS réception"_cp;
+constexpr std::string_view kPreferentialItem = "Canal préférentiel"_cp;
+constexpr std::string_view kPressAKey = "Appuyez sur une touche";
+
+std::int16_t S16(int value) {
+    return static_cast<std::int16_t>(value);
+}
+
+const ui::CharSet& FrequencyCharacters() {
+    static const ui::CharSet characters = ui::CharSet(",.").AddRange('0', '9');
+    return characters;
+}
+
+// A one-row framed box for typing, on row y + 2 from column x, `width` columns wide.
+void OpenEntryBox(ui::Window& box, int x, int y, int width) {
+    box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2), true, true, false, false,
+             kBackground, kForeground);
+}
+
+void Write(std::string_view text) {
+    platform::Write(text);
+}
+
+void WriteNumber(int value) {
+    platform::WriteNumber(value);
+}
+
+std::string RightAligned(int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+void OpenChannelWindow(ui::Window& window) {
+    window.Init(39, 3, 79, 7, true, true, true, false, kBackground, kForeground);
+}
+
+// The CTCSS number of the chosen side of every channel of the range.
+void StoreCtcss(config::WorkingTables& tables, const EditorState& state, Side side,
+                std::uint8_t number) {
+    for (int n = state.currentChannel; n <= state.currentChannel + state.bandExtra; ++n) {
+        config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
+        (side == Side::Transmit ? channel.txCtcss : channel.rxCtcss) = number;
+    }
+}
+
+void ChooseCtcss(config::WorkingTables& tables, const EditorState& state, ui::Window& window,
+                 Side side, int x, int y) {
+    static const std::array<std::string, 2> kItems{"OUI", "NON"};
+    int chosen = 0;
+    ui::PickList list;
+    list.Init(
+        S16(x + kBesideChannelMenu), S16(y), kItems,
+        [&chosen](int item) {
+            chosen = item;
+            return true;
+        },
+        &ui::MainMenuColours);
+    if (chosen == 1) {
+        ShowChannel(window, tables, state);
+        std::uint8_t number = config::kNoCtcss;
+        ui::EnterNumber(S16(x + kBoxShift), S16(y), "Nouveau numéro"_cp, "0", "37", number);
+        if (number != config::kNoCtcss) StoreCtcss(tables, state, side, number);
+    } else if (chosen == 2) {
+        StoreCtcss(tables, state, side, config::kNoCtcss);
+    }
+}
+
+void DeleteChannels(config::WorkingTables& tables, const EditorState& state, int x, int y) {
+    if (ui::ChooseYesNo(S16(x + kBesideChannelMenu), S16(y)) != ui::kYes) return;
+    for (int n = state.currentChannel; n <= state.currentChannel + state.bandExtra; ++n) {
+        config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
+        channel.txFreq = config::kNoFrequency;
+        channel.rxFreq = config::kNoFrequency;
+        channel.present = false;
+    }
+}
+
+void EnterChannelFrequency(config::WorkingTables& tables, const EditorState& state, Side side,
+                           int x, int y) {
+    const std::optional<Frequency> frequency = EnterFrequency(x + kBoxShift, y, tables.freqLimits);
+    if (!frequency) return;
+    const std::optional<int> refused = StoreFrequency(tables, side, state.currentChannel,
+                                                      state.bandExtra, state.bandStep, *frequency);
+    if (refused) ShowRefusedChannel(x + kBoxShift, y, *refused);
+}
+
+// The channel window over the channel menu of one channel (six items) or of a band (the first
+// five), with its item area at (x, y).
+void RunChannelMenu(config::WorkingTables& tables, EditorState& state, bool band, int x, int y) {
+    static const std::array<std::string, 6> kItems{
+        std::string(kTransmitFrequency),  std::string(kReceiveFrequency),
+        std::string(kTransmitCtcss),      std::string(kReceiveCtcss),
+        std::string("Suppression canal"), std::string("Canal suivant")};
+    ui::Window window;
+    OpenChannelWindow(window);
+    ShowChannel(window, tables, state);
+    ui::PullDownMenu menu;
+    const ui::MenuItems items = band ? ui::MenuItems(kItems).first(5) : ui::MenuItems(kItems);
+    menu.Init(
+        S16(x), S16(y), items,
+        [&](int item) {
+            std::int16_t itemX = 0;
+            std::int16_t itemY = 0;
+            menu.ItemPosition(itemX, itemY);
+            switch (item) {
+                case 1:
+                    EnterChannelFrequency(tables, state, Side::Transmit, itemX, itemY);
+                    break;
+                case 2:
+                    EnterChannelFrequency(tables, state, Side::Receive, itemX, itemY);
+                    break;
+                case 3:
+                    ChooseCtcss(tables, state, window, Side::Transmit, itemX, itemY);
+                    break;
+                case 4:
+                    ChooseCtcss(tables, state, window, Side::Receive, itemX, itemY);
+                    break;
+                case 5:
+                    DeleteChannels(tables, state, itemX, itemY);
+                    break;
+                case 6:
+                    state.currentChannel =
+                        static_cast<std::uint8_t>(state.currentChannel % config::kChannelTotal + 1);
+                    break;
+                default:
+                    break;
+            }
+            ShowChannel(window, tables, state);
+            return false;
+        },
+        help::HelpFor(help::HelpMenu::Channel), &ui::MainMenuColours);
+    window.Done();
+}
+
+void ProgramOneChannel(config::WorkingTables& tables, EditorState& state, int x, int y) {
+    state.currentChannel = 0;
+    state.bandExtra = 0;
+    ui::EnterNumber(S16(x + kBoxShift), S16(y), "Numéro de canal"_cp, "1", "99",
+                    state.currentChannel);
+    if (state.currentChannel == 0) return;
+    RunChannelMenu(tables, state, false, x + kBoxShift, y + 2);
+}
+
+void ProgramBand(config::WorkingTables& tables, EditorState& state, int x, int y) {
+    constexpr std::uint8_t kNotGiven = 255;
+    state.currentChannel = kNotGiven;
+    state.bandExtra = 0;
+    state.bandStep = 0;
+    ui::EnterNumber(S16(x + kBoxShift), S16(y), "Canal de départ"_cp, "1", "98",
+                    state.currentChannel);
+    if (state.currentChannel == kNotGiven) return;
+    std::uint8_t size = 0;
+    ui::EnterNumber(S16(x + kBoxShift), S16(y), "Nombre de canaux", "2", "99", size);
+    if (size == 0) return;
+    state.bandExtra = static_cast<std::uint8_t>(size - 1);
+    if (state.currentChannel + state.bandExtra > config::kChannelTotal) return;
+    EnterBandStep(x + kBoxShift, y, state);
+    RunChannelMenu(tables, state, true, x + kBoxShift, y + 2);
+}
+
+}  // namespace
+
+std::optional<Frequency> EnterFrequency(int x, int y, const config::FrequencyLimits& limits) {
+    ui::Window box;
+    OpenEntryBox(box, x, y, 37);
+    ui::ShowCursor();
+    ui::MessageLine hint;
+    hint.Init(ui::EnterNumberHint(limits.freqMinText, limits.freqMaxText));
+    box.Activate();
+    std::optional<Frequency> frequency;
+    std::string text;
+    do {
+        if (!text.empty()) ui::AlarmBeep();
+        ui::ClearLine();
+        Write("Nouvelle fréquence en Mhz : "_cp);
+        text = ui::ReadLine(FrequencyCharacters(), 8, false, false);
+        if (!text.empty()) frequency = ParseFrequency(text, limits);
+    } while (!text.empty() && !frequency);
+    ui::HideCursor();
+    hint.Done();
+    box.Done();
+    return frequency;
+}
+
+void EnterBandStep(int x, int y, EditorState& state) {
+    state.bandStep = 0;
+    ui::Window box;
+    OpenEntryBox(box, x, y, 31);
+    ui::ShowCursor();
+    ui::MessageLine hint;
+    hint.Init("Espacement canaux en Hz");
+    box.Activate();
+    std::optional<std::uint16_t> step;
+    std::string text;
+    do {
+        if (!text.empty()) ui::AlarmBeep();
+        ui::ClearLine();
+        Write("Espacement canaux en Hz :");
+        text = ui::ReadLine(FrequencyCharacters(), 5, false, false);
+        if (!text.empty()) step = ParseBandStep(text);
+    } while (!text.empty() && !step);
+    if (step) state.bandStep = *step;
+    ui::HideCursor();
+    hint.Done();
+    box.Done();
+}
+
+void ShowChannel(ui::Window& window, config::WorkingTables& tables, const EditorState& state) {
+    config::ChannelRecord& channel = tables.channels[state.currentChannel];
+    channel.present = ChannelPresent(channel);
+    window.Activate();
+    platform::ClrScr();
+    Write("               canal n°"_cp);
+    WriteNumber(state.currentChannel);
+
+    platform::GotoXY(1, 2);
+    Write("Fréquence d'émission en Mhz   : "_cp);
+    if (channel.txFreq != config::kNoFrequency) {
+        Write(WindowFrequencyText({channel.txFreq, channel.txFine}));
+    }
+    platform::GotoXY(1, 3);
+    Write("Fréquence de réception en Mhz : "_cp);
+    if (channel.rxFreq != config::kNoFrequency) {
+        Write(WindowFrequencyText({channel.rxFreq, channel.rxFine}));
+    }
+    platform::GotoXY(1, 4);
+    if (channel.txCtcss == config::kNoCtcss) {
+        Write("Absence du CTCSS en émission.   "_cp);
+    } else {
+        Write("CTCSS en émission             : "_cp);
+        WriteNumber(channel.txCtcss);
+    }
+    platform::GotoXY(1, 5);
+    if (channel.rxCtcss == config::kNoCtcss) {
+        Write("Absence du CTCSS en réception."_cp);
+    } else {
+        Write("CTCSS en réception            : "_cp);
+        WriteNumber(channel.rxCtcss);
+    }
+}
+
+void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
+                     const EditorState& state) {
+    window.Activate();
+    for (int n = state.listTop; n < state.listTop + kListRows; ++n) {
+        if (n != state.listTop) Write("\n");
+        ui::ClearLine();
+        Write(n <= 9 ? "n°  "_cp : "n° "_cp);
+        WriteNumber(n);
+        Write(":");
+        if (n > config::kChannelTotal) continue;
+        const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
+        if (!ChannelPresent(channel)) continue;
+        Write("Tx ");
+        Write(ListFrequencyText({channel.txFreq, channel.txFine}));
+        Write(ui::Spaces(channel.txFine != 0 ? 5 : 8));
+        Write("Rx ");
+        Write(ListFrequencyText({channel.rxFreq, channel.rxFine}));
+        Write(ui::Spaces(channel.rxFine != 0 ? 3 : 4));
+    }
+}
+
+void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
+    window.Activate();
+    ui::ClearLine();
+    Write("Canal préférentiel : "_cp);
+    Write(RightAligned(tables.preferredChannel, 3));
+}
+
+void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
+    ui::Window window;
+    window.Init(42, 3, 79, 22, true, true, true, false, kBackground, kForeground);
+    state.listTop = 1;
+    ShowChannelList(window, tables, state);
+    for (;;) {
+        // An extended key comes as 0 and then its scan code: the 0 is passed over and the scan
+        // codes of Up, PgUp, Down and PgDn are the letters H, I, P and Q.
+        int move = 0;
+        const std::uint8_t key = platform::ReadKey();
+        switch (key) {
+            case 'H':
+                move = 1;
+                break;
+            case 'I':
+                move = kListRows;
+                break;
+            case 'P':
+                move = -1;
+                break;
+            case 'Q':
+                move = -kListRows;
+                break;
+            case platform::keys::Esc:
+                break;
+            default:
+                continue;
+        }
+        ui::FlushKeyboard();
+        if (key == platform::keys::Esc) break;
+        state.listTop =
+            static_cast<std::uint16_t>(std::clamp(state.listTop + move, 1, kLastListTop));
+        ShowChannelList(window, tables, state);
+    }
+    window.Done();
+}
+
+void ShowRefusedChannel(int x, int y, int channel) {
+    const std::string first(kRefusedLine);
+    const std::string second = std::string(kRefusedChannel) + std::to_string(channel);
+    ui::MessageLine hint;
+    hint.Init(kPressAKey);
+    ui::Window box;
+    // One column more than the longer line, so that writing it does not wrap.
+    const int width = static_cast<int>(std::max(first.size(), second.size()));
+    box.Init(S16(x), S16(y + 2), S16(x + width), S16(y + 3), true, true, true, false,
+             ui::AlertColours.background, ui::AlertColours.foreground);
+    box.SetTitle(kRefusedTitle);
+    Write(first);
+    Write("\r\n");
+    Write(second);
+    ui::AlarmBeep();
+    platform::WaitForKey(-1);
+    ui::FlushKeyboard();
+    box.Done();
+    hint.Done();
+}
+
+void RunChannelsMenu(config::WorkingTables& tables, EditorState& state, ui::Window& preferential,
+                     int x, int y) {
+    static const std::array<std::string, 4> kItems{
+        std::string("Programmation"), std::string("Liste des canaux"),
+        std::string("Bande de canaux"), std::string(kPreferentialItem)};
+    ui::PullDownMenu menu;
+    menu.Init(
+        S16(x), S16(y), kItems,
+        [&](int item) {
+            std::int16_t itemX = 0;
+            std::int16_t itemY = 0;
+            menu.ItemPosition(itemX, itemY);
+            switch (item) {
+                case 1:
+                    ProgramOneChannel(tables, state, itemX, itemY);
+                    break;
+                case 2:
+                    RunChannelList(tables, state);
+                    break;
+                case 3:
+                    ProgramBand(tables, state, itemX, itemY);
+                    break;
+                case 4:
+                    ui::EnterNumber(S16(itemX + kBoxShift), itemY, "Numéro de canal"_cp, "1", "99",
+                                    tables.preferredChannel);
+                    ShowPreferential(preferential, tables);
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        },
+        help::HelpFor(help::HelpMenu::Channels), &ui::MainMenuColours);
+}
+
+}  // namespace tr8::editors::channels

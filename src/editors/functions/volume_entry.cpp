@@ -1,0 +1,48 @@
+#include "editors/functions/volume_entry.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "ui/hints.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace tr8::editors::functions {
+
+using namespace platform::literals;
+
+std::string VolumeHint() {
+    std::string text = ui::Highlighted("Esc");
+    text += ": menu précédent "_cp;
+    text += ui::Highlighted("E");
+    text += "ntrez la nouvelle valeur entre ";
+    text += ui::Highlighted("1");
+    text += " & ";
+    text += ui::Highlighted("7");
+    return text;
+}
+
+void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
+    static const ui::CharSet kDigits = ui::CharSet().AddRange('0', '9');
+    ui::Window box;
+    box.Init(x, static_cast<std::int16_t>(y + 2), static_cast<std::int16_t>(x + 32),
+             static_cast<std::int16_t>(y + 2), true, true, false, false, 15, 0);
+    ui::MessageLine hint;
+    hint.Init(VolumeHint());
+    box.Activate();
+    ui::ShowCursor();
+    std::string input;
+    do {
+        if (!input.empty()) ui::AlarmBeep();
+        ui::ClearLine();
+        platform::Write("Nouvelle valeur du volume BF : ");
+        input = ui::ReadLine(kDigits, 1, false, false);
+    } while (!input.empty() && (input.front() < '1' || input.front() > '7'));
+    if (!input.empty()) volume = static_cast<std::uint8_t>(input.front() - '0');
+    ui::HideCursor();
+    // The hint line was opened after the box: it closes first.
+    hint.Done();
+    box.Done();
+}
+
+}  // namespace tr8::editors::functions

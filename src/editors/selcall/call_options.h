@@ -1,0 +1,25 @@
+#pragma once
+
+// The selective-call options: their window (13 rows of 42 columns, every field on the same row
+// whether or not group calls and status codes are used) and the menus that set them.
+
+#include <cstdint>
+
+#include "config/working_tables.h"
+
+namespace tr8::editors::selcall {
+
+// Where the options window stands on the screen (its interior).
+inline constexpr int kOptionsWindowLeft = 38;
+inline constexpr int kOptionsWindowTop = 3;
+inline constexpr int kOptionsWindowRight = 79;
+inline constexpr int kOptionsWindowBottom = 15;
+
+// Draws the options into the current output area from its top left corner.
+void ShowCallOptions(const config::WorkingTables& tables);
+
+// Opens the options window, runs the options menu with its item area at (x, y) until Esc and
+// closes the window.
+void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y);
+
+}  // namespace tr8::editors::selcall

@@ -1,0 +1,25 @@
+#pragma once
+
+// The "Appel Sélectif" entry of the personalisation menu: the presence line and its "OUI" /
+// "NON" menu; under "OUI" the sequences, the call train, the EEA choice and the selective-call
+// options. Everything is edited in the working tables.
+
+#include <cstdint>
+
+#include "config/working_tables.h"
+
+namespace tr8::editors::selcall {
+
+// Where the presence line stands on the screen (its window's interior).
+inline constexpr int kPresenceWindowLeft = 46;
+inline constexpr int kPresenceWindowRight = 79;
+inline constexpr int kPresenceWindowRow = 3;
+
+// The whole branch for the entry whose text stands at column x of row y: opens the presence
+// window, runs the "OUI" / "NON" menu on the entry's own row until it closes, closes the window.
+void RunSelCallBranch(config::WorkingTables& tables, int x, int y);
+
+// Draws "Présence d'appels sélectifs : " and oui / non into the current output area.
+void ShowSelCallPresence(const config::WorkingTables& tables);
+
+}  // namespace tr8::editors::selcall
