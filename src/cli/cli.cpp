@@ -36,7 +36,8 @@ void WriteHelp(std::ostream& out) {
     }
     out << "\n"
            "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
-           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un nom\n"
+           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un "
+           "nom\n"
            "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
 }
 
@@ -101,6 +102,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     if (line->options.help) {
         out << UsageLine(*command) << '\n' << command->summary << '\n';
         if (!command->example.empty()) out << "exemple : " << command->example << '\n';
+        out << command->details;
         return kExitOk;
     }
     Output io{out, err};

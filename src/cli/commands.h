@@ -31,6 +31,9 @@ struct Command {
     // The command's arguments without its name; returns the exit code.
     int (*run)(const Options& options, std::span<const std::string> args, Output& io);
     std::string_view example = {};  // a whole command line for --help (UTF-8), or none
+    // More for "tr8 COMMAND --help", after the summary: paragraphs and examples, each line ended
+    // by a line feed (UTF-8); may be empty.
+    std::string_view details = {};
 };
 
 std::span<const Command> Commands();

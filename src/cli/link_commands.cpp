@@ -19,15 +19,20 @@ namespace tr8::cli {
 namespace {
 
 constexpr int kMaxWaitSeconds = 3600;
+// How long the greeting must go unanswered before the radio just programmed counts as unplugged.
+constexpr int kUnpluggedQuietMs = 2000;
 
 struct LinkArguments {
     std::string file;
     std::optional<std::string> port;
-    int waitSeconds = kDefaultWaitSeconds;
+    std::optional<int> waitSeconds;  // nothing: kDefaultWaitSeconds, or no limit with `repeat`
+    bool repeat = false;             // one radio after another
 };
 
-// FILE [--port DEVICE] [--wait SECONDS], in any order; a usage error is its message.
-config::Expected<LinkArguments, std::string> ParseLinkArguments(std::span<const std::string> args) {
+// FILE [--port DEVICE] [--wait SECONDS] [--repeat where allowed], in any order; a usage error is
+// its message.
+config::Expected<LinkArguments, std::string> ParseLinkArguments(std::span<const std::string> args,
+                                                                bool repeatAllowed = false) {
     LinkArguments parsed;
     std::vector<std::string> files;
     bool optionsEnded = false;
@@ -46,6 +51,11 @@ config::Expected<LinkArguments, std::string> ParseLinkArguments(std::span<const 
         if (const auto equals = arg.find('='); equals != std::string::npos) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
+        }
+        if (repeatAllowed && name == "--repeat") {
+            if (value) return config::Unexpected{std::string("--repeat ne prend pas de valeur")};
+            parsed.repeat = true;
+            continue;
         }
         if (name != "--port" && name != "--wait")
             return config::Unexpected{"option inconnue : " + arg};
@@ -115,6 +125,16 @@ class ProgressBar final : public link::ExchangeView {
         if (drawn_) *out_ << '\n' << std::flush;
         drawn_ = false;
     }
+    void Relabel(std::string label) {
+        Finish();
+        label_ = std::move(label);
+    }
+    // A line for the person at the terminal, where the bar goes.
+    void Say(std::string_view text) {
+        if (!out_) return;
+        Finish();
+        *out_ << text << '\n' << std::flush;
+    }
 
   private:
     std::ostream* out_;
@@ -169,7 +189,10 @@ class Session {
         if (!progress && ::isatty(STDERR_FILENO)) progress = &std::cerr;
         view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
         link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
-        timing.connectLimitMs = arguments.waitSeconds * 1000;
+        if (arguments.waitSeconds)
+            timing.connectLimitMs = *arguments.waitSeconds * 1000;
+        else
+            timing.connectLimitMs = arguments.repeat ? -1 : kDefaultWaitSeconds * 1000;
         exchange_ = std::make_unique<link::RadioExchange>(
             *port_, environment.clock ? *environment.clock : systemClock_, Keys(), *view_, timing);
     }
@@ -185,6 +208,8 @@ class Session {
     }
     bool Interrupted() const { return interrupts_ && interrupts_->Interrupted(); }
     void EndProgress() { view_->Finish(); }
+    void Relabel(std::string label) { view_->Relabel(std::move(label)); }
+    void Say(std::string_view text) { view_->Say(text); }
 
     // Connects; false after telling why not.
     bool Connect(Output& io) {
@@ -194,14 +219,16 @@ class Session {
         return false;
     }
 
+    // What went wrong in an exchange that did not complete, for the user (UTF-8).
+    std::string Describe(const link::LinkResult& result) const {
+        if (result.status == link::LinkStatus::Abandoned && Interrupted()) return "interrompu";
+        return Utf8(result.detail);
+    }
+
     // The outcome of an exchange that did not complete, for the user.
     void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
         view_->Finish();
-        io.err << "tr8: ";
-        if (result.status == link::LinkStatus::Abandoned && Interrupted())
-            io.err << "interrompu";
-        else
-            io.err << Utf8(result.detail);
+        io.err << "tr8: " << Describe(result);
         if (!consequence.empty()) io.err << " ; " << consequence;
         io.err << '\n';
     }
@@ -247,26 +274,91 @@ int Usage(std::string_view name, const std::string& message, Output& io) {
     return UsageError(*FindCommand(name), message, io);
 }
 
+// What a programming that did not complete has left in the radio.
+std::string_view ProgramConsequence(const link::LinkResult& result) {
+    if (result.status == link::LinkStatus::Unconfirmed)
+        return "la programmation n'est pas confirmée";
+    if (result.status == link::LinkStatus::Refused) return "la radio n'a pas été programmée";
+    return "la radio n'est que partiellement programmée";
+}
+
+std::string Count(int n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + ' ' + std::string(n > 1 ? many : one);
+}
+
+// One radio after another with the same image, until Ctrl-C (or --wait without a radio). Each
+// radio has its line on standard output; the run ends with the summary there.
+int ProgramOneAfterAnother(const Options& options, const LinkArguments& arguments,
+                           const config::Image& image, Output& io, LinkEnvironment& environment) {
+    Session session(options, arguments, environment, "radio 1");
+    int programmed = 0;
+    int failed = 0;
+    bool lost = false;  // the run ended on trouble with the port itself
+    for (int number = 1;; ++number) {
+        const std::string radio = "radio " + std::to_string(number);
+        session.Say("branchez la " + radio + " et mettez-la sous tension ; Ctrl-C pour terminer");
+        const link::LinkResult connected = session.Exchange().ConnectRadio();
+        if (!connected.Ok()) {
+            if (connected.status == link::LinkStatus::PortFailure) lost = true;
+            if (connected.status == link::LinkStatus::TimedOut && number > 1) {
+                io.err << "tr8: aucune autre radio n'a répondu en " << *arguments.waitSeconds
+                       << " s : fin de la série\n";
+            } else if (connected.status != link::LinkStatus::Abandoned) {
+                session.Report(connected, io);
+            }
+            break;
+        }
+        session.Relabel(radio);
+        session.Backup(image, link::BackupOperation::Program, io);
+        const link::LinkResult result = session.Exchange().ProgramRadio(image);
+        session.EndProgress();
+        if (result.Ok()) {
+            ++programmed;
+            io.out << radio << " : programmée\n";
+        } else {
+            ++failed;
+            io.out << radio << " : échec : " << session.Describe(result) << " ; "
+                   << ProgramConsequence(result) << '\n';
+        }
+        io.out.flush();
+        if (result.status == link::LinkStatus::PortFailure) lost = true;
+        if (result.status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
+
+        // The radio stays plugged in for a while after its programming; waiting for it to go
+        // keeps it from being taken for the next one.
+        session.Say("débranchez la " + radio);
+        const link::LinkResult gone = session.Exchange().AwaitRadioGone(kUnpluggedQuietMs);
+        if (!gone.Ok()) {
+            if (gone.status == link::LinkStatus::PortFailure) {
+                lost = true;
+                session.Report(gone, io);
+            }
+            break;
+        }
+    }
+    io.out << "bilan : " << Count(programmed, "radio programmée", "radios programmées") << ", "
+           << Count(failed, "échec", "échecs") << '\n';
+    io.out.flush();
+    return programmed > 0 && failed == 0 && !lost ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int RunProgramWith(const Options& options, std::span<const std::string> args, Output& io,
                    LinkEnvironment& environment) {
-    const auto arguments = ParseLinkArguments(args);
+    const auto arguments = ParseLinkArguments(args, true);
     if (!arguments) return Usage("program", arguments.error(), io);
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
+    if (arguments->repeat)
+        return ProgramOneAfterAnother(options, *arguments, *image, io, environment);
 
     Session session(options, *arguments, environment, "programmation");
     if (!session.Connect(io)) return kExitFailure;
     session.Backup(*image, link::BackupOperation::Program, io);
     const link::LinkResult result = session.Exchange().ProgramRadio(*image);
     if (result.Ok()) return kExitOk;
-    const bool started = result.status != link::LinkStatus::Refused;
-    session.Report(result, io,
-                   result.status == link::LinkStatus::Unconfirmed
-                       ? "la programmation n'est pas confirmée"
-                   : started ? "la radio n'est que partiellement programmée"
-                             : "la radio n'a pas été programmée");
+    session.Report(result, io, ProgramConsequence(result));
     return kExitFailure;
 }
 

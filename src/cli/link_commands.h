@@ -3,7 +3,8 @@
 // The batch commands that talk to a radio: program, read and verify. Each connects as the
 // interactive tool does (greetings about every 100 ms, here for at most --wait seconds), waits at
 // most --timeout seconds for each reply or record, makes no alarm sound, and ends on Ctrl-C with
-// the port put back.
+// the port put back. Programming one radio after another (--repeat) waits for each next radio
+// until Ctrl-C, or for --wait seconds when it is given.
 
 #include <chrono>
 #include <filesystem>

@@ -172,11 +172,11 @@ LinkResult RadioExchange::ConnectRadio() {
             // A refusal that came early still leaves the greetings their usual pace.
             keepPace();
             if (timing_.connectLimitMs >= 0 && clock_.NowMs() - start >= timing_.connectLimitMs) {
-                result =
-                    Failure(LinkStatus::TimedOut,
-                            platform::Text("pas de réponse de la radio au message d'accueil"_cp) +
-                                Within(timing_.connectLimitMs) +
-                                platform::Text(" ; vérifiez qu'elle est branchée et sous tension"_cp));
+                result = Failure(
+                    LinkStatus::TimedOut,
+                    platform::Text("pas de réponse de la radio au message d'accueil"_cp) +
+                        Within(timing_.connectLimitMs) +
+                        platform::Text(" ; vérifiez qu'elle est branchée et sous tension"_cp));
                 break;
             }
         }
@@ -354,6 +354,50 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     }
     if (abandon_ && !readFinished_)
         return Failure(LinkStatus::Abandoned, platform::Text("lecture abandonnée"_cp));
+    return {};
+}
+
+LinkResult RadioExchange::AwaitRadioGone(int quietMs) {
+    abandon_ = false;
+    connected_ = false;
+    portFailure_.reset();
+    port_.ClearQueue(port_.ReceiveQueue());
+    // When the first of the greetings that have gone unanswered since the last answer went out.
+    std::optional<std::int64_t> unansweredSince;
+    while (!abandon_) {
+        TakeKey();
+        if (abandon_) break;
+        if (!SendCommand('0', kGreetingText)) return PortFailed();
+        const std::int64_t sent = clock_.NowMs();
+        bool answered = false;
+        for (;;) {
+            const std::int64_t rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
+            if (rest <= 0) break;
+            const WaitResult waited =
+                port_.WaitForLineOrKey(static_cast<int>(rest), &keys_, clock_);
+            if (waited == WaitResult::Lost) return PortFailed();
+            if (waited == WaitResult::Timeout) break;
+            if (waited == WaitResult::Key) {
+                TakeKey();
+                if (abandon_) break;
+                continue;
+            }
+            while (port_.LineReceived()) {
+                (void)TakeLine();
+                port_.ClearLineReceived();
+            }
+            answered = true;
+        }
+        if (abandon_) break;
+        if (answered) {
+            unansweredSince.reset();
+            continue;
+        }
+        if (!unansweredSince) unansweredSince = sent;
+        if (clock_.NowMs() - *unansweredSince >= quietMs) break;
+    }
+    keys_.FlushKeys();
+    if (abandon_) return Failure(LinkStatus::Abandoned, platform::Text("attente abandonnée"_cp));
     return {};
 }
 

@@ -82,6 +82,11 @@ class RadioExchange {
     LinkResult ReadRadio(RadioImage& image);
     // Reads the radio into a copy and compares words 0..1263 with `image`.
     VerifyResult VerifyRadio(const RadioImage& image);
+    // Greets at the pace of `ConnectRadio` until the greetings have gone unanswered for
+    // `quietMs`, counted from the first that got no answer: the radio that was there has been
+    // unplugged or switched off. Any line back counts as an answer, so a radio that falls silent
+    // for less (while it starts again) is still the same radio. No limit but Esc.
+    LinkResult AwaitRadioGone(int quietMs);
 
     // The steps of an exchange.
     // Sends one command line, each character by itself. False when the port failed.

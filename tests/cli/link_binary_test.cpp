@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,11 +29,12 @@ using radiosim::RadioSim;
 using tr8::testing::ReadBytes;
 using tr8::testing::ScratchDir;
 
-// The program started with `args`, its standard error into a file and backups into `dataHome`.
+// The program started with `args`, its standard error into a file and backups into `dataHome`;
+// its standard output into `outFile` when one is given.
 class Child {
   public:
     Child(const std::vector<std::string>& args, const std::filesystem::path& errFile,
-          const std::filesystem::path& dataHome) {
+          const std::filesystem::path& dataHome, const std::filesystem::path& outFile = {}) {
         std::vector<std::string> all = {TR8_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -48,6 +50,9 @@ class Child {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (!outFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -132,6 +137,34 @@ TEST(LinkBinary, CtrlCEndsAProgrammingWithExitOneAndThePortPutBack) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     ::close(fd);
+}
+
+TEST(LinkBinary, CtrlCEndsARunOfRadiosWithItsSummary) {
+    ScratchDir scratch;
+    const auto file = scratch / "FLOTTE.TR8";
+    ASSERT_TRUE(config::WriteImageFile(file, Pattern()));
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+
+    Child child({"program", file.string(), "--port", pty.SlavePath(), "--repeat"}, scratch / "err",
+                scratch.path(), scratch / "out");
+    ASSERT_TRUE(child.Started());
+    // The radio stays plugged in: once programmed, it keeps answering the greetings.
+    const auto greetingsAfterProgramming = [&] {
+        return pty.WithRadio([](RadioSim& r) {
+            const auto& lines = r.Stats().lines;
+            const auto fin = std::find(lines.begin(), lines.end(), "S9FIN");
+            return fin == lines.end() ? 0 : std::count(fin, lines.end(), "S0tr8 V2.xx");
+        });
+    };
+    while (greetingsAfterProgramming() < 3) std::this_thread::yield();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
+    EXPECT_EQ(ReadBytes(scratch / "out"),
+              "radio 1 : programmée\nbilan : 1 radio programmée, 0 échec\n");
+    EXPECT_EQ(ReadBytes(scratch / "err"), "");
+    EXPECT_EQ(pty.WithRadio([](RadioSim& r) { return r.Stats().programmings; }), 1);
 }
 
 }  // namespace

@@ -451,5 +451,27 @@ TEST(Verify, EscReturnsAbandoned) {
     EXPECT_EQ(rig.exchange.VerifyRadio(Pattern(0)).outcome, VerifyOutcome::Abandoned);
 }
 
+TEST(AwaitRadioGone, EndsWhenTheGreetingsHaveGoneUnansweredForTheQuietTime) {
+    SimFaults faults;
+    faults.silent = true;
+    Rig rig(faults);
+    const auto start = rig.clock.NowMs();
+    ASSERT_TRUE(rig.exchange.AwaitRadioGone(2000).Ok());
+    EXPECT_EQ(rig.clock.NowMs() - start, 2000);
+    EXPECT_EQ(rig.Lines(), std::vector<std::string>(20, "S0tr8 V2.xx"));
+}
+
+TEST(AwaitRadioGone, AnyAnswerKeepsTheRadioThereUntilEsc) {
+    SimFaults faults;
+    faults.refuseGreeting = true;  // a refusal is an answer all the same
+    Rig rig(faults);
+    rig.keys.Type('x', [&] { return rig.LineCount() >= 10; });
+    rig.keys.Type(kEscKey, [&] { return rig.LineCount() >= 60; });
+    const LinkResult result = rig.exchange.AwaitRadioGone(2000);
+    EXPECT_EQ(result.status, LinkStatus::Abandoned);
+    EXPECT_EQ(rig.LineCount(), 60u);
+    EXPECT_EQ(rig.keys.read, 2);
+}
+
 }  // namespace
 }  // namespace tr8::link
