@@ -55,9 +55,9 @@ Run StartOnce() {
     std::string seen;
     // "AIDE" is the title of the preliminary help: the first screen a user sees.
     if (ReadUntil(master, seen, "AIDE", 5000)) {
-        run.firstScreenMs = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+        run.firstScreenMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         (void)::write(master, "\r", 1);
         ReadUntil(master, seen, "Sortie", 5000);
     }

@@ -1,3 +1,5 @@
 #include "cli/cli.h"
 
-int main(int argc, char** argv) { return tr8::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return tr8::cli::Main(argc, argv);
+}

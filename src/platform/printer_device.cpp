@@ -91,7 +91,8 @@ std::string Reason(int error, PrinterKind kind) {
 }
 
 PrinterError SystemError(std::string_view name, PrinterKind kind, int error) {
-    return {platform::Text("impression impossible sur "_cp) + Utf8ToCp437(name), Reason(error, kind)};
+    return {platform::Text("impression impossible sur "_cp) + Utf8ToCp437(name),
+            Reason(error, kind)};
 }
 
 // Writes everything, going on after interrupted and partial writes; the errno of the failure
@@ -157,8 +158,8 @@ std::string FirstLine(int fd) {
 
 std::optional<PrinterError> PrintThroughCommand(const std::string& command,
                                                 std::string_view bytes) {
-    const PrinterError notStarted{platform::Text("la commande d'impression n'a pas pu être lancée"_cp),
-                                  {}};
+    const PrinterError notStarted{
+        platform::Text("la commande d'impression n'a pas pu être lancée"_cp), {}};
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return notStarted;
     Fd readEnd(ends[0]);
@@ -222,7 +223,8 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
     } else if (WIFEXITED(status)) {
         failed.detail = platform::Text("code de sortie "_cp) + std::to_string(WEXITSTATUS(status));
     } else if (WIFSIGNALED(status)) {
-        failed.detail = platform::Text("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
+        failed.detail =
+            platform::Text("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
     }
     if (!said.empty()) failed.detail += (failed.detail.empty() ? "" : " : ") + said;
     return failed;

@@ -163,8 +163,9 @@ class OptionsEditor {
     }
 
     void RunFeatureMenu(std::int16_t x, std::int16_t y) {
-        static const std::array<std::string, 3> items{
-            platform::Text("Tonalité"_cp), platform::Text("Envoi"_cp), platform::Text("Décodage"_cp)};
+        static const std::array<std::string, 3> items{platform::Text("Tonalité"_cp),
+                                                      platform::Text("Envoi"_cp),
+                                                      platform::Text("Décodage"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,

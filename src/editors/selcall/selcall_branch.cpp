@@ -185,8 +185,8 @@ class SequenceEditor {
 
     void RunSingleToneMenu(std::int16_t x, std::int16_t y) {
         static const std::array<std::string, 4> items{
-            platform::Text("Blanc de modulation"_cp), platform::Text("Ton"_cp), platform::Text("Durée"_cp),
-            platform::Text("Variable"_cp)};
+            platform::Text("Blanc de modulation"_cp), platform::Text("Ton"_cp),
+            platform::Text("Durée"_cp), platform::Text("Variable"_cp)};
         ui::PullDownMenu menu;
         menu.Init(
             x, y, items,
