@@ -74,6 +74,11 @@ std::string RightAligned(int value, std::size_t width) {
     return text;
 }
 
+// Characters written so far on the cursor's row of the output area.
+int WhereInRow() {
+    return platform::WhereX() - 1;
+}
+
 void OpenChannelWindow(ui::Window& window) {
     window.Init(39, 3, 79, 7, true, true, true, false, kBackground, kForeground);
 }
@@ -295,12 +300,15 @@ void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
         if (n > config::kChannelTotal) continue;
         const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
         if (!ChannelPresent(channel)) continue;
-        Write("Tx ");
-        Write(ListFrequencyText({channel.txFreq, channel.txFine}));
-        Write(ui::Spaces(channel.txFine != 0 ? 5 : 8));
-        Write("Rx ");
-        Write(ListFrequencyText({channel.rxFreq, channel.rxFine}));
-        Write(ui::Spaces(channel.rxFine != 0 ? 3 : 4));
+        std::string row = "Tx " + ListFrequencyText({channel.txFreq, channel.txFine}) +
+                          ui::Spaces(channel.txFine != 0 ? 5 : 8) + "Rx " +
+                          ListFrequencyText({channel.rxFreq, channel.rxFine});
+        // The closing blanks only clear; a row of a file whose rests reach 1000 would otherwise
+        // reach the last column, wrap and push the rows below out of the window.
+        const int room = kListColumns - 1 - WhereInRow();
+        row +=
+            ui::Spaces(std::min(channel.rxFine != 0 ? 3 : 4, room - static_cast<int>(row.size())));
+        Write(row);
     }
 }
 
@@ -313,7 +321,7 @@ void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
 
 void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
     ui::Window window;
-    window.Init(42, 3, 79, 22, true, true, true, false, kBackground, kForeground);
+    window.Init(42, 3, 41 + kListColumns, 22, true, true, true, false, kBackground, kForeground);
     state.listTop = 1;
     ShowChannelList(window, tables, state);
     for (;;) {

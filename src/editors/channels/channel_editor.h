@@ -24,6 +24,7 @@ struct EditorState {
 // The last channel the list can start at, so that channel 99 is its last row.
 inline constexpr int kLastListTop = 80;
 inline constexpr int kListRows = 20;
+inline constexpr int kListColumns = 38;
 
 // "Nouvelle fréquence en Mhz : " in a one-row box below the item, asked again (with the alarm)
 // until the text is a valid frequency; nothing on Esc or an empty text.

@@ -314,6 +314,30 @@ TEST_F(ChannelsBranchTest, TheListMovesInBothDirectionsAndStopsAtEighty) {
     Run();
 }
 
+// A file can hold rests of 1000 and more (a word of FFFFh read from the radio is 6553): the
+// row is longer than usual but stays on its own line, and the rows around it are as drawn.
+TEST_F(ChannelsBranchTest, ListRowsOfAFileWithOversizedRestsStayInTheirWindow) {
+    SetChannel(5, 1450, 6553, 1455, 6553);
+    SetChannel(20, 1450, 6553, 1455, 6553);
+    SetChannel(21, 1460, 0, 1460, 0);
+    term.TypeKeys("L");
+    term.Then([&] {
+        EXPECT_EQ(ListRow(4), "n°  4:");
+        EXPECT_EQ(ListRow(5), "n°  5:Tx 145,06553     Rx 145,56553");
+        EXPECT_EQ(ListRow(6), "n°  6:");
+        EXPECT_EQ(ListRow(19), "n° 19:");
+        EXPECT_EQ(ListRow(20), "n° 20:Tx 145,06553     Rx 145,56553");
+    });
+    term.TypeKeys("{Up}");
+    term.Then([&] {
+        EXPECT_EQ(ListRow(1), "n°  2:");
+        EXPECT_EQ(ListRow(20), "n° 21:Tx 146,0        Rx 146,0");
+    });
+    term.TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    Run();
+}
+
 TEST_F(ChannelsBranchTest, ChannelWindowShowsTheCtcssNumbersOfALoadedFile) {
     config::Image image{};
     std::fill(image.begin(), image.end(), 0xFFFF);
