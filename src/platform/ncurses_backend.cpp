@@ -333,12 +333,12 @@ void NcursesBackend::DrawTooSmall(int width) {
     // Cut to the terminal's width, counting characters, not bytes.
     std::string shown;
     int count = 0;
-    for (std::size_t i = 0; i < text.size() && count < width; ++i) {
-        shown.push_back(text[i]);
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
-            (i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)) {
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            if (count == width) break;
             ++count;
         }
+        shown.push_back(c);
     }
     attrset(A_NORMAL);
     mvaddstr(0, 0, shown.c_str());

@@ -403,6 +403,14 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
     pane.Keys("Up");
     pane.WaitFor("key");
     EXPECT_EQ(Text(pane.Capture(2, "touche"), 1, 2, 15), "touche 1 : 0 72");
+
+    // Narrower than the request: it is cut on its one row, never wrapped onto the next.
+    pane.Tmux("resize-window -x 40 -y 20");
+    cells = pane.Capture(1, "Agrandissez");
+    EXPECT_EQ(Text(cells, 1, 1, 40), "Agrandissez le terminal à 80 × 25 au mo");
+    EXPECT_EQ(Text(cells, 1, 2, 40).find_first_not_of(' '), std::string::npos);
+    pane.Tmux("resize-window -x 80 -y 25");
+    pane.Capture(25, "validation");
     pane.Keys("x");
     pane.WaitFor("closed");
     pane.Keys("Escape");
