@@ -55,7 +55,25 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     std::uint8_t ReadKey() override { return platform::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
-    void ProgressDot() override { platform::Write('.'); }
+    // The dots go on the rows below the window's text. A dot in the window's last cell would
+    // scroll the text away, so there the dot rows are emptied and the dots start over.
+    void ProgressDot() override {
+        const platform::Area& area = platform::TheConsole().GetArea();
+        const int width = area.right - area.left + 1;
+        const int height = area.bottom - area.top + 1;
+        if (platform::WhereX() == width && platform::WhereY() == height) {
+            for (int y = firstDotRow_; y <= height; ++y) {
+                platform::GotoXY(1, y);
+                platform::ClrEol();
+            }
+            platform::GotoXY(1, firstDotRow_);
+        }
+        platform::Write('.');
+    }
+
+  private:
+    // Where the cursor stood when the exchange began: just below the window's text.
+    int firstDotRow_ = platform::WhereY();
 };
 
 RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {

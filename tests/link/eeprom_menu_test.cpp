@@ -164,19 +164,25 @@ TEST_F(EepromMenuTest, AnUnconfirmedOrAbandonedProgrammingShowsTheFailureBox) {
         term.TypeKeys("P");
         if (esc) term.TypeKeys("{Esc}");
         term.Then([&] {
-            shown = {Trimmed(term.Text(37, 5, 27)), Trimmed(term.Text(37, 6, 27)), Box(7), Box(8),
+            shown = {Trimmed(term.Text(37, 5, 27)),
+                     Trimmed(term.Text(37, 6, 27)),
+                     Trimmed(term.Text(37, 7, 27)),
+                     Box(7),
+                     Box(8),
                      Stripped(term.Row(25))};
         });
         term.TypeKeys("x");
         term.TypeKeys("{Esc}");
         Run();
-        ASSERT_EQ(shown.size(), 5u);
-        // The dots fill the window's two lower rows and then scroll it.
-        EXPECT_EQ(shown[0], esc ? "programmation en cours" : std::string(27, '.'));
-        EXPECT_EQ(shown[1], esc ? "..." : std::string(27, '.'));
-        EXPECT_EQ(shown[2], "Echec");
-        EXPECT_EQ(shown[3], "dans la liaison");
-        EXPECT_EQ(shown[4], "Appuyez sur une touche");
+        ASSERT_EQ(shown.size(), 6u);
+        // 55 dots after an unanswered "FIN": the two rows below the text hold 53 of them without
+        // scrolling the text away, then they start over.
+        EXPECT_EQ(shown[0], "programmation en cours");
+        EXPECT_EQ(shown[1], esc ? "..." : "..");
+        EXPECT_EQ(shown[2], "");
+        EXPECT_EQ(shown[3], "Echec");
+        EXPECT_EQ(shown[4], "dans la liaison");
+        EXPECT_EQ(shown[5], "Appuyez sur une touche");
         EXPECT_EQ(radio.Stats().lines.back(), "S9FIN");
         if (esc) {
             EXPECT_EQ(radio.Stats().recordsStored - storedBefore, 10);
