@@ -185,7 +185,8 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     portLine += SerialPortSetting == 0 ? '1' : '2';
     const std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
-    if (!device.empty() && portLine.size() + device.size() + 3 <= width)
+    // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
+    if (!device.empty() && portLine.size() + device.size() + 3 < width)
         portLine += " (" + device + ")";
     platform::Write(portLine);
 

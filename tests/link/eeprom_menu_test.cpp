@@ -120,6 +120,27 @@ TEST_F(EepromMenuTest, ConnectionWindowShowsThePortAndEscEndsTheGreetings) {
     }
 }
 
+TEST_F(EepromMenuTest, TheDeviceIsNamedOnThePortLineOnlyWhenItFitsTheWindow) {
+    // The port line is the window's last row: a line as wide as the window would scroll it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/ttyUSB10", "  Port    : COM 1 (/dev/ttyUSB10)"},
+        {"/dev/ttyUSB100", "  Port    : COM 1"},
+    };
+    for (const auto& [device, expected] : cases) {
+        line->deviceName = device;
+        radio.Faults().silent = true;
+        std::vector<std::string> rows;
+        term.Then([&] {
+            for (int y = 3; y <= 8; ++y) rows.push_back(Trimmed(term.Text(35, y, 34)));
+        });
+        term.TypeKeys("{Esc}");
+        Run();
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows[0], "Branchez le poste");
+        EXPECT_EQ(rows[5], expected);
+    }
+}
+
 TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
     line->openFailure = PortFailure{PortError::PermissionDenied, "/dev/ttyUSB0", 13};
     std::string shown;
