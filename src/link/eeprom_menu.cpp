@@ -105,14 +105,14 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
 
 // An "erreur" box of any number of lines, until a key is pressed.
 void ShowAlert(const std::vector<std::string>& lines) {
+    // One column wider than the longest line: a write into the box's last cell would scroll it.
     std::size_t width = 6;
-    for (const auto& line : lines) width = std::max(width, line.size());
+    for (const auto& line : lines) width = std::max(width, line.size() + 1);
     ui::MessageLine hint("Appuyez sur une touche"_cp);
     const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
     ui::Window box(x, 7, Column(x + width - 1), Column(7 + lines.size() - 1), true, true, true,
                    false, ui::AlertColours.background, ui::AlertColours.foreground);
     box.SetTitle("erreur");
-    // Line by line: a line as wide as the box must not push the next one down.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         platform::GotoXY(1, static_cast<int>(i) + 1);
         platform::Write(lines[i]);

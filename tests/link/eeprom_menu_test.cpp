@@ -155,6 +155,30 @@ TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
     EXPECT_TRUE(radio.Stats().lines.empty());
 }
 
+TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
+    // Wrapped, this text ends in its longest line, on the box's last row.
+    line->openFailure = PortFailure{PortError::NotFound, "/tmp/rl/nonexistent", 2};
+    const std::string side = "║";
+    std::vector<std::string> rows;
+    term.Then([&] {
+        for (int y = 6; y <= 9; ++y) {
+            const std::string row = term.Row(y);
+            const auto left = row.find(side);
+            const auto right = row.rfind(side);
+            rows.push_back(left == right ? row
+                                         : Trimmed(row.substr(left + side.size(),
+                                                              right - left - side.size())));
+        }
+    });
+    term.TypeKeys("x");
+    Run();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find(" erreur "), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], "/tmp/rl/nonexistent : port introuvable ; branchez");
+    EXPECT_EQ(rows[2], "l'adaptateur série ou indiquez le port avec --com1 ou --com2");
+    EXPECT_NE(rows[3].find("╚"), std::string::npos) << rows[3];
+}
+
 TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {
     tables.model = !tables.model;
     std::vector<std::string> menuRows;
