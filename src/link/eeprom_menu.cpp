@@ -55,7 +55,25 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     std::uint8_t ReadKey() override { return platform::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
-    void ProgressDot() override { platform::Write('.'); }
+    // The dots go on the rows below the window's text. A dot in the window's last cell would
+    // scroll the text away, so there the dot rows are emptied and the dots start over.
+    void ProgressDot() override {
+        const platform::Area& area = platform::TheConsole().GetArea();
+        const int width = area.right - area.left + 1;
+        const int height = area.bottom - area.top + 1;
+        if (platform::WhereX() == width && platform::WhereY() == height) {
+            for (int y = firstDotRow_; y <= height; ++y) {
+                platform::GotoXY(1, y);
+                platform::ClrEol();
+            }
+            platform::GotoXY(1, firstDotRow_);
+        }
+        platform::Write('.');
+    }
+
+  private:
+    // Where the cursor stood when the exchange began: just below the window's text.
+    int firstDotRow_ = platform::WhereY();
 };
 
 RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {
@@ -87,14 +105,14 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
 
 // An "erreur" box of any number of lines, until a key is pressed.
 void ShowAlert(const std::vector<std::string>& lines) {
+    // One column wider than the longest line: a write into the box's last cell would scroll it.
     std::size_t width = 6;
-    for (const auto& line : lines) width = std::max(width, line.size());
+    for (const auto& line : lines) width = std::max(width, line.size() + 1);
     ui::MessageLine hint("Appuyez sur une touche"_cp);
     const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
     ui::Window box(x, 7, Column(x + width - 1), Column(7 + lines.size() - 1), true, true, true,
                    false, ui::AlertColours.background, ui::AlertColours.foreground);
     box.SetTitle("erreur");
-    // Line by line: a line as wide as the box must not push the next one down.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         platform::GotoXY(1, static_cast<int>(i) + 1);
         platform::Write(lines[i]);
@@ -167,7 +185,8 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     portLine += SerialPortSetting == 0 ? '1' : '2';
     const std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
-    if (!device.empty() && portLine.size() + device.size() + 3 <= width)
+    // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
+    if (!device.empty() && portLine.size() + device.size() + 3 < width)
         portLine += " (" + device + ")";
     platform::Write(portLine);
 

@@ -120,6 +120,27 @@ TEST_F(EepromMenuTest, ConnectionWindowShowsThePortAndEscEndsTheGreetings) {
     }
 }
 
+TEST_F(EepromMenuTest, TheDeviceIsNamedOnThePortLineOnlyWhenItFitsTheWindow) {
+    // The port line is the window's last row: a line as wide as the window would scroll it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/ttyUSB10", "  Port    : COM 1 (/dev/ttyUSB10)"},
+        {"/dev/ttyUSB100", "  Port    : COM 1"},
+    };
+    for (const auto& [device, expected] : cases) {
+        line->deviceName = device;
+        radio.Faults().silent = true;
+        std::vector<std::string> rows;
+        term.Then([&] {
+            for (int y = 3; y <= 8; ++y) rows.push_back(Trimmed(term.Text(35, y, 34)));
+        });
+        term.TypeKeys("{Esc}");
+        Run();
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows[0], "Branchez le poste");
+        EXPECT_EQ(rows[5], expected);
+    }
+}
+
 TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
     line->openFailure = PortFailure{PortError::PermissionDenied, "/dev/ttyUSB0", 13};
     std::string shown;
@@ -132,6 +153,30 @@ TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
     EXPECT_NE(shown.find("accès refusé"), std::string::npos) << shown;
     EXPECT_NE(shown.find("erreur"), std::string::npos) << shown;
     EXPECT_TRUE(radio.Stats().lines.empty());
+}
+
+TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
+    // Wrapped, this text ends in its longest line, on the box's last row.
+    line->openFailure = PortFailure{PortError::NotFound, "/tmp/rl/nonexistent", 2};
+    const std::string side = "║";
+    std::vector<std::string> rows;
+    term.Then([&] {
+        for (int y = 6; y <= 9; ++y) {
+            const std::string row = term.Row(y);
+            const auto left = row.find(side);
+            const auto right = row.rfind(side);
+            rows.push_back(left == right ? row
+                                         : Trimmed(row.substr(left + side.size(),
+                                                              right - left - side.size())));
+        }
+    });
+    term.TypeKeys("x");
+    Run();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find(" erreur "), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1], "/tmp/rl/nonexistent : port introuvable ; branchez");
+    EXPECT_EQ(rows[2], "l'adaptateur série ou indiquez le port avec --com1 ou --com2");
+    EXPECT_NE(rows[3].find("╚"), std::string::npos) << rows[3];
 }
 
 TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {
@@ -164,19 +209,25 @@ TEST_F(EepromMenuTest, AnUnconfirmedOrAbandonedProgrammingShowsTheFailureBox) {
         term.TypeKeys("P");
         if (esc) term.TypeKeys("{Esc}");
         term.Then([&] {
-            shown = {Trimmed(term.Text(37, 5, 27)), Trimmed(term.Text(37, 6, 27)), Box(7), Box(8),
+            shown = {Trimmed(term.Text(37, 5, 27)),
+                     Trimmed(term.Text(37, 6, 27)),
+                     Trimmed(term.Text(37, 7, 27)),
+                     Box(7),
+                     Box(8),
                      Stripped(term.Row(25))};
         });
         term.TypeKeys("x");
         term.TypeKeys("{Esc}");
         Run();
-        ASSERT_EQ(shown.size(), 5u);
-        // The dots fill the window's two lower rows and then scroll it.
-        EXPECT_EQ(shown[0], esc ? "programmation en cours" : std::string(27, '.'));
-        EXPECT_EQ(shown[1], esc ? "..." : std::string(27, '.'));
-        EXPECT_EQ(shown[2], "Echec");
-        EXPECT_EQ(shown[3], "dans la liaison");
-        EXPECT_EQ(shown[4], "Appuyez sur une touche");
+        ASSERT_EQ(shown.size(), 6u);
+        // 55 dots after an unanswered "FIN": the two rows below the text hold 53 of them without
+        // scrolling the text away, then they start over.
+        EXPECT_EQ(shown[0], "programmation en cours");
+        EXPECT_EQ(shown[1], esc ? "..." : "..");
+        EXPECT_EQ(shown[2], "");
+        EXPECT_EQ(shown[3], "Echec");
+        EXPECT_EQ(shown[4], "dans la liaison");
+        EXPECT_EQ(shown[5], "Appuyez sur une touche");
         EXPECT_EQ(radio.Stats().lines.back(), "S9FIN");
         if (esc) {
             EXPECT_EQ(radio.Stats().recordsStored - storedBefore, 10);

@@ -17,8 +17,9 @@ class DirectLine final : public link::SerialLine {
     bool Send(std::span<const std::uint8_t> bytes) override;
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
-    std::string DeviceName() const override { return "radiosim"; }
+    std::string DeviceName() const override { return deviceName; }
 
+    std::string deviceName = "radiosim";
     int opens = 0;                                 // calls of Open
     std::optional<link::PortFailure> openFailure;  // what Open answers, when set
     std::vector<std::size_t> batches;              // size of every batch sent
