@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "shell/program_state.h"
+#include "ui/screen.h"
 #include "ui/window.h"
 
 namespace tr8::shell {
@@ -20,12 +21,14 @@ ui::Window& ModelWindow() {
     return window;
 }
 
+// The text goes into the cells without moving the cursor: a text that reaches the window's last
+// column would otherwise wrap and scroll the one-row window blank.
 void WriteStatus(ui::Window& window, std::string_view text) {
     if (!window.isOpen) return;
     window.Activate();
     platform::GotoXY(2, 1);
-    platform::Write(text);
     platform::ClrEol();
+    ui::PutText(text);
 }
 
 }  // namespace

@@ -459,3 +459,35 @@ TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
     }
     EXPECT_EQ(names, std::vector<std::string>{"CONFIG.TR8"});
 }
+
+TEST_F(FileMenuTest, ControlCharactersOfAFileNameAreShownAsQuestionMarks) {
+    // A name with a line feed and an escape: written as they are, they would move the cursor
+    // out of the error box and the status line.
+    std::string bad = FormatImageText(SampleImage());
+    bad.insert(bad.find("\r\n") + 2, "deux\r\n");
+    scratch.Write("c/X\nY.TR8", bad);
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    const Held held = Now();
+    term.TypeKeys("C").TypeKeys("{Enter}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 20), "║ X?Y.TR8, ligne 2 :");
+        EXPECT_EQ(term.Text(6, 12, 30), " ce n'est pas un nombre : deux");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(Now(), held);
+    EXPECT_EQ(term.Cells(), before);
+
+    fs::remove(root / "c" / "X\nY.TR8");
+    scratch.Write(
+        "c/A\x1b"
+        "B.TR8",
+        FormatImageText(SampleImage()));
+    term.TypeKeys("C").TypeKeys("{Enter}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(image, SampleImage());
+    EXPECT_EQ(currentFileName, "A?B.TR8");
+}

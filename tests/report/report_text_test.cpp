@@ -135,8 +135,16 @@ TEST(ReportValues, FrequenciesAndNumbers) {
         const char* text;
     };
     const Case frequencies[] = {
-        {4513, 125, "451,3125"}, {1450, 50, "145,0050"}, {1465, 0, "146,50"},
-        {1465, 5, "146,5005"},   {100, 999, "10,0999"},
+        {4513, 125, "451,3125"},
+        {1450, 50, "145,0050"},
+        {1465, 0, "146,50"},
+        {1465, 5, "146,5005"},
+        {100, 999, "10,0999"},
+        // A file can hold a rest of 100 kHz or more, which the editor never gives: the printed
+        // frequency is still the one the two words make.
+        {1450, 1000, "145,10"},
+        {1450, 1250, "145,1250"},
+        {65534, 6553, "6554,0553"},
     };
     for (const Case& c : frequencies) EXPECT_EQ(FrequencyText(c.freq, c.fine), c.text);
     EXPECT_EQ(NumberText(7, 2), " 7");
