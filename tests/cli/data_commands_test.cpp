@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "config/config_file.h"
 #include "config/working_tables.h"
+#include "support/command_run.h"
 #include "support/scratch_dir.h"
 
 namespace tr8::cli {
@@ -19,18 +20,8 @@ namespace {
 using tr8::testing::ReadBytes;
 using tr8::testing::ScratchDir;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result Invoke(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = tr8::testing::CommandResult;
+using tr8::testing::InvokeCommand;
 
 // A configuration file as the tool writes it, whose channels hold values the channel editor
 // could not enter: a 10 Hz digit, a rest that is FFFFh, a frequency off the raster, CTCSS 200.
@@ -66,7 +57,7 @@ TEST(ChannelsCommands, ExportThenImportGivesBackTheSameFile) {
          {std::pair{OddFile(dir, "ODD.TR8"), std::string(",")},
           std::pair{OddFile(dir, "ODD.TR8"), std::string(";")},
           std::pair{OddFile(dir, "RAW.TR8", false), std::string(";")}}) {
-        const Result exported = Invoke({"channels", "export", file, "--sep", separator});
+        const Result exported = InvokeCommand({"channels", "export", file, "--sep", separator});
         ASSERT_EQ(exported.code, 0) << exported.err;
         EXPECT_EQ(exported.err, "");
         EXPECT_NE(exported.out.find("\r\n3" + separator + "466" + (separator == ";" ? "," : ".") +
@@ -75,7 +66,7 @@ TEST(ChannelsCommands, ExportThenImportGivesBackTheSameFile) {
             << exported.out;
         const std::string csv = dir.Write("plan.csv", exported.out).string();
         const std::string out = (dir / "OUT.TR8").string();
-        const Result imported = Invoke({"channels", "import", file, csv, out});
+        const Result imported = InvokeCommand({"channels", "import", file, csv, out});
         ASSERT_EQ(imported.code, 0) << imported.err;
         EXPECT_EQ(imported.err, "");
         EXPECT_EQ(ReadBytes(out), ReadBytes(file)) << separator;
@@ -91,14 +82,14 @@ TEST(ChannelsCommands, ImportTakesASpreadsheetAndDiffShowsWhatChanged) {
                                       "12;451,3;451,3;\r\n")
                                 .string();
     const std::string out = (dir / "NEW.TR8").string();
-    const Result imported = Invoke({"channels", "import", file, csv, out});
+    const Result imported = InvokeCommand({"channels", "import", file, csv, out});
     ASSERT_EQ(imported.code, 0) << imported.err;
     EXPECT_EQ(imported.err, "tr8: " + csv + ":1: colonne inconnue ignorée : « site »\n");
     const config::WorkingTables tables = Load(out);
     EXPECT_EQ(tables.channels[3], (config::ChannelRecord{true, 1460, 125, 1460, 125, 200, 200}));
     EXPECT_EQ(tables.channelCount, 12);
 
-    const Result diff = Invoke({"diff", file, out});
+    const Result diff = InvokeCommand({"diff", file, out});
     EXPECT_EQ(diff.code, 1);
     EXPECT_EQ(diff.out,
               "Nombre de canaux : 3 -> 12\n"
@@ -119,7 +110,7 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
                                       "3,,99\n")
                                 .string();
     const std::string fresh = (dir / "NEW.TR8").string();
-    const Result refused = Invoke({"channels", "import", file, csv, fresh});
+    const Result refused = InvokeCommand({"channels", "import", file, csv, fresh});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
@@ -136,12 +127,12 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
 
     // Over an existing file: it stays as it was.
     const std::string before = ReadBytes(file);
-    const Result over = Invoke({"channels", "import", file, csv, file});
+    const Result over = InvokeCommand({"channels", "import", file, csv, file});
     EXPECT_EQ(over.code, 1);
     EXPECT_EQ(ReadBytes(file), before);
 
     const std::string missing = (dir / "none.csv").string();
-    const Result unread = Invoke({"channels", "import", file, missing, fresh});
+    const Result unread = InvokeCommand({"channels", "import", file, missing, fresh});
     EXPECT_EQ(unread.code, 1);
     EXPECT_TRUE(unread.err.starts_with("tr8: " + missing + ": lecture impossible : "))
         << unread.err;
@@ -151,15 +142,15 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
 TEST(DumpCommand, TheSameFileGivesTheSameText) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
-    const Result first = Invoke({"dump", file});
-    const Result second = Invoke({"dump", file});
+    const Result first = InvokeCommand({"dump", file});
+    const Result second = InvokeCommand({"dump", file});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err, "");
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("\"txCtcss\": 200"), std::string::npos);
 
     const std::string bad = dir.Write("BAD.TR8", "1\nx\n").string();
-    const Result refused = Invoke({"dump", bad});
+    const Result refused = InvokeCommand({"dump", bad});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "tr8: " + bad + ":2: ce n'est pas un nombre : x\n");
@@ -168,16 +159,16 @@ TEST(DumpCommand, TheSameFileGivesTheSameText) {
 TEST(DiffCommand, ExitCodesSayEqualDifferentOrTrouble) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
-    const Result same = Invoke({"diff", file, file});
+    const Result same = InvokeCommand({"diff", file, file});
     EXPECT_EQ(same.code, 0);
     EXPECT_EQ(same.out, "");
 
     const std::string missing = (dir / "NONE.TR8").string();
-    const Result trouble = Invoke({"diff", file, missing});
+    const Result trouble = InvokeCommand({"diff", file, missing});
     EXPECT_EQ(trouble.code, 2);
     EXPECT_EQ(trouble.out, "");
     EXPECT_TRUE(trouble.err.starts_with("tr8: " + missing + ": lecture impossible")) << trouble.err;
-    EXPECT_EQ(Invoke({"diff", file}).code, 2);
+    EXPECT_EQ(InvokeCommand({"diff", file}).code, 2);
 }
 
 TEST(DataCommands, UsageAndHelpWithAnExample) {
@@ -200,23 +191,23 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
          "usage : tr8 [OPTIONS] diff A B",
          "exemple : tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
     };
-    const Result all = Invoke({"--help"});
+    const Result all = InvokeCommand({"--help"});
     for (const Case& c : cases) {
-        const Result help = Invoke(c.help);
+        const Result help = InvokeCommand(c.help);
         EXPECT_EQ(help.code, 0);
         EXPECT_TRUE(help.out.starts_with(c.usage + "\n")) << help.out;
         EXPECT_NE(help.out.find("\n" + c.example + "\n"), std::string::npos) << help.out;
         EXPECT_NE(all.out.find("      " + c.example + "\n"), std::string::npos) << c.example;
     }
 
-    const Result both = Invoke({"channels", "--help"});
+    const Result both = InvokeCommand({"channels", "--help"});
     EXPECT_EQ(both.code, 0);
     EXPECT_NE(both.out.find("channels export"), std::string::npos);
     EXPECT_NE(both.out.find("channels import"), std::string::npos);
 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"channels"}, {"channels", "list"}}) {
-        const Result r = Invoke(args);
+        const Result r = InvokeCommand(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err,
                   "tr8: « channels » demande une sous-commande : export, import\n"
@@ -228,7 +219,7 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
                                                  {"channels", "import", "A.TR8", "B.csv"},
                                                  {"dump", "A.TR8", "B.TR8"},
                                                  {"diff", "A", "B", "--quiet"}}) {
-        const Result r = Invoke(args);
+        const Result r = InvokeCommand(args);
         EXPECT_EQ(r.code, 2) << args.back();
         EXPECT_NE(r.err.find("\nusage : tr8 [OPTIONS] "), std::string::npos) << r.err;
     }

@@ -9,6 +9,7 @@
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "report/report_text.h"
+#include "support/command_run.h"
 #include "support/scratch_dir.h"
 
 namespace tr8::cli {
@@ -16,18 +17,8 @@ namespace {
 
 using tr8::testing::ScratchDir;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Result Invoke(std::vector<std::string> args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = Run(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using Result = tr8::testing::CommandResult;
+using tr8::testing::InvokeCommand;
 
 config::Image SampleImage() {
     config::WorkingTables tables = config::StartupTables();
@@ -49,7 +40,7 @@ TEST(ReportCommand, WritesTheReportOfTheFileUnderItsOwnName) {
     config::WorkingTables tables = config::StartupTables();
     config::DecodeImage(image, tables);
 
-    const Result utf8 = Invoke({"report", file.string(), "--serial", "012345"});
+    const Result utf8 = InvokeCommand({"report", file.string(), "--serial", "012345"});
     EXPECT_EQ(utf8.code, 0);
     EXPECT_EQ(utf8.err, "");
     EXPECT_EQ(utf8.out, platform::Cp437ToUtf8(report::ReportText(tables, "ESSAI.TR8", "012345")));
@@ -60,10 +51,10 @@ TEST(ReportCommand, WritesTheReportOfTheFileUnderItsOwnName) {
                              "               ║         n°: 012345      ║\r\n"));
     EXPECT_NE(utf8.out.find("\r\nNombre de canaux  :  2\r\n"), std::string::npos);
 
-    const Result raw = Invoke({"report", file.string(), "--cp437"});
+    const Result raw = InvokeCommand({"report", file.string(), "--cp437"});
     EXPECT_EQ(raw.code, 0) << raw.err;
     EXPECT_EQ(raw.out, report::ReportText(tables, "ESSAI.TR8", ""));
-    const Result rawAfter = Invoke({"report", "--serial=999999", "--cp437", file.string()});
+    const Result rawAfter = InvokeCommand({"report", "--serial=999999", "--cp437", file.string()});
     EXPECT_EQ(rawAfter.out, report::ReportText(tables, "ESSAI.TR8", "999999"));
 }
 
@@ -82,7 +73,7 @@ TEST(ReportCommand, SerialNumberMustBeSixDigits) {
         {"report", file.string(), "--utf16"},
     };
     for (const auto& args : usages) {
-        const Result r = Invoke(args);
+        const Result r = InvokeCommand(args);
         EXPECT_EQ(r.code, 2) << args.back();
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.starts_with("tr8: ")) << r.err;
@@ -93,12 +84,12 @@ TEST(ReportCommand, SerialNumberMustBeSixDigits) {
 TEST(ReportCommand, DamagedOrMissingFileFailsNamingTheLine) {
     ScratchDir dir;
     const auto bad = dir.Write("ABIME.TR8", "1\r\n2\r\nx3\r\n");
-    const Result damaged = Invoke({"report", bad.string()});
+    const Result damaged = InvokeCommand({"report", bad.string()});
     EXPECT_EQ(damaged.code, 1);
     EXPECT_EQ(damaged.out, "");
     EXPECT_EQ(damaged.err, "tr8: " + bad.string() + ":3: ce n'est pas un nombre : x3\n");
 
-    const Result missing = Invoke({"report", (dir / "ABSENT.TR8").string()});
+    const Result missing = InvokeCommand({"report", (dir / "ABSENT.TR8").string()});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_TRUE(

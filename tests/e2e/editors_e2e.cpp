@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
@@ -17,7 +18,7 @@ class EditorsE2e : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-        tr8 = std::make_unique<TmuxSession>(scratch.Path(), Quote(kBinary));
+        tr8 = std::make_unique<TmuxSession>(scratch.path(), Quote(kBinary));
         ASSERT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
         ASSERT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
@@ -40,13 +41,13 @@ class EditorsE2e : public ::testing::Test {
     std::string Report(const std::string& file) {
         int status = -1;
         const std::string text = RunCommand(
-            "cd " + Quote(scratch.Path().string()) + " && " + Quote(kBinary) + " report " + file,
+            "cd " + Quote(scratch.path().string()) + " && " + Quote(kBinary) + " report " + file,
             &status);
         EXPECT_EQ(status, 0);
         return text;
     }
 
-    ScratchDirectory scratch;
+    testing::ScratchDir scratch;
     std::unique_ptr<TmuxSession> tr8;
 };
 

@@ -8,19 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
 namespace {
 
 const std::string kBinary = TR8_BINARY;
-
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class FilesE2e : public ::testing::Test {
   protected:
@@ -30,7 +24,7 @@ class FilesE2e : public ::testing::Test {
 
     std::unique_ptr<TmuxSession> StartTr8(const std::string& arguments = "") {
         auto tr8 = std::make_unique<TmuxSession>(
-            scratch.Path(), "XDG_CONFIG_HOME=" + Quote((scratch.Path() / "config").string()) + " " +
+            scratch.path(), "XDG_CONFIG_HOME=" + Quote((scratch.path() / "config").string()) + " " +
                                 Quote(kBinary) + " " + arguments);
         EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
@@ -38,7 +32,7 @@ class FilesE2e : public ::testing::Test {
         return tr8;
     }
 
-    ScratchDirectory scratch;
+    testing::ScratchDir scratch;
 };
 
 TEST_F(FilesE2e, SaveLeaveStartAgainAndLoad) {
@@ -61,9 +55,9 @@ TEST_F(FilesE2e, SaveLeaveStartAgainAndLoad) {
         tr8->Press({"N", "Escape", "Right", "Right", "Right", "S"});
         EXPECT_EQ(tr8->WaitForExit(), 0);
     }
-    ASSERT_TRUE(std::filesystem::exists(scratch.Path() / "ATELIER.TR8"));
+    ASSERT_TRUE(std::filesystem::exists(scratch.path() / "ATELIER.TR8"));
     int status = -1;
-    RunCommand(Quote(kBinary) + " check " + Quote((scratch.Path() / "ATELIER.TR8").string()),
+    RunCommand(Quote(kBinary) + " check " + Quote((scratch.path() / "ATELIER.TR8").string()),
                &status);
     EXPECT_EQ(status, 0);
 
@@ -79,7 +73,7 @@ TEST_F(FilesE2e, SaveLeaveStartAgainAndLoad) {
 }
 
 TEST_F(FilesE2e, PrintToAFileGivesTheTextOfTheReportCommand) {
-    const auto paper = scratch.Path() / "paper.txt";
+    const auto paper = scratch.path() / "paper.txt";
     auto tr8 = StartTr8("--printer " + Quote(paper.string()));
     tr8->Press({"Right", "Enter", "I"});
     ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
@@ -90,12 +84,12 @@ TEST_F(FilesE2e, PrintToAFileGivesTheTextOfTheReportCommand) {
     EXPECT_EQ(tr8->WaitForExit(), 0);
 
     std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
-                               scratch.Path() / "PROGDEF.TR8");
+                               scratch.path() / "PROGDEF.TR8");
     const std::string expected =
-        RunCommand("cd " + Quote(scratch.Path().string()) + " && " + Quote(kBinary) +
+        RunCommand("cd " + Quote(scratch.path().string()) + " && " + Quote(kBinary) +
                    " report PROGDEF.TR8 --serial 123456 --cp437");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Slurp(paper), expected);
+    EXPECT_EQ(testing::ReadBytes(paper), expected);
 }
 
 TEST_F(FilesE2e, ColoursAndPortSavedAndFoundAtTheNextStart) {
@@ -109,9 +103,9 @@ TEST_F(FilesE2e, ColoursAndPortSavedAndFoundAtTheNextStart) {
         tr8->Press({"Escape", "Right", "S"});
         EXPECT_EQ(tr8->WaitForExit(), 0);
     }
-    const auto saved = scratch.Path() / "config" / "tr8" / "OPTION.8TR";
+    const auto saved = scratch.path() / "config" / "tr8" / "OPTION.8TR";
     ASSERT_TRUE(std::filesystem::exists(saved));
-    std::istringstream lines(Slurp(saved));
+    std::istringstream lines(testing::ReadBytes(saved));
     std::vector<int> values;
     for (int v; lines >> v;) values.push_back(v);
     ASSERT_EQ(values.size(), 23U);
@@ -137,7 +131,7 @@ namespace tr8::e2e {
 namespace {
 
 TEST_F(FilesE2e, EscOutOfEveryQuestionChangesNothing) {
-    const auto paper = scratch.Path() / "paper.txt";
+    const auto paper = scratch.path() / "paper.txt";
     auto tr8 = StartTr8("--printer " + Quote(paper.string()));
     const auto before = tr8->Screen();
     // Loading: Esc in the file picker.
@@ -165,17 +159,17 @@ TEST_F(FilesE2e, EscOutOfEveryQuestionChangesNothing) {
     tr8->Press({"S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(".exit-", 0) != 0) files.push_back(name);
     }
     EXPECT_EQ(files, std::vector<std::string>{"paper.txt"});
-    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "config"));
-    EXPECT_EQ(Slurp(paper).find("n\xF8:"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "config"));
+    EXPECT_EQ(testing::ReadBytes(paper).find("n\xF8:"), std::string::npos);
 }
 
 TEST_F(FilesE2e, DriveAGivenOnTheCommandLineIsOfferedAndLoadedFrom) {
-    const auto driveA = scratch.Path() / "stick";
+    const auto driveA = scratch.path() / "stick";
     std::filesystem::create_directory(driveA);
     std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
                                driveA / "Client.tr8");

@@ -12,6 +12,7 @@
 #include "config/working_tables.h"
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
@@ -37,7 +38,7 @@ class LinkE2e : public ::testing::Test {
         std::size_t count = 0;
         std::error_code error;
         for ([[maybe_unused]] const auto& entry :
-             std::filesystem::directory_iterator(scratch.Path() / "data/tr8/backups", error))
+             std::filesystem::directory_iterator(scratch.path() / "data/tr8/backups", error))
             ++count;
         return count;
     }
@@ -52,7 +53,7 @@ class LinkE2e : public ::testing::Test {
     std::mutex mutex;
     std::condition_variable programmedSignal;
     int programmings = 0;
-    ScratchDirectory scratch;
+    testing::ScratchDir scratch;
     radiosim::RadioSim radio;
     radiosim::PtyRadio pty{radio};
 };
@@ -61,7 +62,7 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
     const auto progdef =
         config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
     ASSERT_TRUE(progdef);
-    TmuxSession tr8(scratch.Path(), "XDG_DATA_HOME=" + Quote((scratch.Path() / "data").string()) +
+    TmuxSession tr8(scratch.path(), "XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) +
                                         " " + Quote(kBinary) + " --com1 " + Quote(pty.SlavePath()));
     ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
     tr8.Send("Enter");
@@ -110,7 +111,7 @@ TEST_F(LinkE2e, ARefusedRecordDuringLectureShowsTheFailureBox) {
         r.Faults().badChecksumRecord = 20;
         return 0;
     });
-    TmuxSession tr8(scratch.Path(), "XDG_DATA_HOME=" + Quote((scratch.Path() / "data").string()) +
+    TmuxSession tr8(scratch.path(), "XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) +
                                         " " + Quote(kBinary) + " --com1 " + Quote(pty.SlavePath()));
     ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
     tr8.Send("Enter");

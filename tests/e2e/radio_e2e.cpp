@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "config/config_file.h"
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
@@ -28,8 +29,8 @@ class RadioE2e : public ::testing::Test {
     std::unique_ptr<TmuxSession> StartRadio(const std::string& arguments) {
 #ifdef TR8_RADIOSIM
         auto radio = std::make_unique<TmuxSession>(
-            scratch.Path(), Quote(TR8_RADIOSIM) + " --link radio " + arguments);
-        for (int i = 0; i < 250 && !std::filesystem::exists(scratch.Path() / "radio"); ++i) {
+            scratch.path(), Quote(TR8_RADIOSIM) + " --link radio " + arguments);
+        for (int i = 0; i < 250 && !std::filesystem::exists(scratch.path() / "radio"); ++i) {
             radio->WaitFor("\x01", 20);
         }
         return radio;
@@ -41,7 +42,7 @@ class RadioE2e : public ::testing::Test {
 
     // Starts tr8 on the simulated radio and goes to the bar.
     std::unique_ptr<TmuxSession> StartTr8() {
-        auto tr8 = std::make_unique<TmuxSession>(scratch.Path(),
+        auto tr8 = std::make_unique<TmuxSession>(scratch.path(),
                                                  Quote(kBinary) + " --com1 radio 2>err.txt");
         EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
@@ -49,7 +50,7 @@ class RadioE2e : public ::testing::Test {
         return tr8;
     }
 
-    ScratchDirectory scratch;
+    testing::ScratchDir scratch;
 };
 
 TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
@@ -62,7 +63,7 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
 
     // The radio now holds the default configuration in every word programming sends.
-    const auto sent = config::ReadImageFile(scratch.Path() / "memory.TR8");
+    const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
     const auto shipped =
         config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
     ASSERT_TRUE(sent.has_value());
@@ -82,7 +83,7 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
 
     // The same radio verified from the shell.
     int status = -1;
-    RunCommand("cd " + Quote(scratch.Path().string()) + " && " + Quote(kBinary) + " verify " +
+    RunCommand("cd " + Quote(scratch.path().string()) + " && " + Quote(kBinary) + " verify " +
                    Quote(TR8_SOURCE_DIR "/data/PROGDEF.TR8") + " --port radio 2>&1",
                &status);
     EXPECT_EQ(status, 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
@@ -18,12 +19,12 @@ class StartupE2e : public ::testing::Test {
     void SetUp() override {
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
-    ScratchDirectory scratch;
+    testing::ScratchDir scratch;
 };
 
 TEST_F(StartupE2e, PreliminaryHelpBarStatusLineAndSortie) {
     // The terminal settings before and after the run are compared by the shell in the pane.
-    TmuxSession tr8(scratch.Path(), "s=$(stty -g); " + Quote(kBinary) +
+    TmuxSession tr8(scratch.path(), "s=$(stty -g); " + Quote(kBinary) +
                                         "; c=$?; [ \"$s\" = \"$(stty -g)\" ] && echo TERMINAL-OK; "
                                         "(exit $c)");
     ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
@@ -54,7 +55,7 @@ TEST_F(StartupE2e, PreliminaryHelpBarStatusLineAndSortie) {
 }
 
 TEST_F(StartupE2e, ColoursReachTheTerminal) {
-    TmuxSession tr8(scratch.Path(), Quote(kBinary));
+    TmuxSession tr8(scratch.path(), Quote(kBinary));
     ASSERT_TRUE(tr8.WaitFor("AIDE"));
     tr8.Send("Enter");
     ASSERT_TRUE(tr8.WaitFor("Personnalisa."));
@@ -70,10 +71,10 @@ TEST_F(StartupE2e, ColoursReachTheTerminal) {
 
 TEST_F(StartupE2e, MissingDefaultConfigurationEndsWithAMessage) {
     // A copy of the program without its data files beside it finds no PROGDEF.TR8.
-    const auto lonely = scratch.Path() / "bin";
+    const auto lonely = scratch.path() / "bin";
     std::filesystem::create_directory(lonely);
     std::filesystem::copy_file(kBinary, lonely / "tr8");
-    const auto work = scratch.Path() / "work";
+    const auto work = scratch.path() / "work";
     std::filesystem::create_directory(work);
     std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "tr8aide.hlp",
                                work / "tr8aide.hlp");
@@ -88,10 +89,10 @@ TEST_F(StartupE2e, MissingDefaultConfigurationEndsWithAMessage) {
 }
 
 TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {
-    const auto lonely = scratch.Path() / "bin";
+    const auto lonely = scratch.path() / "bin";
     std::filesystem::create_directory(lonely);
     std::filesystem::copy_file(kBinary, lonely / "tr8");
-    const auto work = scratch.Path() / "work";
+    const auto work = scratch.path() / "work";
     std::filesystem::create_directory(work);
     std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
                                work / "progdef.tr8");

@@ -51,17 +51,6 @@ class TmuxSession {
     std::filesystem::path exitFile_;
 };
 
-// A fresh scratch directory removed at the end of the test.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Runs a command through sh and answers its standard output; `status` gets the exit code.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
