@@ -35,38 +35,6 @@ bool NextLine(std::streambuf& in, std::string& line) {
     return any;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-// The file called `name` without regard to case in `directory`, if there is one. Kept behind
-// this one function: it is the data-file look-up the whole program shares.
-std::optional<std::filesystem::path> FindInDirectory(const std::filesystem::path& directory,
-                                                     std::string_view name) {
-    std::error_code ec;
-    std::filesystem::directory_iterator it(directory, ec);
-    if (ec) return std::nullopt;
-    std::optional<std::filesystem::path> best;
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        const std::string entryName = it->path().filename().string();
-        if (!SameNameIgnoringCase(entryName, name)) continue;
-        std::error_code statusError;
-        // Only a regular file (or a link to one) can be read to its end: a directory, a pipe
-        // or a device of that name would fail or block.
-        if (!std::filesystem::is_regular_file(it->status(statusError)) || statusError) continue;
-        if (entryName == name) return it->path();
-        if (!best || entryName < best->filename().string()) best = it->path();
-    }
-    return best;
-}
-
 }  // namespace
 
 HelpText ReadTopic(std::istream& file, std::string_view topic) {
@@ -99,13 +67,11 @@ HelpLocation DefaultHelpLocation() {
 }
 
 std::optional<std::filesystem::path> FindHelpFile(const HelpLocation& location) {
-    if (!location.startDirectory.empty()) {
-        if (auto found = FindInDirectory(location.startDirectory, HelpFileName)) return found;
-    }
-    for (const auto& directory : location.dataDirectories) {
-        if (auto found = FindInDirectory(directory, HelpFileName)) return found;
-    }
-    return std::nullopt;
+    std::vector<std::filesystem::path> directories;
+    if (!location.startDirectory.empty()) directories.push_back(location.startDirectory);
+    directories.insert(directories.end(), location.dataDirectories.begin(),
+                       location.dataDirectories.end());
+    return platform::FindFileIn(HelpFileName, directories);
 }
 
 bool HelpFileAvailable(const HelpLocation& location) {

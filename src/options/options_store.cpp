@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace tr8::options {
 
 namespace fs = std::filesystem;
@@ -20,16 +22,6 @@ namespace {
 
 // More than any options file holds; a stray large file is not read whole.
 constexpr std::size_t kMaxReadBytes = 64 * 1024;
-
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiUpper(x) == AsciiUpper(y);
-           });
-}
 
 std::optional<std::string> ReadStart(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,21 +90,7 @@ OptionsPlaces PlacesFromEnvironment(fs::path startDirectory) {
 }
 
 std::optional<fs::path> FindFileIgnoringCase(const fs::path& directory, std::string_view name) {
-    std::error_code error;
-    fs::directory_iterator it(directory, error);
-    if (error) return std::nullopt;
-    std::vector<fs::path> matches;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        const fs::path& path = it->path();
-        if (!SameIgnoringCase(path.filename().string(), name)) continue;
-        std::error_code statError;
-        if (!fs::is_regular_file(path, statError)) continue;
-        if (path.filename() == name) return path;
-        matches.push_back(path);
-    }
-    if (matches.empty()) return std::nullopt;
-    return *std::min_element(matches.begin(), matches.end());
+    return platform::FindFileIn(name, {directory});
 }
 
 std::size_t LoadOptionValues(OptionsFile& file, OptionValues& values) {

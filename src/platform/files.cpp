@@ -52,11 +52,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// A file that can be opened by that name: anything but a directory (links followed).
+// A file that can be read to its end by that name: a regular file (links followed). A directory,
+// a pipe or a device of that name would fail or block the reader.
 bool IsCandidate(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
+    return !error && fs::is_regular_file(status);
 }
 
 }  // namespace

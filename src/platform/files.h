@@ -22,8 +22,8 @@ std::optional<std::filesystem::path> ExecutableDirectory();
 // data/ copy next to an uninstalled executable, then the installed data directory.
 std::vector<std::filesystem::path> DataDirectories();
 
-// The first file named `name` (compared without regard to ASCII case; an exact match wins in a
-// directory) in the given directories, in order; nothing when none has it.
+// The first regular file named `name` (compared without regard to ASCII case; an exact match wins
+// in a directory) in the given directories, in order; nothing when none has it.
 std::optional<std::filesystem::path> FindFileIn(std::string_view name,
                                                 const std::vector<std::filesystem::path>& dirs);
 // The start directory, then DataDirectories(): where FindDataFile looks, in order.

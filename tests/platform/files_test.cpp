@@ -37,6 +37,15 @@ TEST(Files, FindFileInMatchesTheNameWithoutRegardToCase) {
     EXPECT_EQ(FindFileIn("tr8aide.hlp", {a / "none", b.path()}), b / "tr8aide.hlp");
 }
 
+TEST(Files, FindFileInPassesOverAPipeOfThatName) {
+    // Reading a pipe would wait for a writer that never comes.
+    ScratchDir a;
+    ScratchDir b;
+    ASSERT_EQ(::mkfifo((a / "PROGDEF.TR8").c_str(), 0600), 0);
+    b.Write("progdef.tr8", "");
+    EXPECT_EQ(FindFileIn("PROGDEF.TR8", {a.path(), b.path()}), b / "progdef.tr8");
+}
+
 TEST(Files, PathExistsForAnythingAtThePath) {
     ScratchDir dir;
     EXPECT_FALSE(PathExists(dir / "x"));
