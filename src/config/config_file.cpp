@@ -8,6 +8,7 @@
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 
 namespace tr8::config {
 
@@ -136,61 +137,19 @@ Expected<Image, FileError> Parse(Source& source) {
     return image;
 }
 
-// A system error in French, as a user would want to read it.
-std::string DescribeSystemError(int error) {
-    switch (error) {
-        case 0:
-            return "erreur inconnue";
-        case ENOENT:
-            return platform::Text("fichier ou répertoire introuvable"_cp);
-        case EACCES:
-        case EPERM:
-            return platform::Text("accès refusé"_cp);
-        case EISDIR:
-            return platform::Text("c'est un répertoire"_cp);
-        case ENOTDIR:
-            return platform::Text("un élément du chemin n'est pas un répertoire"_cp);
-        case ENOSPC:
-            return "disque plein";
-        case EDQUOT:
-            return platform::Text("quota disque dépassé"_cp);
-        case EROFS:
-            return "support en lecture seule";
-        case EIO:
-            return platform::Text("erreur d'entrée-sortie"_cp);
-        case ENAMETOOLONG:
-            return "nom trop long";
-        case EMFILE:
-        case ENFILE:
-            return "trop de fichiers ouverts";
-        default:
-            return platform::Text("erreur système "_cp) + std::to_string(error);
-    }
-}
-
-// A token from a file as it may be shown: control bytes, which a terminal would obey, become "?".
-std::string Shown(std::string_view token) {
-    std::string shown(token);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::string DescribeFileError(const FileError& error) {
     switch (error.kind) {
         case FileErrorKind::CannotOpen:
-            return "lecture impossible : " + DescribeSystemError(error.systemError);
+            return "lecture impossible : " + platform::SystemErrorText(error.systemError);
         case FileErrorKind::NotANumber:
-            return "ce n'est pas un nombre : " + Shown(error.token);
+            return "ce n'est pas un nombre : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::OutOfRange:
-            return "nombre hors limites : " + Shown(error.token);
+            return "nombre hors limites : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::CannotWrite:
             return platform::Text("écriture impossible : "_cp) +
-                   DescribeSystemError(error.systemError);
+                   platform::SystemErrorText(error.systemError);
     }
     return "erreur inconnue";
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/system_text.h"
+
 using namespace tr8::platform;
 using namespace tr8::platform::literals;
 
@@ -36,4 +40,13 @@ TEST(Cp437, UnknownAndMalformedUtf8BecomesQuestionMark) {
     EXPECT_EQ(Utf8ToCp437("\xFF"
                           "x"),
               "?x");
+}
+
+TEST(SystemText, ErrorsAreFrenchAndControlBytesAreShownAsQuestionMarks) {
+    EXPECT_EQ(SystemErrorText(ENOSPC), "disque plein");
+    EXPECT_EQ(SystemErrorText(EISDIR), "c'est un r\x82pertoire");
+    EXPECT_EQ(SystemErrorText(std::make_error_code(std::errc::permission_denied)),
+              "acc\x8As refus\x82");
+    EXPECT_EQ(SystemErrorText(4095), "erreur syst\x8Ame 4095");
+    EXPECT_EQ(WithoutControlBytes("a\x1b[2Jb\nc\x7f\x82"), "a?[2Jb?c?\x82");
 }

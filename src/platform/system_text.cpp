@@ -1,0 +1,76 @@
+#include "platform/system_text.h"
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+
+namespace tr8::platform {
+
+using namespace literals;
+
+std::string SystemErrorText(int error) {
+    switch (error) {
+        case 0:
+            return "erreur inconnue";
+        case ENOENT:
+            return Text("fichier ou répertoire introuvable"_cp);
+        case EACCES:
+        case EPERM:
+            return Text("accès refusé"_cp);
+        case EISDIR:
+            return Text("c'est un répertoire"_cp);
+        case ENOTDIR:
+            return Text("un élément du chemin n'est pas un répertoire"_cp);
+        case ENOSPC:
+            return "disque plein";
+        case EDQUOT:
+            return Text("quota disque dépassé"_cp);
+        case EROFS:
+            return "support en lecture seule";
+        case EIO:
+            return Text("erreur d'entrée-sortie"_cp);
+        case ENAMETOOLONG:
+            return "nom trop long";
+        case EMFILE:
+        case ENFILE:
+            return "trop de fichiers ouverts";
+        case EBUSY:
+            return Text("occupé par un autre programme"_cp);
+        case ENODEV:
+        case ENXIO:
+            return Text("périphérique absent"_cp);
+        case EXDEV:
+            return Text("pas sur le même support"_cp);
+        case ELOOP:
+            return "trop de liens symboliques";
+        case EEXIST:
+            return Text("existe déjà"_cp);
+        case ENOMEM:
+            return Text("mémoire insuffisante"_cp);
+        case ETXTBSY:
+            return Text("fichier en cours d'utilisation"_cp);
+        case EFBIG:
+            return "fichier trop grand";
+        case EINVAL:
+            return Text("opération refusée par le système"_cp);
+        case ETIMEDOUT:
+            return Text("délai dépassé"_cp);
+        default:
+            return Text("erreur système "_cp) + std::to_string(error);
+    }
+}
+
+std::string SystemErrorText(const std::error_code& error) {
+    return SystemErrorText(error.value());
+}
+
+std::string WithoutControlBytes(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+}  // namespace tr8::platform

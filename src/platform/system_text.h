@@ -1,0 +1,21 @@
+#pragma once
+
+// Texts the platform gives the rest of the program: an operating-system error in French, and a
+// name from outside (a file name, a cell of a file) made safe to show on a screen or a terminal.
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tr8::platform {
+
+// An errno value in French, CP437, as a user would want to read it ("disque plein",
+// "accès refusé"); an unusual value is "erreur système N". Never the English strerror text.
+std::string SystemErrorText(int error);
+std::string SystemErrorText(const std::error_code& error);
+
+// CP437 text with every control byte (below 20h, and 7Fh), which a console or a terminal would
+// obey, shown as "?". A line feed in a file name can then never move a cursor out of its box.
+std::string WithoutControlBytes(std::string_view text);
+
+}  // namespace tr8::platform
