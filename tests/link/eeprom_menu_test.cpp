@@ -157,11 +157,12 @@ TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
 
 TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     // Wrapped, this text ends in its longest line, on the box's last row.
-    line->openFailure = PortFailure{PortError::NotFound, "/tmp/rl/nonexistent", 2};
+    const std::string device = "/tmp/" + std::string(35, 'r');
+    line->openFailure = PortFailure{PortError::NotFound, device, 2};
     const std::string side = "║";
     std::vector<std::string> rows;
     term.Then([&] {
-        for (int y = 6; y <= 9; ++y) {
+        for (int y = 6; y <= 10; ++y) {
             const std::string row = term.Row(y);
             const auto left = row.find(side);
             const auto right = row.rfind(side);
@@ -172,11 +173,12 @@ TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     });
     term.TypeKeys("x");
     Run();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_NE(rows[0].find(" erreur "), std::string::npos) << rows[0];
-    EXPECT_EQ(rows[1], "/tmp/rl/nonexistent : port introuvable ; branchez");
-    EXPECT_EQ(rows[2], "l'adaptateur série ou indiquez le port avec --com1 ou --com2");
-    EXPECT_NE(rows[3].find("╚"), std::string::npos) << rows[3];
+    EXPECT_EQ(rows[1], device + " : port introuvable");
+    EXPECT_EQ(rows[2], "; branchez l'adaptateur série ou indiquez le port avec");
+    EXPECT_EQ(rows[3], "--com1 ou --com2 ; tr8 ports liste les ports série présents");
+    EXPECT_NE(rows[4].find("╚"), std::string::npos) << rows[4];
 }
 
 TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {
