@@ -24,6 +24,9 @@ namespace {
 
 constexpr std::uint8_t kProgressBackground = 15;
 constexpr std::uint8_t kProgressText = 0;
+constexpr std::string_view kProgramHint =
+    "\x00"
+    "Esc\x01: abandon de la programmation"_cp;
 
 // The exchange's time, keyboard and dots on the program's terminal. Waits go through the
 // terminal, so the screen is shown before each and the keyboard and the serial line are watched
@@ -149,6 +152,29 @@ void Backup(EepromContext& context, const config::Image& image, BackupOperation 
     if (!result.path) problems = Wrap(result.error, 60);
 }
 
+// The progress window of an entry (interior columns left..right, rows y + 2 .. y + 4) with its
+// hint line and its first line of text; the progress dots follow on the next lines.
+class ProgressWindow {
+  public:
+    ProgressWindow(std::int16_t left, std::int16_t right, std::int16_t y, std::string_view hint,
+                   std::string_view text)
+        : window_(left, Column(y + 2), right, Column(y + 4), true, true, true, false,
+                  kProgressBackground, kProgressText),
+          hint_(hint) {
+        window_.Activate();
+        platform::Write(text);
+        NewLine();
+    }
+    void Close() {
+        hint_.Done();
+        window_.Done();
+    }
+
+  private:
+    ui::Window window_;
+    ui::MessageLine hint_;
+};
+
 // The one-row notice under a progress window for two seconds, as the verification shows success.
 void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
     // One column wider than the text: a write that ends on the last column of a one-row window
@@ -248,14 +274,8 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     // The shipped default would overwrite what the radio holds beyond the settings with the
     // erased state: a radio is programmed with it only when the user says so.
     if (config::NeverReadFromRadio(context.image) && !AskProgramUnread()) return;
-    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la programmation"_cp);
-    window.Activate();
-    platform::Write("programmation en cours"_cp);
-    NewLine();
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint,
+                          "programmation en cours"_cp);
     std::vector<std::string> backupProblem;
     Backup(context, context.image, BackupOperation::Program, backupProblem);
 
@@ -266,19 +286,14 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     const LinkResult result = exchange.ProgramRadio(context.image);
     if (!result.Ok()) ShowFailure(result);
     if (!backupProblem.empty()) ShowAlert(backupProblem);
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 2), Column(y + 2), Column(x + 16), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la lecture"_cp);
-    window.Activate();
-    platform::Write("lecture en cours"_cp);
-    NewLine();
+    ProgressWindow window(Column(x - 2), Column(x + 16), y,
+                          "\x00"
+                          "Esc\x01: abandon de la lecture"_cp,
+                          "lecture en cours"_cp);
     context.port.ClearQueue(context.port.ReceiveQueue());
 
     // The read goes into a copy: words the radio does not send keep their values, and the
@@ -298,19 +313,14 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         ShowFailure(result);
     }
     if (!backupProblem.empty()) ShowAlert(backupProblem);
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la vérification"_cp);
-    window.Activate();
-    platform::Write(" Vérification en cours"_cp);
-    NewLine();
+    ProgressWindow window(Column(x - 5), Column(x + 21), y,
+                          "\x00"
+                          "Esc\x01: abandon de la vérification"_cp,
+                          " Vérification en cours"_cp);
     config::EncodeImage(context.tables, context.image);
 
     TerminalLinkHost host;
@@ -329,23 +339,16 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         case VerifyOutcome::Abandoned:
             break;
     }
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la programmation"_cp);
-    window.Activate();
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint, "lecture du poste"_cp);
     const auto say = [](std::string_view text) {
         platform::ClrScr();
         platform::Write(text);
         NewLine();
     };
-    say("lecture du poste"_cp);
     config::EncodeImage(context.tables, context.image);
 
     std::vector<std::string> backupProblem;
@@ -381,8 +384,7 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
             break;
     }
     if (!backupProblem.empty()) ShowAlert(backupProblem);
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) {
