@@ -358,14 +358,13 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         if (step == SafeStep::Program) say("programmation en cours"_cp);
         if (step == SafeStep::Verify) say(" Vérification en cours"_cp);
     };
-    how.backupBefore = [&](const config::Image& before) {
+    how.backup = [&](const config::Image& before, const config::Image& sent) {
         Backup(context, before, BackupOperation::BeforeProgram, backupProblem);
+        Backup(context, sent, BackupOperation::Program, backupProblem);
     };
     TerminalLinkHost host;
     RadioExchange exchange = MakeExchange(context, host);
     const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
-    if (result.outcome != SafeOutcome::ReadFailed && result.outcome != SafeOutcome::ReadIncomplete)
-        Backup(context, result.sent, BackupOperation::Program, backupProblem);
     switch (result.outcome) {
         case SafeOutcome::Verified:
             ShowSuccess(x, y, " programmation vérifiée "_cp);

@@ -23,9 +23,8 @@ SafeProgramResult ProgramSparingTheRadio(RadioExchange& exchange, const config::
             return result;
         }
     }
-    if (how.backupBefore) how.backupBefore(result.before);
-
     result.sent = how.keepRadioWords ? config::KeepRadioWords(file, result.before) : file;
+    if (how.backup) how.backup(result.before, result.sent);
     begin(SafeStep::Program);
     result.link = exchange.ProgramRadio(result.sent);
     if (!result.link.Ok()) {

@@ -18,8 +18,8 @@ struct SafeProgramming {
     bool keepRadioWords = false;
     // Called as each step begins (a place to say so on the screen).
     std::function<void(SafeStep)> stepBegins;
-    // Keeps what the radio held, before anything is written to it.
-    std::function<void(const config::Image& before)> backupBefore;
+    // Keeps what the radio held and what is about to be sent, before anything is written to it.
+    std::function<void(const config::Image& before, const config::Image& sent)> backup;
 };
 
 enum class SafeOutcome {

@@ -37,7 +37,10 @@ struct SafeRig {
         SafeProgramming how;
         how.keepRadioWords = keep;
         how.stepBegins = [this](SafeStep step) { steps.push_back(step); };
-        how.backupBefore = [this](const config::Image& image) { backups.push_back(image); };
+        how.backup = [this](const config::Image& before, const config::Image& sent) {
+            backups.push_back(before);
+            sentBackups.push_back(sent);
+        };
         EXPECT_TRUE(exchange.ConnectRadio().Ok());
         return ProgramSparingTheRadio(exchange, file, how);
     }
@@ -52,6 +55,7 @@ struct SafeRig {
     RadioImage file = Pattern(0x2222);
     std::vector<SafeStep> steps;
     std::vector<config::Image> backups;
+    std::vector<config::Image> sentBackups;
 };
 
 bool SameSentWords(const RadioImage& a, const RadioImage& b) {
@@ -68,6 +72,8 @@ TEST(SafeProgramming, ReadsKeepsProgramsAndVerifies) {
         ASSERT_EQ(rig.backups.size(), 1u);
         EXPECT_EQ(rig.backups[0], held);
         EXPECT_EQ(result.before, held);
+        ASSERT_EQ(rig.sentBackups.size(), 1u);
+        EXPECT_EQ(rig.sentBackups[0], result.sent);
         const RadioImage expected = keep ? config::KeepRadioWords(rig.file, held) : rig.file;
         EXPECT_TRUE(SameSentWords(result.sent, expected)) << keep;
         EXPECT_TRUE(SameSentWords(rig.radio.Memory(), expected)) << keep;
