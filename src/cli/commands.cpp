@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/data_commands.h"
+#include "cli/ports_command.h"
 #include "cli/report_command.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -44,9 +45,9 @@ constexpr PositionalSpec kImportFiles[] = {
     {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
 
-constexpr OptionSpec kPortOption = {"--port", "APPAREIL",
-                                    "périphérique série de la radio (sinon le port COM 1, voir --com1)",
-                                    "un périphérique"};
+constexpr OptionSpec kPortOption = {
+    "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir --com1)",
+    "un périphérique"};
 constexpr OptionSpec kWaitOption = {
     "--wait",
     "SECONDES",
@@ -71,6 +72,10 @@ constexpr OptionSpec kExportOptions[] = {
      "un caractère", 0, 0, &CheckSeparator},
 };
 
+constexpr OptionSpec kPortsOptions[] = {
+    {"--json", {}, "la même liste en JSON, pour les scripts"},
+};
+
 // Every batch command, in the order --help lists them.
 constexpr std::array kCommands = {
     Command{"check",
@@ -86,6 +91,13 @@ constexpr std::array kCommands = {
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize,
             "tr8 normalize ANCIEN.TR8 PROPRE.TR8"},
+    Command{"ports",
+            {},
+            kPortsOptions,
+            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
+            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            &RunPorts,
+            "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
