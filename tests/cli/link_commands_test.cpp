@@ -101,7 +101,8 @@ TEST(ProgramCommand, ProgramsTheFileAsLoadedDecodedAndEncodedAndKeepsABackup) {
 
     const std::string bar = rig.progress.str();
     EXPECT_TRUE(bar.starts_with("\rprogrammation [")) << bar;
-    EXPECT_TRUE(bar.ends_with("] 100 %\n")) << bar;
+    // The bar is followed by the result, naming the device.
+    EXPECT_TRUE(bar.ends_with("] 100 %\nradio programmée (radiosim)\n")) << bar;
 }
 
 TEST(ProgramCommand, FailsUnlessTheEndLineIsConfirmed) {
