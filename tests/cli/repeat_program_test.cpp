@@ -291,5 +291,24 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_EQ(err.str(), "");
 }
 
+// Each radio of the run keeps its own memory beyond the settings, and is read back.
+TEST(RepeatedProgramming, KeepRadioWordsSparesEachRadioOfTheRun) {
+    BenchRig rig(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        rig.bench.radios[i].sim.Memory().fill(static_cast<std::uint16_t>(0x1000 + i));
+    rig.InterruptWhenAllGone();
+    EXPECT_EQ(rig.Run({"--keep-radio-words"}), 0) << rig.err.str();
+    EXPECT_EQ(rig.out.str(),
+              "radio 1 : vérifiée\nradio 2 : vérifiée\nradio 3 : vérifiée\n"
+              "bilan : 3 radios programmées, 0 échec\n");
+    const config::Image sent = AsProgrammed(Pattern());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& memory = rig.bench.radios[i].sim.Memory();
+        EXPECT_EQ(memory[600], 0x1000 + i) << i;  // its own word
+        EXPECT_EQ(memory[0], sent[0]) << i;       // the file's channel
+    }
+    EXPECT_EQ(rig.Backups(), 6u);  // what each radio held, and what it was sent
+}
+
 }  // namespace
 }  // namespace tr8::cli
