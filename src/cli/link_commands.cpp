@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
+#include "platform/serial_discovery.h"
 #include "platform/system_text.h"
 #include "report/report_text.h"
 
@@ -187,8 +188,18 @@ class Session {
                                         : link::DeviceLine::Fixed(*arguments.port);
         } else {
             // As the interactive tool finds COM 1.
-            line = std::make_unique<link::DeviceLine>(
-                link::PortDevices{options.com1.value_or(""), options.com2.value_or("")});
+            const platform::DiscoveryContext machine =
+                environment.machine ? *environment.machine : platform::ThisAccount();
+            const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
+            const std::string device = link::ChooseDevice(0, named, machine);
+            if (named.com1.empty() && platform::DiscoverSerialPorts(machine).empty()) {
+                portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
+                            " (« tr8 ports » donne les causes habituelles)\n";
+            }
+            if (environment.openLine)
+                line = environment.openLine(device);
+            else
+                line = std::make_unique<link::DeviceLine>(named, machine);
         }
         port_ = std::make_unique<link::SerialPort>(std::move(line));
         port_->portNumber = 0;
@@ -223,8 +234,15 @@ class Session {
     // The device the session uses, as the user is told of it.
     std::string Device() const { return port_->DeviceName(); }
 
+    // Says, once, that the automatic choice found no USB serial port.
+    void NotePort(Output& io) {
+        io.err << portNote_;
+        portNote_.clear();
+    }
+
     // Connects; false after telling why not.
     bool Connect(Output& io) {
+        NotePort(io);
         const link::LinkResult result = exchange_->ConnectRadio();
         if (result.Ok()) return true;
         Report(result, io);
@@ -291,6 +309,7 @@ class Session {
     std::unique_ptr<InterruptKeys> interrupts_;
     std::unique_ptr<ProgressBar> view_;
     std::unique_ptr<link::RadioExchange> exchange_;
+    std::string portNote_;
 };
 
 // "1264 à 1279, 1500" style list of the words the radio did not send.
@@ -483,6 +502,7 @@ std::optional<std::string> AskSerial(Session& session, const std::string& radio,
 int ProgramOneAfterAnother(const Options& options, const LinkArguments& arguments,
                            const config::Image& image, Output& io, LinkEnvironment& environment) {
     Session session(options, arguments, environment, "radio 1");
+    session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
     session.ShowWaiting(!arguments.confirm);

@@ -9,6 +9,7 @@
 #include "config/working_tables.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
+#include "support/fake_machine.h"
 #include "support/link_host.h"
 #include "support/scratch_dir.h"
 
@@ -417,6 +418,49 @@ TEST(ProgramCommand, TheFleetOptionsGoOnlyWithRepeat) {
         EXPECT_EQ(rig.Err().rfind("tr8: " + std::string(option) + " ne va qu'avec --repeat\n", 0),
                   0u)
             << rig.Err();
+    }
+}
+
+}  // namespace
+}  // namespace tr8::cli
+
+namespace tr8::cli {
+namespace {
+
+// Without --port the radio is looked for where the discovery puts COM 1, and a machine without a
+// USB serial port is said to have none.
+TEST(LinkCommands, WithoutAPortTheDiscoveredOneIsUsedAndItsAbsenceIsSaid) {
+    const testing::FakeMachine::Usb ch340{"1a86", "7523", "", "USB Serial", ""};
+    const testing::FakeMachine::Usb ftdi{"0403", "6001", "FTDI", "FT232R USB UART", "A1"};
+    struct Case {
+        const char* name;
+        std::function<void(testing::FakeMachine&)> setUp;
+        const char* device;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"a stable name first",
+         [&](testing::FakeMachine& m) {
+             m.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+             m.AddUsbSerial("ttyUSB1", "ftdi_sio", ftdi, 3);
+             m.AddById("usb-FTDI_FT232R_USB_UART_A1-if00-port0", "ttyUSB1");
+         },
+         "/dev/ttyUSB1", ""},
+        {"no USB serial port", [](testing::FakeMachine& m) { m.AddNonUsbTerminals(); },
+         "/dev/ttyS0",
+         "tr8: aucun port série USB trouvé : essai de /dev/ttyS0 (« tr8 ports » donne les causes "
+         "habituelles)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeMachine machine;
+        c.setUp(machine);
+        CommandRig rig;
+        rig.environment.machine = machine.Context();
+        rig.radio.Memory() = Pattern(1);
+        EXPECT_EQ(rig.Run(RunReadWith, {(rig.scratch / "LU.TR8").string()}), 0) << rig.Err();
+        EXPECT_EQ(rig.devices, std::vector<std::string>{c.device});
+        EXPECT_EQ(rig.Err(), c.note);
     }
 }
 
