@@ -44,9 +44,9 @@ constexpr PositionalSpec kImportFiles[] = {
     {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
 
-constexpr OptionSpec kPortOption = {"--port", "APPAREIL",
-                                    "périphérique série de la radio (sinon le port COM 1, voir --com1)",
-                                    "un périphérique"};
+constexpr OptionSpec kPortOption = {
+    "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir --com1)",
+    "un périphérique"};
 constexpr OptionSpec kWaitOption = {
     "--wait",
     "SECONDES",
@@ -141,6 +141,18 @@ const Command* FindCommand(std::string_view name) {
     for (const Command& command : kCommands)
         if (command.name == name) return &command;
     return nullptr;
+}
+
+std::string SubcommandList(std::string_view first) {
+    std::string words;
+    for (const Command& command : Commands()) {
+        if (command.name.size() > first.size() && command.name.starts_with(first) &&
+            command.name[first.size()] == ' ') {
+            if (!words.empty()) words += ", ";
+            words += command.name.substr(first.size() + 1);
+        }
+    }
+    return words;
 }
 
 std::string UsageArguments(const Command& command) {
