@@ -196,6 +196,18 @@ const Command* FindCommand(std::string_view name) {
     return nullptr;
 }
 
+std::string SubcommandList(std::string_view first) {
+    std::string words;
+    for (const Command& command : Commands()) {
+        if (command.name.size() > first.size() && command.name.starts_with(first) &&
+            command.name[first.size()] == ' ') {
+            if (!words.empty()) words += ", ";
+            words += command.name.substr(first.size() + 1);
+        }
+    }
+    return words;
+}
+
 std::string UsageArguments(const Command& command) {
     std::string text;
     for (const PositionalSpec& positional : command.positionals) {
