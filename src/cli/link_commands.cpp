@@ -192,7 +192,7 @@ class Session {
                 environment.machine ? *environment.machine : platform::ThisAccount();
             const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
             const std::string device = link::ChooseDevice(0, named, machine);
-            if (named.com1.empty() && platform::DiscoverSerialPorts(machine).empty()) {
+            if (named.com1.empty() && platform::DiscoverSerialPorts(machine, false).empty()) {
                 portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
                             " (« tr8 ports » donne les causes habituelles)\n";
             }
