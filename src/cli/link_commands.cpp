@@ -281,15 +281,18 @@ class Session {
 
     // Read, keep, (merge,) program, verify; the bar says which step is under way and the
     // backups written are added to `backups`.
+    // `radio` names the radio of a run on the bar ("radio 2 : lecture").
     link::SafeProgramResult ProgramSparingTheRadio(const config::Image& image, bool keepRadioWords,
                                                    Output& io,
-                                                   std::vector<std::filesystem::path>& backups) {
+                                                   std::vector<std::filesystem::path>& backups,
+                                                   const std::string& radio = {}) {
         link::SafeProgramming how;
         how.keepRadioWords = keepRadioWords;
-        how.stepBegins = [this](link::SafeStep step) {
-            Relabel(step == link::SafeStep::Read      ? "lecture"
-                    : step == link::SafeStep::Program ? "programmation"
-                                                      : "vérification");
+        how.stepBegins = [this, &radio](link::SafeStep step) {
+            const std::string what = step == link::SafeStep::Read      ? "lecture"
+                                     : step == link::SafeStep::Program ? "programmation"
+                                                                       : "vérification";
+            Relabel(radio.empty() ? what : radio + " : " + what);
         };
         how.backup = [&](const config::Image& before, const config::Image& sent) {
             if (auto path = Backup(before, link::BackupOperation::BeforeProgram, io))
@@ -543,7 +546,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
         link::LinkStatus status = link::LinkStatus::Done;
         if (arguments.readFirst) {
             const auto result =
-                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
+                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups, radio);
             failure = SafeFailure(session, result, session.Exchange().ReceivedWords());
             status = result.link.status;
             outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
