@@ -508,7 +508,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
-    session.ShowWaiting(!arguments.confirm);
+    session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
     bool lost = false;  // the run ended on trouble with the port itself

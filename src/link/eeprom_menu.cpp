@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "config/radio_words.h"
@@ -10,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -252,11 +254,17 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     NewLine();
     std::string portLine = platform::Text("  Port    : COM "_cp);
     portLine += SerialPortSetting == 0 ? '1' : '2';
-    const std::string device = context.port.DeviceName();
+    std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
     // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
-    if (!device.empty() && portLine.size() + device.size() + 3 < width)
-        portLine += " (" + device + ")";
+    const auto fits = [&] { return portLine.size() + device.size() + 3 < width; };
+    if (!device.empty() && !fits()) {
+        // A stable name under /dev/serial/by-id is long; the device it stands for is short.
+        std::error_code error;
+        const auto resolved = std::filesystem::canonical(device, error);
+        if (!error) device = resolved.string();
+    }
+    if (!device.empty() && fits()) portLine += " (" + platform::WithoutControlBytes(device) + ")";
     platform::Write(portLine);
 
     ui::AlarmBeep();
