@@ -146,7 +146,7 @@ int RunDump(const Options&, std::span<const std::string> args, Output& io) {
     config::Image image{};
     const auto tables = LoadTables(parsed.files[0], image, io);
     if (!tables) return kExitFailure;
-    io.out << config::ConfigJson(*tables);
+    io.out << config::ConfigJson(image);
     return Finish(io);
 }
 

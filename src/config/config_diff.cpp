@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/config_json.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "report/report_labels.h"
@@ -369,25 +370,6 @@ void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingT
             d.Add(w, "", kCarriedLabel, std::to_string(a[w]), std::to_string(b[w]), true);
         }
     }
-}
-
-std::string JsonString(std::string_view cp437) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (const char c : platform::Cp437ToUtf8(cp437)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            json += "\\u00";
-            json += kHex[byte >> 4];
-            json += kHex[byte & 0xF];
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
 }
 
 }  // namespace
