@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "editors/channels/frequency.h"
+#include "config/frequency.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
 
@@ -422,7 +422,7 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
         freq = kNoFrequency;
         return std::nullopt;
     }
-    const auto typed = editors::channels::ParseFrequency(cell, limits);
+    const auto typed = ParseFrequency(cell, limits);
     if (!typed) {
         return std::string(column) + " refusée : " + Quoted(cell) + " (" + FrequencyRule(limits) +
                ")";
@@ -682,7 +682,7 @@ Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::stri
         if (!(updated.channels[i] == tables.channels[i])) ++result.channelsChanged;
     }
     if (result.channelsChanged > 0) {
-        editors::channels::RecountChannels(updated);
+        RecountChannels(updated);
         tables = std::move(updated);
     }
     return result;

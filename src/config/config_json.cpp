@@ -11,8 +11,8 @@
 
 #include "config/channel_plan.h"
 #include "config/config_file.h"
+#include "config/frequency.h"
 #include "config/working_tables.h"
-#include "editors/channels/frequency.h"
 #include "platform/cp437.h"
 
 namespace tr8::config {
@@ -437,7 +437,7 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
         return;
     }
     const FrequencyLimits& limits = tables_.freqLimits;
-    const auto typed = editors::channels::ParseFrequency(text, limits);
+    const auto typed = ParseFrequency(text, limits);
     if (typed) {
         freq = typed->freq;
         fine = typed->fine;
@@ -500,7 +500,7 @@ void SettingsReader::Channel(const Json& value, const std::string& path,
     if (Stopped()) return;
     if (value.contains("rxCtcss"))
         Ctcss(value["rxCtcss"], Key(path, "rxCtcss"), c + 4, was.rxCtcss, channel.rxCtcss);
-    channel.present = editors::channels::ChannelPresent(channel);
+    channel.present = ChannelPresent(channel);
 }
 
 void SettingsReader::Channels(const Json& value) {
