@@ -6,6 +6,8 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/data_commands.h"
+#include "config/config_diff.h"
 #include "config/config_file.h"
 #include "config/working_tables.h"
 #include "link/backups.h"
@@ -25,6 +27,8 @@ struct LinkArguments {
     std::optional<std::string> port;
     std::optional<int> waitSeconds;  // nothing: kDefaultWaitSeconds, or no limit with `repeat`
     bool repeat = false;             // one radio after another
+    bool json = false;               // verify: the differences as JSON
+    std::size_t words = config::kSentWords;  // verify: the words compared
 };
 
 // The parsed arguments as the session uses them.
@@ -34,6 +38,8 @@ LinkArguments FromArguments(const Arguments& arguments) {
     parsed.port = arguments.Text("--port");
     parsed.waitSeconds = arguments.Number("--wait");
     parsed.repeat = arguments.Flag("--repeat");
+    parsed.json = arguments.Flag("--json");
+    parsed.words = ComparedWords(arguments);
     return parsed;
 }
 
@@ -345,25 +351,32 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
 
     Session session(options, *arguments, environment, "vérification");
     if (!session.Connect(io)) return session.Interrupted() ? kExitFailure : kExitUsage;
-    const link::VerifyResult result = session.Exchange().VerifyRadio(*image);
+    // The radio's memory as it sends it; what it does not send reads as erased.
+    config::Image radio{};
+    radio.fill(0xFFFF);
+    const link::LinkResult result = session.Exchange().ReadRadio(radio);
     session.EndProgress();
-    switch (result.outcome) {
-        case link::VerifyOutcome::Equal:
-            return kExitOk;
-        case link::VerifyOutcome::Different:
-            io.err << "tr8: le mot " << result.firstDifference << " diffère : fichier "
-                   << result.expected << ", radio ";
-            if (result.found)
-                io.err << *result.found;
-            else
-                io.err << "non envoyé";
-            io.err << '\n';
-            return kExitFailure;
-        case link::VerifyOutcome::Abandoned:
-        case link::VerifyOutcome::LinkFailure:
-            break;
+    if (result.Ok()) {
+        const auto& received = session.Exchange().ReceivedWords();
+        std::size_t first = 0;
+        while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
+            ++first;
+        if (first == arguments->words) {
+            if (arguments->json) WriteDifferences({}, true, io.out);
+            return FinishOutput(io) ? kExitOk : kExitUsage;
+        }
+        // The first word as scripts have always read it, then every setting as diff tells it.
+        io.err << "tr8: le mot " << first << " diffère : fichier " << (*image)[first] << ", radio ";
+        if (received.test(first))
+            io.err << radio[first];
+        else
+            io.err << "non envoyé";
+        io.err << '\n';
+        WriteDifferences(config::CompareConfigurations(*image, radio, arguments->words),
+                         arguments->json, io.out);
+        return FinishOutput(io) ? kExitFailure : kExitUsage;
     }
-    session.Report(result.link, io, "comparaison impossible");
+    session.Report(result, io, "comparaison impossible");
     return session.Interrupted() ? kExitFailure : kExitUsage;
 }
 
