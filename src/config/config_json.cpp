@@ -807,6 +807,9 @@ Expected<Json, JsonProblem> Parse(std::string_view text) {
     } catch (const Json::parse_error& error) {
         return Unexpected{JsonProblem{
             "", "JSON illisible (" + Position(text, error.byte == 0 ? 0 : error.byte - 1) + ")"}};
+    } catch (const Json::exception&) {
+        // The parser's other refusal: a number beyond what a double holds.
+        return Unexpected{JsonProblem{"", "JSON illisible (nombre trop grand)"}};
     }
 }
 

@@ -211,6 +211,8 @@ TEST(ConfigJson, ATextThatIsNotAConfigurationIsRefusedAsAWhole) {
         {"{\"format\": \"tr8-configuration\",\n \"version\": 2,, }",
          {"", "JSON illisible (ligne 2, colonne 15)"}},
         {"[1, 2]", {"", "un objet JSON est attendu"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": 1e999}",
+         {"", "JSON illisible (nombre trop grand)"}},
         {"{\"version\": 2}",
          {"format",
           "ce n'est pas une configuration tr8 (\"format\": \"tr8-configuration\" "
