@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace tr8::platform {
 
@@ -61,6 +62,14 @@ std::string SystemErrorText(int error) {
 }
 
 std::string SystemErrorText(const std::error_code& error) {
+    if (error.category() == WriteRefusalCategory()) {
+        switch (static_cast<WriteRefusal>(error.value())) {
+            case WriteRefusal::NotRegularFile:
+                return "ce n'est pas un fichier ordinaire";
+            case WriteRefusal::UnprotectedLink:
+                return Text("lien d'un autre utilisateur dans un dossier partagé, non suivi"_cp);
+        }
+    }
     return SystemErrorText(error.value());
 }
 

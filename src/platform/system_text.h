@@ -12,6 +12,7 @@ namespace tr8::platform {
 // An errno value in French, CP437, as a user would want to read it ("disque plein",
 // "accès refusé"); an unusual value is "erreur système N". Never the English strerror text.
 std::string SystemErrorText(int error);
+// Also the writer's refusals (platform/files.h WriteRefusal).
 std::string SystemErrorText(const std::error_code& error);
 
 // CP437 text with every control byte (below 20h, and 7Fh), which a console or a terminal would
