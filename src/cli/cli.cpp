@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/interactive.h"
 #include "cli/options.h"
+#include "platform/exit.h"
 
 namespace tr8::cli {
 
@@ -112,9 +113,13 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 int Main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Run(args, std::cout, std::cerr);
+    // Out of memory anywhere, the command's objects put the port back as they go, then the
+    // program ends with a French message and exit code 1, never an abort.
+    return platform::RunGuardingMemory([&] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return Run(args, std::cout, std::cerr);
+    });
 }
 
 }  // namespace tr8::cli
