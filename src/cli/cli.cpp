@@ -7,6 +7,7 @@
 #include "cli/interactive.h"
 #include "cli/options.h"
 #include "platform/exit.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -56,13 +57,16 @@ std::string SubcommandList(const std::string& first) {
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
-    err << "tr8: " << message << "\nEssayez « tr8 --help ».\n";
+    err << "tr8: " << platform::WithoutControlBytes(message) << "\nEssayez « tr8 --help ».\n";
     return kExitUsage;
 }
 
 }  // namespace
 
-int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& terminalErr) {
+    // Every message names files and arguments from outside: none may carry a control byte to
+    // the terminal.
+    platform::MessageStream err(terminalErr);
     const auto line = ParseCommandLine(args);
     if (!line) return TopUsageError(line.error(), err);
     if (line->options.version) {

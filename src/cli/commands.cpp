@@ -4,6 +4,8 @@
 
 #include "cli/data_commands.h"
 #include "cli/report_command.h"
+#include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -81,8 +83,15 @@ std::string UsageLine(const Command& command) {
 }
 
 int UsageError(const Command& command, std::string_view message, Output& io) {
-    io.err << "tr8: " << message << '\n' << UsageLine(command) << '\n';
+    io.err << "tr8: " << platform::WithoutControlBytes(message) << '\n'
+           << UsageLine(command) << '\n';
     return kExitUsage;
+}
+
+void ReportFileError(std::string_view file, const config::FileError& error, Output& io) {
+    io.err << "tr8: " << platform::WithoutControlBytes(file) << ':';
+    if (error.line > 0) io.err << error.line << ':';
+    io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
 }
 
 }  // namespace tr8::cli

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "config/config_file.h"
 
 namespace tr8::cli {
 
@@ -42,6 +43,10 @@ const Command* FindCommand(std::string_view name);
 
 // Writes "tr8: MESSAGE" and then the command's usage line to io.err; returns kExitUsage.
 int UsageError(const Command& command, std::string_view message, Output& io);
+// "tr8: FILE: message" or "tr8: FILE:LINE: message" on io.err, the name with its control bytes
+// shown as "?" (a line feed in a name cannot start a false message).
+void ReportFileError(std::string_view file, const config::FileError& error, Output& io);
+
 // The usage line of a command: "usage : tr8 [OPTIONS] NAME USAGE".
 std::string UsageLine(const Command& command);
 

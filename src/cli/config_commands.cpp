@@ -30,13 +30,6 @@ std::optional<std::string> FileArguments(std::span<const std::string> args, std:
     return std::nullopt;
 }
 
-// "tr8: FILE: message" or "tr8: FILE:LINE: message".
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
-}
-
 }  // namespace
 
 int RunCheck(const Options&, std::span<const std::string> args, Output& io) {

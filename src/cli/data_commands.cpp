@@ -10,6 +10,7 @@
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -54,13 +55,6 @@ std::optional<std::string> ParseArguments(std::span<const std::string> args, std
 
 int Usage(std::string_view name, const std::string& message, Output& io) {
     return UsageError(*FindCommand(name), message, io);
-}
-
-// "tr8: FILE: message" or "tr8: FILE:LINE: message".
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
 }
 
 // The working tables of a configuration file, decoded as a load does; the image comes too.
@@ -122,12 +116,14 @@ int RunChannelsImport(const Options&, std::span<const std::string> args, Output&
     const auto imported = config::ImportChannelPlan(*text.bytes, *tables);
     if (!imported) {
         for (const config::PlanProblem& problem : imported.error())
-            io.err << "tr8: " << csv << ':' << problem.line << ": " << problem.message << '\n';
-        io.err << "tr8: " << out << " n'est pas écrit\n";
+            io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << problem.line << ": "
+                   << problem.message << '\n';
+        io.err << "tr8: " << platform::WithoutControlBytes(out) << " n'est pas écrit\n";
         return kExitFailure;
     }
     for (const config::PlanProblem& notice : imported->ignoredColumns)
-        io.err << "tr8: " << csv << ':' << notice.line << ": " << notice.message << '\n';
+        io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << notice.line << ": "
+               << notice.message << '\n';
 
     // Only the words the plan changed are written anew; the rest of FILE goes to OUT as it is.
     config::EncodeChangedWords(before, *tables, image);

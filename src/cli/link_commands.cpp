@@ -13,6 +13,8 @@
 #include "link/radio_exchange.h"
 #include "platform/cp437.h"
 #include "platform/serial_device.h"
+#include "platform/system_text.h"
+#include "platform/terminal.h"
 
 namespace tr8::cli {
 
@@ -146,12 +148,6 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << Utf8(config::DescribeFileError(error)) << '\n';
-}
-
 // The file as the file menu would program it: loaded, decoded into fresh working tables and
 // encoded back over its own image.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
@@ -186,7 +182,7 @@ class Session {
         if (environment.portMade) environment.portMade(*port_);
         if (!environment.keys) interrupts_ = std::make_unique<InterruptKeys>();
         std::ostream* progress = environment.progress;
-        if (!progress && ::isatty(STDERR_FILENO)) progress = &std::cerr;
+        if (!progress && platform::IsTerminal(STDERR_FILENO)) progress = &std::cerr;
         view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
         link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
         if (arguments.waitSeconds)
@@ -222,7 +218,8 @@ class Session {
     // What went wrong in an exchange that did not complete, for the user (UTF-8).
     std::string Describe(const link::LinkResult& result) const {
         if (result.status == link::LinkStatus::Abandoned && Interrupted()) return "interrompu";
-        return Utf8(result.detail);
+        // It may name the device given on the command line, and goes to standard output too.
+        return platform::WithoutControlBytes(Utf8(result.detail));
     }
 
     // The outcome of an exchange that did not complete, for the user.

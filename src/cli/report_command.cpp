@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "report/report_text.h"
 
 namespace tr8::cli {
@@ -70,17 +71,14 @@ int RunReport(const Options&, std::span<const std::string> args, Output& io) {
 
     const auto image = config::ReadImageFile(parsed.file);
     if (!image) {
-        const config::FileError& error = image.error();
-        io.err << "tr8: " << parsed.file << ':';
-        if (error.line > 0) io.err << error.line << ':';
-        io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
+        ReportFileError(parsed.file, image.error(), io);
         return kExitFailure;
     }
     config::WorkingTables tables = config::StartupTables();
     config::DecodeImage(*image, tables);
 
     const std::string name = std::filesystem::path(parsed.file).filename().string();
-    const std::string text = report::ReportText(tables, platform::Utf8ToCp437(name), parsed.serial);
+    const std::string text = report::ReportText(tables, platform::ShownName(name), parsed.serial);
     io.out << (parsed.cp437 ? text : platform::Cp437ToUtf8(text));
     io.out.flush();
     if (!io.out) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editors/channels/frequency.h"
+#include "platform/system_text.h"
 
 namespace tr8::config {
 
@@ -61,11 +62,7 @@ char DetectSeparator(std::string_view text) {
 // A cell as a message shows it: at most 40 bytes, control characters as "?".
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t kShown = 40;
-    std::string shown;
-    for (std::size_t i = 0; i < cell.size() && i < kShown; ++i) {
-        const auto byte = static_cast<unsigned char>(cell[i]);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : cell[i];
-    }
+    std::string shown = platform::WithoutControlBytes(cell.substr(0, kShown));
     if (cell.size() > kShown) {
         // Never end inside a multi-byte character.
         while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)

@@ -82,4 +82,36 @@ std::string WithoutControlBytes(std::string_view text) {
     return shown;
 }
 
+std::string ShownName(std::string_view name) {
+    return WithoutControlBytes(Utf8ToCp437(name));
+}
+
+MessageStream::MessageStream(std::ostream& target) : std::ostream(nullptr), filter_(target) {
+    rdbuf(&filter_);
+}
+
+MessageStream::Filter::int_type MessageStream::Filter::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize MessageStream::Filter::xsputn(const char* text, std::streamsize count) {
+    std::string_view rest(text, static_cast<std::size_t>(count));
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        target_ << WithoutControlBytes(line);
+        if (end == std::string_view::npos) break;
+        target_.put('\n');
+        rest.remove_prefix(end + 1);
+    }
+    return target_ ? count : 0;
+}
+
+int MessageStream::Filter::sync() {
+    target_.flush();
+    return target_ ? 0 : -1;
+}
+
 }  // namespace tr8::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 
 #include "platform/system_text.h"
 
@@ -49,4 +50,13 @@ TEST(SystemText, ErrorsAreFrenchAndControlBytesAreShownAsQuestionMarks) {
               "acc\x8As refus\x82");
     EXPECT_EQ(SystemErrorText(4095), "erreur syst\x8Ame 4095");
     EXPECT_EQ(WithoutControlBytes("a\x1b[2Jb\nc\x7f\x82"), "a?[2Jb?c?\x82");
+    EXPECT_EQ(ShownName("\x07r\xC3\xA9p"), "?r\x82p");
+}
+
+TEST(SystemText, MessageStreamKeepsOnlyTheLineFeedsThatEndMessages) {
+    std::ostringstream terminal;
+    MessageStream messages(terminal);
+    messages << "tr8: " << std::string("a\x1b]0;x\x07\tb") << ':' << 12 << '\x1b' << '\n';
+    messages << "tr8: deux\nlignes\r\n" << std::flush;
+    EXPECT_EQ(terminal.str(), "tr8: a?]0;x??b:12?\ntr8: deux\nlignes?\n");
 }
