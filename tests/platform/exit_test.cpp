@@ -70,7 +70,9 @@ TEST(ExitProcedureDeathTest, MemoryExhaustionEndsWithAFrenchMessageAndCodeOne) {
     struct PortPutBack {
         ~PortPutBack() { std::fputs("port put back\n", stderr); }
     };
-    // The new-handler of the interactive tool.
+    // The new-handler of the interactive tool (AddressSanitizer's allocator stops the program
+    // itself on such a request).
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_EXIT(
         {
             InstallExitHandlers();
@@ -79,6 +81,7 @@ TEST(ExitProcedureDeathTest, MemoryExhaustionEndsWithAFrenchMessageAndCodeOne) {
             std::fprintf(stderr, "not reached %p\n", huge);
         },
         ::testing::ExitedWithCode(1), std::string("^terminal put back\n") + kMessage);
+#endif
     // A bad_alloc out of a batch command, which puts its port back as it unwinds.
     EXPECT_EXIT(
         {
