@@ -59,6 +59,10 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
     tr8->Press({"Enter"});
+    // The default configuration never came from a radio: the menu asks first.
+    ASSERT_TRUE(tr8->WaitFor("programmer quand")) << tr8->ScreenText();
+    tr8->Press({"O"});
+    ASSERT_TRUE(tr8->WaitForGone("programmer quand")) << tr8->ScreenText();
     ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 20000)) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
 
