@@ -122,7 +122,8 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
     std::filesystem::create_directories(dir, error);
     if (error) {
         result.error = "sauvegarde impossible : dossier "_cp;
-        result.error += dir.string() + " : " + platform::SystemErrorText(error);
+        result.error +=
+            platform::ShownName(dir.string()) + " : " + platform::SystemErrorText(error);
         return result;
     }
     const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
@@ -136,7 +137,8 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
         if (error == std::errc::file_exists) continue;
         if (error) {
             result.error = "sauvegarde impossible : "_cp;
-            result.error += path.string() + " : " + platform::SystemErrorText(error);
+            result.error +=
+                platform::ShownName(path.string()) + " : " + platform::SystemErrorText(error);
             return result;
         }
         result.path = path;

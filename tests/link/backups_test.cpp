@@ -163,14 +163,16 @@ TEST(Backups, WritingABackupPrunesTheOldOnes) {
 TEST(Backups, AFolderThatCannotBeMadeGivesAReasonNotAFile) {
     ScratchDir scratch;
     // A file where the folder should be stops root as well as anyone.
-    const fs::path blocker = scratch.Path() / "blocker";
+    // Its name is shown as the screens show names: CP437, control bytes as "?".
+    const fs::path blocker = scratch.Path() / "bloqu\xC3\xA9\x1b";
     Touch(blocker);
     const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
     for (const fs::path& dir : {blocker, blocker / "backups"}) {
         const auto result = WriteBackup(RadioImage{}, BackupOperation::Read, dir, now);
         EXPECT_FALSE(result.path) << dir;
         EXPECT_NE(result.error.find("sauvegarde impossible"), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(blocker.string()), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(scratch.Path().string() + "/bloqu\x82?"), std::string::npos)
+            << result.error;
         // The reason in French, never the system's English text.
         EXPECT_NE(result.error.find(platform::SystemErrorText(ENOTDIR)), std::string::npos)
             << result.error;
