@@ -45,6 +45,9 @@ TEST(Cp437, UnknownAndMalformedUtf8BecomesQuestionMark) {
 
 TEST(SystemText, ErrorsAreFrenchAndControlBytesAreShownAsQuestionMarks) {
     EXPECT_EQ(SystemErrorText(ENOSPC), "disque plein");
+    // Errors a save meets on Linux that once showed as "erreur système 40" and "... 18".
+    EXPECT_EQ(SystemErrorText(ELOOP), "trop de liens symboliques");
+    EXPECT_EQ(SystemErrorText(EXDEV), "pas sur le m\x88me support");
     EXPECT_EQ(SystemErrorText(EISDIR), "c'est un r\x82pertoire");
     EXPECT_EQ(SystemErrorText(std::make_error_code(std::errc::permission_denied)),
               "acc\x8As refus\x82");

@@ -163,6 +163,17 @@ TEST(Files, WriteFileAtomicallyOverEveryKindOfTarget) {
              EXPECT_EQ(kindOf(path), fs::file_type::symlink);
              EXPECT_EQ(ReadBytes(dir / "MADE.TR8"), "new");
          }},
+        {"links in a loop",
+         [](const ScratchDir& dir) {
+             fs::create_symlink("B.TR8", dir / "A.TR8");
+             fs::create_symlink("A.TR8", dir / "B.TR8");
+             return dir / "A.TR8";
+         },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels),
+         [&](const ScratchDir& dir, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::symlink);
+             EXPECT_EQ(kindOf(dir / "B.TR8"), fs::file_type::symlink);
+         }},
         {"device",
          [](const ScratchDir& dir) {
              const fs::path path = dir / "NULLDEV.TR8";
