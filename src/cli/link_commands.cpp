@@ -391,10 +391,18 @@ class RunLog {
     bool Open(const std::string& path, char separator, Output& io) {
         separator_ = separator;
         path_ = path;
+        // Rows are added in place: a device or a pipe of that name is refused as a save would
+        // refuse it, and a link is followed only where a save would follow it.
+        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
+        if (target.error) {
+            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
+                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+            return false;
+        }
         std::error_code error;
-        const bool fresh =
-            !std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0;
-        out_.open(path, std::ios::app | std::ios::binary);
+        const bool fresh = !std::filesystem::exists(target.target, error) ||
+                           std::filesystem::file_size(target.target, error) == 0;
+        out_.open(target.target, std::ios::app | std::ios::binary);
         if (!out_) {
             io.err << "tr8: " << path << " : journal impossible à ouvrir ("
                    << Utf8(platform::SystemErrorText(errno)) << ")\n";
@@ -455,14 +463,17 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     config::DecodeImage(image, tables);
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text =
-        platform::Cp437ToUtf8(report::ReportText(tables, platform::Utf8ToCp437(name), serial));
+        platform::Cp437ToUtf8(report::ReportText(tables, platform::ShownName(name), serial));
     const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path path =
             std::filesystem::path(dir) /
             (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".txt");
-        if (std::filesystem::exists(path, error)) continue;
-        if (const auto written = platform::WriteFileAtomically(path, text)) {
+        // Never over another report, not even one written meanwhile.
+        const auto written =
+            platform::WriteFileAtomically(path, text, platform::WriteMode::NewOnly);
+        if (written == std::errc::file_exists) continue;
+        if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
                    << Utf8(platform::SystemErrorText(written)) << ")\n";
             return std::nullopt;

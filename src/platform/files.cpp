@@ -181,14 +181,9 @@ bool MayFollow(const fs::path& link, const struct stat& linkInfo) {
     return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
 }
 
-struct Resolved {
-    fs::path target;
-    std::error_code error;
-};
-
 // The file a path finally names: links are followed, also a link to a file not yet created.
-Resolved FinalTarget(const fs::path& path) {
-    Resolved resolved{path, {}};
+WriteTarget FinalTarget(const fs::path& path) {
+    WriteTarget resolved{path, {}};
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat info {};
         if (::lstat(resolved.target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return resolved;
@@ -294,12 +289,26 @@ void SetSaveStepHook(void (*hook)(SaveStep step)) {
     saveStepHook = hook;
 }
 
+WriteTarget ResolveWriteTarget(const fs::path& path) {
+    WriteTarget resolved = FinalTarget(path);
+    if (resolved.error) return resolved;
+    struct stat found {};
+    if (::lstat(resolved.target.c_str(), &found) != 0) return resolved;
+    if (S_ISDIR(found.st_mode)) {
+        resolved.error = std::make_error_code(std::errc::is_a_directory);
+    } else if (!S_ISREG(found.st_mode)) {
+        // A device such as /dev/null would be replaced by a plain file, or written into.
+        resolved.error = make_error_code(WriteRefusal::NotRegularFile);
+    }
+    return resolved;
+}
+
 std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
     fs::path target = path;
     if (mode == WriteMode::NewOnly) {
         if (PathExists(path)) return std::make_error_code(std::errc::file_exists);
     } else {
-        const Resolved resolved = FinalTarget(path);
+        const WriteTarget resolved = ResolveWriteTarget(path);
         if (resolved.error) return resolved.error;
         target = resolved.target;
     }
@@ -307,9 +316,6 @@ std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes
 
     struct stat old {};
     const bool replacing = ::lstat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-    // A device such as /dev/null would be replaced by a plain file.
-    if (replacing && !S_ISREG(old.st_mode)) return make_error_code(WriteRefusal::NotRegularFile);
     // The rename could replace a file its owner made read-only; such a file is refused as it
     // would be when written in place.
     if (replacing && ::access(target.c_str(), W_OK) != 0) return LastError();

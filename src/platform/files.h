@@ -60,6 +60,17 @@ enum class WriteRefusal {
 const std::error_category& WriteRefusalCategory();
 std::error_code make_error_code(WriteRefusal refusal);
 
+// The file a save to `path` writes: links are followed (also to a file not yet created) only where
+// the kernel's protection of shared folders would follow them, as WriteFileAtomically describes;
+// `error` is set when the path must not be written: a link refused (UnprotectedLink), a loop of
+// links, a directory (EISDIR), or anything else that is not a regular file (NotRegularFile). For
+// files written in place, such as a log that grows row by row.
+struct WriteTarget {
+    std::filesystem::path target;
+    std::error_code error;
+};
+WriteTarget ResolveWriteTarget(const std::filesystem::path& path);
+
 enum class WriteMode {
     Replace,  // an existing file is replaced
     NewOnly,  // an existing name (even a link) is refused with EEXIST and left as it is
