@@ -86,7 +86,7 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
-bool Set(const char* variable) {
+bool HasValue(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
@@ -302,7 +302,7 @@ bool NcursesBackend::MayAskForWindowSize() const {
     const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
     const std::string_view type = term ? term : "";
     if (StartsWith(type, "screen") || StartsWith(type, "tmux")) return false;
-    return !Set("TMUX") && !Set("STY");
+    return !HasValue("TMUX") && !HasValue("STY");
 }
 
 // Asks once in a run, the first time the terminal is smaller than the grid, for a window that
