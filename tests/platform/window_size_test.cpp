@@ -255,6 +255,21 @@ TEST(WindowSize, SmallTerminalIsAskedOnceForTheGridAndGivenItsSizeBackOnEveryWay
     }
 }
 
+TEST(WindowSize, TerminalMadeSmallerDuringTheRunIsAskedToo) {
+    ScriptedTerminal terminal(kGrid, true);
+    ASSERT_TRUE(terminal.Started());
+    terminal.WaitToShow("grille-visible");
+    EXPECT_TRUE(terminal.Requests().empty());
+    terminal.Resize(kStock);
+    terminal.RunUntil([&] { return !terminal.Requests().empty(); });
+    ASSERT_EQ(terminal.Requests().size(), 1u);
+    EXPECT_EQ(terminal.Requests()[0].first, kGrid);
+    terminal.Type("x");
+    terminal.Ended();
+    ASSERT_EQ(terminal.Requests().size(), 2u);
+    EXPECT_EQ(terminal.Requests()[1].first, kStock);
+}
+
 TEST(WindowSize, TerminalThatIgnoresTheRequestShowsTheRequestToEnlargeIt) {
     ScriptedTerminal terminal(kStock, false);
     ASSERT_TRUE(terminal.Started());
