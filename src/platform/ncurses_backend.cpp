@@ -25,6 +25,7 @@
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
+#include "platform/terminal_description.h"
 
 // curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
 #include <curses.h>
@@ -89,11 +90,6 @@ bool StartsWith(std::string_view text, std::string_view start) {
 bool HasValue(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
-}
-
-bool CanAddressCursor() {
-    const char* cup = tigetstr("cup");
-    return cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
 }
 
 // Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
@@ -180,19 +176,11 @@ std::optional<std::string> NcursesBackend::Open() {
         inFile_ = ::fdopen(::dup(in), "r");
         outFile_ = ::fdopen(::dup(out), "w");
     }
-    screen_ = inFile_ && outFile_ ? newterm(streams_.type.empty() ? nullptr : streams_.type.c_str(),
-                                            outFile_, inFile_)
-                                  : nullptr;
-    if (screen_ != nullptr) {
-        set_term(screen_);
-        // A terminal that cannot put the cursor anywhere (dumb, a printing terminal) would draw
-        // every screen on one line. Nothing has been sent to it yet.
-        if (!CanAddressCursor()) {
-            delscreen(screen_);
-            screen_ = nullptr;
-            if (OwnTerminal() && haveSavedTermios) ::tcsetattr(in, TCSANOW, &savedTermios);
-        }
-    }
+    // An unknown type, or one that cannot put the cursor anywhere (dumb, a printing terminal)
+    // and would draw every screen on one line, is refused before curses takes the terminal.
+    const char* type = streams_.type.empty() ? nullptr : streams_.type.c_str();
+    screen_ = inFile_ && outFile_ && CanPlaceCursor(type, out) ? newterm(type, outFile_, inFile_)
+                                                               : nullptr;
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
@@ -200,6 +188,7 @@ std::optional<std::string> NcursesBackend::Open() {
         const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
+    set_term(screen_);
     raw();
     noecho();
     nonl();
