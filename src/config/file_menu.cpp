@@ -46,12 +46,6 @@ std::string DirectoryText(const std::filesystem::path& directory) {
     return text;
 }
 
-// A row of the error box: a blank, then the text, short of the last column (a character there
-// would move the cursor on and scroll the row away).
-std::string ErrorRow(std::string_view text) {
-    return " " + FitForDisplay(text, kErrorRight - kErrorLeft - 1);
-}
-
 // A name from the disk as the screens and the report show it: CP437, and control bytes, which
 // the console would obey (a line feed moves the cursor out of its box), as "?".
 std::string ShownName(std::string_view name) {
@@ -87,17 +81,15 @@ void ShowLoadError(std::string_view fileName, const FileError& error) {
     std::string where = ShownName(fileName);
     if (error.line > 0) where += ", ligne " + std::to_string(error.line);
     where += " :";
-    ui::Window box(kErrorLeft, kErrorTop, kErrorRight, kErrorTop + 1, true, true, true, false,
-                   ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write(ErrorRow(where));
-    platform::GotoXY(1, 2);
-    platform::Write(ErrorRow(DescribeFileError(error)));
-    ui::MessageLine hint(ui::kDriveNotReadyHint);
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    hint.Done();
-    box.Done();
+    // Each text after a blank, its end kept when it is too long for the box.
+    const int room = kErrorRight - kErrorLeft;
+    ui::MessageBox box;
+    box.lines = {FitForDisplay(where, room), FitForDisplay(DescribeFileError(error), room)};
+    box.left = kErrorLeft;
+    box.top = kErrorTop;
+    box.indent = 1;
+    box.minWidth = room + 1;
+    ui::ShowMessageBox(box);
 }
 
 std::string AskSaveName(std::string_view directory) {
