@@ -105,6 +105,23 @@ TEST_F(HeadlessTest, LoadErrorBoxNamesFileLineAndFault) {
     EXPECT_EQ(term.Cells(), before);
 }
 
+TEST_F(HeadlessTest, LoadErrorBoxKeepsItsFirstLineWhenTheSecondFillsTheBox) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    FileError error;
+    error.kind = FileErrorKind::NotANumber;
+    error.line = 3;
+    error.token = std::string(60, '7') + "x";
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 25), "║ CONFIG.TR8, ligne 3 :  ");
+        EXPECT_EQ(term.Text(5, 12, 72), "║ ...re : " + std::string(60, '7') + "x║");
+        EXPECT_EQ(term.Text(5, 13, 3), "╚══");
+    });
+    term.TypeKeys("x");
+    ShowLoadError("CONFIG.TR8", error);
+    EXPECT_EQ(term.Cells(), before);
+}
+
 TEST_F(HeadlessTest, SaveNameIsAskedUnderTheDirectoryAndTurnedToUpperCase) {
     term.FillWithPattern();
     const auto before = term.Cells();
