@@ -167,7 +167,7 @@ void FileMenu::ChooseDrive() {
 
 void FileMenu::LoadConfiguration() {
     const auto directory = DriveDirectory(context_.drives, selectedDrive);
-    if (!directory || !DriveReady(*directory)) {
+    if (!directory || !ui::WhileBusy([&] { return DriveReady(*directory); })) {
         ui::ShowDriveNotReady();
         return;
     }
@@ -200,7 +200,10 @@ void FileMenu::SaveConfiguration() {
     // Anything of that name counts, even a file that cannot be read.
     if (platform::PathExists(path) && !AskReplace()) return;
     ui::MessageLine saving("Sauvegarde en cours");
-    const auto written = WriteImageFile(path, context_.image);
+    const auto written = ui::WhileBusy([&] {
+        return context_.writeImage ? context_.writeImage(path, context_.image)
+                                   : WriteImageFile(path, context_.image);
+    });
     saving.Done();
     if (!written) {
         ui::ShowDriveNotReady();

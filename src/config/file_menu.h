@@ -27,7 +27,8 @@ inline constexpr std::string_view kConfigurationExtension = ".TR8";
 // What the file menu works on. The image, the working tables and the current file name (CP437,
 // as the status line and the report show it) are the program's; `showStatus` shows the model and
 // the file name on the status line, `showHelp` the help topic of an entry ("*CHARGEMENT", ...).
-// Either may be left empty.
+// Either may be left empty. `writeImage` writes a saved file; empty: WriteImageFile (a stand-in
+// can be as slow as a USB stick or a network folder).
 struct FileMenuContext {
     Image& image;
     WorkingTables& tables;
@@ -36,6 +37,7 @@ struct FileMenuContext {
     platform::Printer& printer;
     std::function<void()> showStatus;
     std::function<void(std::string_view topic)> showHelp;
+    std::function<Status<FileError>(const std::filesystem::path&, const Image&)> writeImage;
 };
 
 // The file menu. Every entry keeps the menu open; Esc closes it. The drive, the directory and

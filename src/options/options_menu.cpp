@@ -86,7 +86,8 @@ void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
 void SaveNow(OptionsMenuHost& host) {
     if (host.file == nullptr) return;
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
-    if (SaveOptions(*host.file, port).has_value()) ui::ShowDriveNotReady();
+    if (ui::WhileBusy([&] { return SaveOptions(*host.file, port); }).has_value())
+        ui::ShowDriveNotReady();
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
     const std::string text = ReportText(tables, currentFileName, serial);
-    if (const auto failure = printer.Print(text)) {
+    if (const auto failure = ui::WhileBusy([&] { return printer.Print(text); })) {
         ShowPrintError(*failure);
         return PrintOutcome::Failed;
     }

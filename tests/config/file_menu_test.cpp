@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,10 +160,12 @@ class FakePrinter final : public platform::Printer {
   public:
     bool Ready() override { return true; }
     std::optional<platform::PrinterError> Print(std::string_view bytes) override {
+        if (whilePrinting) whilePrinting();
         printed.emplace_back(bytes);
         return std::nullopt;
     }
     std::vector<std::string> printed;
+    std::function<void()> whilePrinting;  // a slow printer command
 };
 
 // The file menu at (5, 3) on a headless screen, its drives in a scratch directory: C: is
@@ -191,7 +194,8 @@ class FileMenuTest : public HeadlessTest {
                                 drives,
                                 printer,
                                 [this] { ++statusShown; },
-                                [this](std::string_view topic) { helpTopics.emplace_back(topic); }};
+                                [this](std::string_view topic) { helpTopics.emplace_back(topic); },
+                                writeImage};
         FileMenu menu(context);
         menu.Run(5, 3);
         EXPECT_TRUE(term.ScriptFinished());
@@ -213,6 +217,7 @@ class FileMenuTest : public HeadlessTest {
     WorkingTables tables;
     std::string currentFileName;
     FakePrinter printer;
+    std::function<Status<FileError>(const fs::path&, const Image&)> writeImage;
     int statusShown = 0;
     std::vector<std::string> helpTopics;
 };
@@ -455,6 +460,36 @@ TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
     ASSERT_EQ(printer.printed.size(), 1u);
     EXPECT_EQ(printer.printed[0], report::ReportText(tables, "PROGDEF.TR8", ""));
     EXPECT_EQ(helpTopics, (std::vector<std::string>{"*CHARGEMENT", "*SAUVEGARDE", "*IMPRESSION"}));
+}
+
+// A slow disk or printer command: what the user sees meanwhile is the message saying what goes
+// on, and the keys typed meanwhile ("C" would start a load, "S" a save) are dropped.
+TEST_F(FileMenuTest, SavingAndPrintingShowTheirMessageWhileTheyWriteAndDropWhatIsTyped) {
+    const auto presentedRow25 = [&] {
+        std::string row;
+        for (int x = 1; x <= 80; ++x) {
+            row += static_cast<char>(term.Backend().Presented().At(x, 25).character);
+        }
+        return row;
+    };
+    int writes = 0;
+    writeImage = [&](const fs::path& path, const Image& written) {
+        ++writes;
+        EXPECT_NE(presentedRow25().find("Sauvegarde en cours"), std::string::npos);
+        term.TypeWhileBusy("C");
+        return WriteImageFile(path, written);
+    };
+    printer.whilePrinting = [&] {
+        EXPECT_NE(presentedRow25().find("impression en cours"), std::string::npos);
+        term.TypeWhileBusy("S");
+    };
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}");
+    term.TypeKeys("I").TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(printer.printed.size(), 1u);
+    EXPECT_TRUE(fs::exists(root / "c" / "CONFIG.TR8"));
 }
 
 TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {

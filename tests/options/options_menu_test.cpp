@@ -222,6 +222,15 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     EXPECT_TRUE(term.ScriptFinished());
 }
 
+TEST_F(OptionsMenuTest, KeysTypedWhileTheOptionsAreSavedAreDropped) {
+    // "C" typed ahead of the save would open the colour menu once it is written.
+    term.TypeKeys("SC");
+    term.TypeKeys("{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_TRUE(fs::exists(SaveTarget(file_)));
+}
+
 TEST_F(OptionsMenuTest, F1AsksForTheTopicOfTheHighlightedEntryOfEachMenu) {
     term.TypeKeys("{Down}{F1}");                  // Options: "Port série"
     term.TypeKeys("C{Down}{Down}{F1}{F1}{Esc}");  // Couleurs: "1 lettre"

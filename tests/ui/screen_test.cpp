@@ -122,6 +122,19 @@ TEST_F(HeadlessTest, WriteRowPlacesTheTextWithoutEverScrollingTheArea) {
     EXPECT_EQ(platform::WhereX(), 4);
 }
 
+TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
+    platform::Write("Sauvegarde en cours");
+    const int result = ui::WhileBusy([&] {
+        // What the user sees while the step runs is the screen as it stands.
+        EXPECT_EQ(term.Backend().Presented().At(1, 1).character, 'S');
+        term.TypeWhileBusy("abc{Enter}");
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_FALSE(platform::KeyPressed());
+    ui::WhileBusy([] {});
+}
+
 TEST_F(HeadlessTest, ClearLineBlanksTheRowOfTheAreaFromItsFirstColumn) {
     term.FillWithPattern();
     ui::SetOutputArea(11, 5, 20, 8);
