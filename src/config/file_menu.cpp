@@ -195,10 +195,15 @@ void FileMenu::SaveConfiguration() {
     workDirectory = ui::ChooseDirectory(DirectoryText(*directory));
     chosenName = AskSaveName(workDirectory);
     if (chosenName.empty()) return;
-    const std::string fileName = chosenName + std::string(kConfigurationExtension);
-    const std::filesystem::path path = std::filesystem::path(workDirectory) / fileName;
-    // Anything of that name counts, even a file that cannot be read.
-    if (platform::PathExists(path) && !AskReplace()) return;
+    std::string fileName = chosenName + std::string(kConfigurationExtension);
+    std::filesystem::path path = std::filesystem::path(workDirectory) / fileName;
+    // Anything of that name in any case counts, even a file that cannot be read; a replace
+    // writes over that one, so that no second file differing only in case is left beside it.
+    if (const auto existing = platform::FindNameIn(workDirectory, fileName)) {
+        if (!AskReplace(ShownName(existing->filename().string()))) return;
+        path = *existing;
+        fileName = ShownName(existing->filename().string());
+    }
     ui::MessageLine saving("Sauvegarde en cours");
     const auto written = ui::WhileBusy([&] {
         return context_.writeImage ? context_.writeImage(path, context_.image)
@@ -216,9 +221,11 @@ void FileMenu::Help(std::string_view topic) const {
     if (context_.showHelp) context_.showHelp(topic);
 }
 
-bool AskReplace() {
+bool AskReplace(std::string_view existingName) {
     ui::MessageLine hint("Tapez O ou N");
     ui::Window box(6, 12, 50, 12, true, true, false, false, 15, 0);
+    // The title's blanks on each side must stay within the frame.
+    if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
     platform::Write("remplacement du fichier existant : O/N? ");
     const bool replace = ui::AskYesNo();

@@ -73,8 +73,9 @@ class FileMenu {
     ui::PullDownMenu* menu_ = nullptr;  // while Run shows it
 };
 
-// The overwrite question "remplacement du fichier existant : O/N? ": true for O.
-bool AskReplace();
+// The overwrite question "remplacement du fichier existant : O/N? ", the existing file's name
+// (CP437, when given) in the box's top border: true for O.
+bool AskReplace(std::string_view existingName = {});
 
 // Reads the file into a scratch image and decodes it into scratch tables; only when the whole
 // file is good do they replace `image` and `tables`. On an error both are untouched.

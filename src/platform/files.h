@@ -31,6 +31,12 @@ std::vector<std::filesystem::path> DataSearchPath();
 // FindFileIn over DataSearchPath().
 std::optional<std::filesystem::path> FindDataFile(std::string_view name);
 
+// Whatever stands in `directory` under `name` compared without regard to ASCII case (a file, a
+// directory, even a dangling link): the exact name first, else the first such name in byte order;
+// nothing when there is none.
+std::optional<std::filesystem::path> FindNameIn(const std::filesystem::path& directory,
+                                                std::string_view name);
+
 // True when anything exists at the path (a file, a directory, even a dangling link), whether or
 // not it can be read.
 bool PathExists(const std::filesystem::path& path);

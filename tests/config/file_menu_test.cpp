@@ -401,6 +401,28 @@ TEST_F(FileMenuTest, ReplacingIsAskedForAnythingOfThatName) {
     EXPECT_FALSE(fs::exists(root / "nulle-part"));
 }
 
+// "client" typed where "client.tr8" exists: the question names that file, and a replace writes
+// over it instead of leaving a "CLIENT.TR8" beside it for a later load to confuse.
+TEST_F(FileMenuTest, TheReplaceQuestionFindsTheNameInAnyCaseAndNamesTheFile) {
+    const auto existing = scratch.Write("c/client.tr8", "ancien\r\n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("client{Enter}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 47), "┌──────────────── client.tr8 ─────────────────┐");
+        EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? ");
+    });
+    term.TypeKeys("n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("client{Enter}").TypeKeys("o");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(ReadBytes(existing), FormatImageText(image));
+    EXPECT_EQ(currentFileName, "client.tr8");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "c")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"client.tr8"});
+}
+
 TEST_F(FileMenuTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
     scratch.Write("c/CONFIG.TR8", "ancien\r\n");

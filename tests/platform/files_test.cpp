@@ -46,6 +46,18 @@ TEST(Files, FindFileInPassesOverAPipeOfThatName) {
     EXPECT_EQ(FindFileIn("PROGDEF.TR8", {a.path(), b.path()}), b / "progdef.tr8");
 }
 
+TEST(Files, FindNameInTakesAnythingOfThatNameInAnyCase) {
+    ScratchDir dir;
+    EXPECT_FALSE(FindNameIn(dir.path(), "CLIENT.TR8"));
+    EXPECT_FALSE(FindNameIn(dir / "none", "CLIENT.TR8"));
+    std::filesystem::create_symlink("nowhere", dir / "client.tr8");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "client.tr8");
+    std::filesystem::create_directory(dir / "Client.tr8");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "Client.tr8");  // byte order
+    dir.Write("CLIENT.TR8", "");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "CLIENT.TR8");  // exact first
+}
+
 TEST(Files, PathExistsForAnythingAtThePath) {
     ScratchDir dir;
     EXPECT_FALSE(PathExists(dir / "x"));
