@@ -167,7 +167,7 @@ void FileMenu::ChooseDrive() {
 
 void FileMenu::LoadConfiguration() {
     const auto directory = DriveDirectory(context_.drives, selectedDrive);
-    if (!directory || !ui::WhileBusy([&] { return DriveReady(*directory); })) {
+    if (!directory || !ui::WhileBusy([&] { return DriveReadable(*directory); })) {
         ui::ShowDriveNotReady();
         return;
     }

@@ -345,6 +345,19 @@ TEST_F(FileMenuTest, DriveNotReadyStopsTheLoadAndTheSave) {
     EXPECT_FALSE(fs::exists(root / "absent"));
 }
 
+TEST_F(FileMenuTest, ALoadFromAFolderThatCannotBeWrittenShowsThePicker) {
+    // Nothing can be created in /proc/self, even by the superuser, but it can be listed.
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    drives.c = "/proc/self";
+    term.TypeKeys("C");
+    term.Then([&] {
+        EXPECT_EQ(term.Dump().find("lecteur non pret"), std::string::npos);
+        EXPECT_NE(term.Row(25).find("PgUp PgDn Home"), std::string::npos);
+    });
+    term.TypeKeys("{Esc}{Esc}");
+    RunMenu();
+}
+
 TEST_F(FileMenuTest, SavingConfigWritesConfigTr8AndNamesIt) {
     tables.channelCount = 1;
     tables.channels[1] = {true, 4513, 125, 4503, 125, 12, 255};
