@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "report/print_report.h"
 #include "ui/colours.h"
@@ -211,7 +212,7 @@ void FileMenu::SaveConfiguration() {
     });
     saving.Done();
     if (!written) {
-        ui::ShowDriveNotReady();
+        ui::ShowDriveNotReady(platform::SystemErrorText(written.error().systemError));
         return;
     }
     context_.currentFileName = fileName;

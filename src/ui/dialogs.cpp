@@ -342,6 +342,7 @@ void ShowDriveNotReady(std::string_view reason) {
     box.left = 6;
     box.top = 12;
     box.indent = 2;
+    box.endBlanks = 2;
     box.minWidth = 20;
     ShowMessageBox(box);
 }

@@ -527,6 +527,20 @@ TEST_F(FileMenuTest, SavingAndPrintingShowTheirMessageWhileTheyWriteAndDropWhatI
     EXPECT_TRUE(fs::exists(root / "c" / "CONFIG.TR8"));
 }
 
+// The first line says what the user has always been told, the second why.
+TEST_F(FileMenuTest, ASaveThatFailsSaysWhy) {
+    fs::create_directories(root / "c" / "CONFIG.TR8");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").TypeKeys("o");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 25), "╔═══════ erreur ════════╗");
+        EXPECT_EQ(term.Text(5, 12, 25), "║  lecteur non pret     ║");
+        EXPECT_EQ(term.Text(5, 13, 25), "║  c'est un répertoire  ║");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+}
+
 TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
     // A directory of that name exists: the question is asked, and the write cannot replace it.
     fs::create_directories(root / "c" / "CONFIG.TR8");

@@ -513,6 +513,11 @@ TEST_F(DialogTest, DriveNotReadyWithAReasonAddsASecondLine) {
     term.TypeKeys("x");
     ShowDriveNotReady("accès refusé"_cp);
     EXPECT_EQ(term.Cells(), before);
+    // A longer reason widens the box, its blanks on both sides kept.
+    term.Then([&] { EXPECT_EQ(term.Text(5, 13, 30), "║  support en lecture seule  ║"); });
+    term.TypeKeys("x");
+    ShowDriveNotReady("support en lecture seule");
+    EXPECT_EQ(term.Cells(), before);
 }
 
 }  // namespace
