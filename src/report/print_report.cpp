@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "report/report_text.h"
 #include "ui/colours.h"
@@ -31,6 +32,9 @@ constexpr std::string_view kSerialHint =
 constexpr std::string_view kAbandonHint =
     "\x00"
     "Esc\x01: abandon de la programmation"_cp;
+
+// The way to another printer, such as the system's print queue.
+constexpr std::string_view kOtherPrinter = "  autre imprimante : tr8 --printer '|lp'";
 
 // The print-failure box: interior columns on the screen, one row for each text.
 constexpr std::int16_t kErrorLeft = 6;
@@ -69,7 +73,13 @@ bool WaitForPrinter(platform::Printer& printer) {
         if (!box.IsOpen()) {
             ui::AlarmBeep();
             ui::MessageBox notReady;
+            // Most PCs have no parallel port any more: say what is waited for and how to
+            // print elsewhere.
             notReady.lines = {platform::Text("           imprimante non prête"_cp)};
+            if (!printer.Name().empty())
+                notReady.lines.push_back("  en attente de " +
+                                         platform::WithoutControlBytes(printer.Name()));
+            notReady.lines.emplace_back(kOtherPrinter);
             notReady.title = {};
             notReady.left = 15;
             notReady.top = 7;
