@@ -86,8 +86,9 @@ void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
 void SaveNow(OptionsMenuHost& host) {
     if (host.file == nullptr) return;
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
-    if (ui::WhileBusy([&] { return SaveOptions(*host.file, port); }).has_value())
-        ui::ShowDriveNotReady();
+    const auto failure = ui::WhileBusy(
+        [&] { return host.save ? host.save(*host.file, port) : SaveOptions(*host.file, port); });
+    if (failure) ui::ShowDriveNotReady();
 }
 
 }  // namespace

@@ -144,10 +144,11 @@ void WriteRow(std::string_view text) {
 
 void ShowBeforeBusy() {
     platform::Present();
+    platform::KeepKeysTypedAhead();
 }
 
 void DropKeysTypedWhileBusy() {
-    platform::DiscardKeys();
+    platform::DropKeysTypedSince();
 }
 
 void ClearLine() {

@@ -70,7 +70,7 @@ void WriteRow(std::string_view text);
 // For a step that can block for a while (a file written to a slow disk or a network folder, a
 // printer command): the screen is brought up to date first, so that the message saying what is
 // going on is seen while the step runs, and the keys typed meanwhile are dropped afterwards, so
-// that none of them acts on what comes next.
+// that none of them acts on what comes next. Keys typed before the step began are kept.
 template <typename Step>
 decltype(auto) WhileBusy(Step&& step);
 void ShowBeforeBusy();

@@ -222,12 +222,51 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     EXPECT_TRUE(term.ScriptFinished());
 }
 
-TEST_F(OptionsMenuTest, KeysTypedWhileTheOptionsAreSavedAreDropped) {
-    // "C" typed ahead of the save would open the colour menu once it is written.
-    term.TypeKeys("SC");
+TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThoseChosen) {
+    OptionValues lines = ToValues(Options{});
+    lines[0] = 3;  // inactive items: light grey on cyan
+    lines[1] = 7;
+    std::ofstream(dir_ / "OPTION.8TR", std::ios::binary) << FormatOptionValues(lines);
+    LoadOptions(file_, port_);
+    term.Backend().SetMonochrome(true);
+    UseMonochromeOverride();
+
+    // Saved untouched; then "Fenêtre alerte" picked from its own colours (light red on white
+    // starts on red): one step left, yellow on red, shown and saved.
+    term.TypeKeys("S");
+    term.Then([&] {
+        EXPECT_EQ(SavedText(), FormatOptionValues(lines));
+        EXPECT_EQ(ui::MainMenuColours, ui::MonochromeMenuColours);
+    });
+    term.TypeKeys("CF{Left}{Enter}{Esc}S{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(ui::AlertColours, (ui::ColourPair{4, 14}));  // shown at once
+    EXPECT_EQ(ui::MainMenuColours, ui::MonochromeMenuColours);
+    lines[20] = 4;
+    lines[21] = 14;
+    EXPECT_EQ(SavedText(), FormatOptionValues(lines));
+}
+
+TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhileDropped) {
+    int saves = 0;
+    host_.save = [&](OptionsFile& file, std::uint8_t port) {
+        ++saves;
+        // The user sees the menu as it stands, "Sauvegarde" highlighted.
+        for (int y = 3; y <= 5; ++y) {
+            for (int x = 55; x <= 65; ++x) {
+                EXPECT_EQ(term.Backend().Presented().At(x, y).attribute, term.AttributeAt(x, y));
+                EXPECT_EQ(term.Backend().Presented().At(x, y).character, term.CharAt(x, y));
+            }
+        }
+        term.TypeWhileBusy("C");  // would open the colour menu once the file is written
+        return SaveOptions(file, port);
+    };
+    term.TypeKeys("S");
     term.TypeKeys("{Esc}");
     RunOptionsMenu(55, 3, host_);
     EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(saves, 1);
     EXPECT_TRUE(fs::exists(SaveTarget(file_)));
 }
 

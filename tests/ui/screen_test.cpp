@@ -124,6 +124,8 @@ TEST_F(HeadlessTest, WriteRowPlacesTheTextWithoutEverScrollingTheArea) {
 
 TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
     platform::Write("Sauvegarde en cours");
+    term.TypeKeys("ab");
+    EXPECT_EQ(platform::ReadKey(), 'a');  // "b" is typed ahead of the step
     const int result = ui::WhileBusy([&] {
         // What the user sees while the step runs is the screen as it stands.
         EXPECT_EQ(term.Backend().Presented().At(1, 1).character, 'S');
@@ -131,6 +133,7 @@ TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDro
         return 7;
     });
     EXPECT_EQ(result, 7);
+    EXPECT_EQ(platform::ReadKey(), 'b');
     EXPECT_FALSE(platform::KeyPressed());
     ui::WhileBusy([] {});
 }
