@@ -142,6 +142,12 @@ void WriteRow(std::string_view text) {
     console.GotoXY(std::min(column, area.right) - area.left + 1, row - area.top + 1);
 }
 
+std::string FitName(std::string_view name, std::size_t width) {
+    if (name.size() <= width) return std::string(name);
+    if (width == 0) return {};
+    return std::string(name.substr(0, width - 1)) + "~";
+}
+
 void ShowBeforeBusy() {
     platform::Present();
     platform::KeepKeysTypedAhead();

@@ -67,6 +67,10 @@ void PutText(std::string_view text);
 // The cursor goes to the column after the text, or stays on the last column when it is reached.
 void WriteRow(std::string_view text);
 
+// A name cut for a field of `width` characters: whole when it fits, otherwise its first
+// width - 1 characters and "~", so that a cut name never passes for a whole one.
+std::string FitName(std::string_view name, std::size_t width);
+
 // For a step that can block for a while (a file written to a slow disk or a network folder, a
 // printer command): the screen is brought up to date first, so that the message saying what is
 // going on is seen while the step runs, and the keys typed meanwhile are dropped afterwards, so
