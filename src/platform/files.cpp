@@ -97,6 +97,19 @@ std::optional<fs::path> FindNameIn(const fs::path& directory, std::string_view n
     return found;
 }
 
+std::string MissingFileMessage(std::string_view what, const std::vector<fs::path>& searched) {
+    std::string message = std::string(what) + " introuvable ; cherché dans :";
+    bool first = true;
+    for (const fs::path& directory : searched) {
+        if (directory.empty()) continue;
+        message += first ? " " : ", ";
+        message += directory.string();
+        first = false;
+    }
+    if (first) message += " (aucun répertoire)";
+    return message;
+}
+
 std::vector<fs::path> DataSearchPath() {
     std::vector<fs::path> dirs{StartDirectory()};
     for (fs::path& dir : DataDirectories()) dirs.push_back(std::move(dir));

@@ -58,6 +58,13 @@ TEST(Files, FindNameInTakesAnythingOfThatNameInAnyCase) {
     EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "CLIENT.TR8");  // exact first
 }
 
+TEST(Files, MissingFileMessageNamesEveryDirectorySearchedInOrder) {
+    EXPECT_EQ(MissingFileMessage("fichier PROGDEF.TR8", {"/home/tech", "", "/usr/share/tr8"}),
+              "fichier PROGDEF.TR8 introuvable ; cherché dans : /home/tech, /usr/share/tr8");
+    EXPECT_EQ(MissingFileMessage("fichier PROGDEF.TR8", {}),
+              "fichier PROGDEF.TR8 introuvable ; cherché dans : (aucun répertoire)");
+}
+
 TEST(Files, PathExistsForAnythingAtThePath) {
     ScratchDir dir;
     EXPECT_FALSE(PathExists(dir / "x"));
