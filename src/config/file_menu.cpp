@@ -83,13 +83,13 @@ void ShowLoadError(std::string_view fileName, const FileError& error) {
     where += " :";
     // Each text after a blank, its end kept when it is too long for the box.
     const int room = kErrorRight - kErrorLeft;
-    ui::MessageBox box;
+    ui::AlertBox box;
     box.lines = {FitForDisplay(where, room), FitForDisplay(DescribeFileError(error), room)};
     box.left = kErrorLeft;
     box.top = kErrorTop;
     box.indent = 1;
     box.minWidth = room + 1;
-    ui::ShowMessageBox(box);
+    ui::ShowAlertBox(box);
 }
 
 std::string AskSaveName(std::string_view directory) {

@@ -162,7 +162,7 @@ class ProgressWindow {
 
 // The one-row notice under a progress window for two seconds, as the verification shows success.
 void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
-    ui::MessageBox done;
+    ui::AlertBox done;
     done.lines = {std::string(text)};
     done.title = {};
     done.left = x - 5;
@@ -170,7 +170,7 @@ void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
     done.endBlanks = 1;
     done.colours = {kProgressBackground, kProgressText};
     done.hint = {};
-    ui::OpenMessageBox shown(done);
+    ui::OpenAlertBox shown(done);
     platform::Delay(2000);
 }
 

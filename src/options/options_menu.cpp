@@ -117,7 +117,7 @@ void RunOptionsMenu(std::int16_t x, std::int16_t y, OptionsMenuHost& host) {
 }
 
 void ShowAlert(std::string_view text) {
-    ui::MessageBox box;
+    ui::AlertBox box;
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         box.lines.emplace_back(
@@ -131,7 +131,7 @@ void ShowAlert(std::string_view text) {
     box.indent = 2;
     box.minWidth = 20;
     box.maxWidth = ui::ScreenColumns() - 7;
-    ui::ShowMessageBox(box);
+    ui::ShowAlertBox(box);
 }
 
 }  // namespace tr8::options

@@ -67,12 +67,12 @@ std::string AskSerialNumber() {
 }
 
 bool WaitForPrinter(platform::Printer& printer) {
-    ui::OpenMessageBox box;
+    ui::OpenAlertBox box;
     bool abandon = false;
     while (!printer.Ready()) {
         if (!box.IsOpen()) {
             ui::AlarmBeep();
-            ui::MessageBox notReady;
+            ui::AlertBox notReady;
             // Most PCs have no parallel port any more: say what is waited for and how to
             // print elsewhere.
             notReady.lines = {platform::Text("           imprimante non prête"_cp)};
@@ -99,7 +99,7 @@ bool WaitForPrinter(platform::Printer& printer) {
 }
 
 void ShowPrintError(const platform::PrinterError& error) {
-    ui::MessageBox box;
+    ui::AlertBox box;
     box.lines = {error.message};
     if (!error.detail.empty()) box.lines.push_back(error.detail);
     box.left = kErrorLeft;
@@ -108,7 +108,7 @@ void ShowPrintError(const platform::PrinterError& error) {
     box.endBlanks = 1;
     box.minWidth = kErrorRight - kErrorLeft + 1;
     box.maxWidth = box.minWidth;
-    ui::ShowMessageBox(box);
+    ui::ShowAlertBox(box);
 }
 
 PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables& tables,

@@ -281,7 +281,7 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
     }
 }
 
-void OpenMessageBox::Open(const MessageBox& box) {
+void OpenAlertBox::Open(const AlertBox& box) {
     Close();
     const auto count = static_cast<int>(box.lines.size());
     const int rows = std::clamp(count, 1, std::max(1, ScreenRows() - 2 - box.top));
@@ -311,32 +311,32 @@ void OpenMessageBox::Open(const MessageBox& box) {
     }
 }
 
-void OpenMessageBox::Close() {
+void OpenAlertBox::Close() {
     // The hint line was opened over the box: it closes first.
     hint_.Done();
     window_.Done();
 }
 
-void ShowMessageBox(const MessageBox& box) {
-    OpenMessageBox shown(box);
+void ShowAlertBox(const AlertBox& box) {
+    OpenAlertBox shown(box);
     if (box.alarm) AlarmBeep();
     platform::WaitForKey(-1);
     FlushKeyboard();
 }
 
 void ShowAlertAt(int left, int top, std::vector<std::string> lines) {
-    MessageBox box;
+    AlertBox box;
     box.lines = std::move(lines);
     box.left = left;
     box.top = top;
     box.endBlanks = 1;
     box.minWidth = static_cast<int>(box.title.size());
     box.alarm = true;
-    ShowMessageBox(box);
+    ShowAlertBox(box);
 }
 
 void ShowDriveNotReady(std::string_view reason) {
-    MessageBox box;
+    AlertBox box;
     box.lines = {"lecteur non pret"};
     if (!reason.empty()) box.lines.emplace_back(reason);
     box.left = 6;
@@ -344,7 +344,7 @@ void ShowDriveNotReady(std::string_view reason) {
     box.indent = 2;
     box.endBlanks = 2;
     box.minWidth = 20;
-    ShowMessageBox(box);
+    ShowAlertBox(box);
 }
 
 }  // namespace tr8::ui

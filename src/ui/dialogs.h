@@ -90,20 +90,20 @@ void EnterCallTrain(std::int16_t x, std::int16_t y, bool& given, std::string& tr
 // "Ton i variable O/N ?" with AskYesNo into variable[i - 1].
 void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool> variable);
 
-// A message box: lines of text in a framed box that sizes itself to them, with a hint line on
-// the bottom row. Each box of the program is one such set-up:
+// An alert or message box: lines of text in a framed box that sizes itself to them, with a hint
+// line on the bottom row. Each box of the program is one such set-up:
 //
-//     ui::MessageBox box;
+//     ui::AlertBox box;
 //     box.lines = {"fréquence refusée"_cp, "pour le canal n° 12"_cp};
 //     box.left = x;  box.top = y + 2;  box.endBlanks = 1;  box.alarm = true;
-//     ui::ShowMessageBox(box);
+//     ui::ShowAlertBox(box);
 //
 // The interior is as wide as the longest line with its blanks (indent + line + endBlanks), at
 // least minWidth and at most maxWidth; it has one row for each line, as many as fit above the
 // last two rows (the status line and the hint line). A line too long for it is cut so that its
 // blanks stay. Lines are placed cell by cell (WriteRow), never written through the console's
 // wrap, so a line filling the last column of the last row leaves the box as it is.
-struct MessageBox {
+struct AlertBox {
     std::vector<std::string> lines;     // CP437
     std::string_view title = "erreur";  // in the top border; empty: none
     int left = 0;                       // the interior's first column; 0: centred on the screen
@@ -115,20 +115,20 @@ struct MessageBox {
     bool doubleLine = true;
     ColourPair colours = AlertColours;
     std::string_view hint = kDriveNotReadyHint;  // "Appuyez sur une touche"; empty: no hint line
-    bool alarm = false;  // the alarm sounds once the box is up (ShowMessageBox)
+    bool alarm = false;  // the alarm sounds once the box is up (ShowAlertBox)
 };
 
-// A message box on the screen until Close (or its destruction), for a box that stays up while
+// An alert box on the screen until Close (or its destruction), for a box that stays up while
 // something else goes on. Close puts back every cell the box and its hint line covered.
-class OpenMessageBox {
+class OpenAlertBox {
   public:
-    OpenMessageBox() = default;
-    explicit OpenMessageBox(const MessageBox& box) { Open(box); }
-    OpenMessageBox(const OpenMessageBox&) = delete;
-    OpenMessageBox& operator=(const OpenMessageBox&) = delete;
-    ~OpenMessageBox() { Close(); }
+    OpenAlertBox() = default;
+    explicit OpenAlertBox(const AlertBox& box) { Open(box); }
+    OpenAlertBox(const OpenAlertBox&) = delete;
+    OpenAlertBox& operator=(const OpenAlertBox&) = delete;
+    ~OpenAlertBox() { Close(); }
 
-    void Open(const MessageBox& box);
+    void Open(const AlertBox& box);
     void Close();
     bool IsOpen() const { return window_.isOpen; }
 
@@ -138,7 +138,7 @@ class OpenMessageBox {
 };
 
 // Shows the box until a key is pressed; the key and anything typed after it are discarded.
-void ShowMessageBox(const MessageBox& box);
+void ShowAlertBox(const AlertBox& box);
 
 // The alert box "erreur" with the lines and a blank column after the longest, its interior from
 // (left, top) (left 0: centred), with the alarm, until a key is pressed.

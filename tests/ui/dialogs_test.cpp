@@ -406,26 +406,26 @@ TEST_F(DialogTest, DriveNotReadyWaitsForAKeyAndDiscardsWhatWasTyped) {
     EXPECT_FALSE(platform::KeyPressed());
 }
 
-TEST_F(DialogTest, MessageBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
+TEST_F(DialogTest, AlertBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
     term.FillWithPattern();
     const auto before = term.Cells();
     struct Case {
-        MessageBox box;
+        AlertBox box;
         std::vector<std::string> rows;  // the frame rows, from column left - 1
         int left;
         int width;  // of the frame
     };
-    MessageBox sized;
+    AlertBox sized;
     sized.lines = {"abc", "defghij"};
     sized.left = 10;
     sized.top = 5;
     sized.indent = 2;
     sized.endBlanks = 1;
-    MessageBox wide = sized;
+    AlertBox wide = sized;
     wide.minWidth = 14;
     wide.doubleLine = false;
     wide.title = {};
-    MessageBox centred = sized;
+    AlertBox centred = sized;
     centred.left = 0;
     const std::vector<Case> cases = {
         {sized, {"╔═ erreur ═╗", "║  abc     ║", "║  defghij ║", "╚══════════╝"}, 10, 12},
@@ -445,7 +445,7 @@ TEST_F(DialogTest, MessageBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
             EXPECT_EQ(Trimmed(term.Row(25)), "                             Appuyez sur une touche");
         });
         term.TypeKeys("x{Enter}");
-        ShowMessageBox(c.box);
+        ShowAlertBox(c.box);
         EXPECT_EQ(term.Cells(), before) << term.Dump();
         EXPECT_FALSE(platform::KeyPressed());
     }
@@ -453,10 +453,10 @@ TEST_F(DialogTest, MessageBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
     EXPECT_EQ(Alarms(), 0);
 }
 
-TEST_F(DialogTest, MessageBoxLinesFillingTheLastColumnStayInPlace) {
+TEST_F(DialogTest, AlertBoxLinesFillingTheLastColumnStayInPlace) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    MessageBox box;
+    AlertBox box;
     box.lines = {"premier", "1234567890", "abcdefghijklmnop"};
     box.left = 20;
     box.top = 10;
@@ -471,7 +471,7 @@ TEST_F(DialogTest, MessageBoxLinesFillingTheLastColumnStayInPlace) {
         EXPECT_EQ(term.Text(19, 13, 12), "╚══════════╝");
     });
     term.TypeKeys("x");
-    ShowMessageBox(box);
+    ShowAlertBox(box);
     EXPECT_EQ(Alarms(), 1);
     EXPECT_EQ(term.Cells(), before);
 
@@ -480,14 +480,14 @@ TEST_F(DialogTest, MessageBoxLinesFillingTheLastColumnStayInPlace) {
     box.alarm = false;
     term.Then([&] { EXPECT_EQ(term.Text(19, 12, 12), "║abcdefgh  ║"); });
     term.TypeKeys("x");
-    ShowMessageBox(box);
+    ShowAlertBox(box);
     EXPECT_EQ(term.Cells(), before);
 }
 
-TEST_F(DialogTest, MessageBoxStaysAboveTheStatusAndHintLines) {
+TEST_F(DialogTest, AlertBoxStaysAboveTheStatusAndHintLines) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    MessageBox box;
+    AlertBox box;
     for (int i = 1; i <= 8; ++i) box.lines.push_back("ligne " + std::to_string(i));
     box.left = 5;
     box.top = 19;
@@ -497,7 +497,7 @@ TEST_F(DialogTest, MessageBoxStaysAboveTheStatusAndHintLines) {
         EXPECT_EQ(term.Cells()[23 * 80 + 4], before[23 * 80 + 4]);  // row 24 untouched
     });
     term.TypeKeys("x");
-    ShowMessageBox(box);
+    ShowAlertBox(box);
     EXPECT_EQ(term.Cells(), before);
 }
 
