@@ -9,6 +9,25 @@
 
 namespace tr8::config {
 
+std::string JsonString(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            json += "\\u00";
+            json += kHex[byte >> 4];
+            json += kHex[byte & 0xF];
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
 namespace {
 
 using Members = std::vector<std::pair<std::string_view, std::string>>;
@@ -23,22 +42,7 @@ std::string Number(long value) {
 
 // A JSON string of a CP437 text.
 std::string String(std::string_view cp437) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (const char c : platform::Cp437ToUtf8(cp437)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            json += "\\u00";
-            json += kHex[byte >> 4];
-            json += kHex[byte & 0xF];
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
+    return JsonString(platform::Cp437ToUtf8(cp437));
 }
 
 std::string Char(char c) {

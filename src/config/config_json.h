@@ -8,11 +8,15 @@
 // line of its own so that a change shows as one changed line.
 
 #include <string>
+#include <string_view>
 
 #include "config/working_tables.h"
 
 namespace tr8::config {
 
 std::string ConfigJson(const WorkingTables& tables);
+
+// A JSON string of a UTF-8 text: quotes, backslashes and control bytes escaped.
+std::string JsonString(std::string_view utf8);
 
 }  // namespace tr8::config
