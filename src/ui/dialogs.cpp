@@ -290,8 +290,8 @@ void OpenAlertBox::Open(const AlertBox& box) {
         width = std::max(width, box.indent + Length(line) + box.endBlanks);
     }
     // The frame stands one column left and right of the interior.
-    const int room = box.left > 0 ? ScreenColumns() - box.left : ScreenColumns() - 2;
-    width = std::clamp(width, 1, box.maxWidth > 0 ? std::min(box.maxWidth, room) : room);
+    const int room = std::max(1, box.left > 0 ? ScreenColumns() - box.left : ScreenColumns() - 2);
+    width = std::clamp(width, 1, box.maxWidth > 0 ? std::clamp(box.maxWidth, 1, room) : room);
     const int left = box.left > 0 ? box.left : (ScreenColumns() - width) / 2 + 1;
     window_.Init(static_cast<std::int16_t>(left), static_cast<std::int16_t>(box.top),
                  static_cast<std::int16_t>(left + width - 1),
