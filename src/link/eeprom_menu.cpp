@@ -179,33 +179,25 @@ void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
 }  // namespace
 
 bool AskProgramUnread() {
-    const std::string_view question =
-        "configuration jamais lue d'une radio : programmer quand même ? O/N "_cp;
-    ui::MessageLine hint("Tapez O ou N (Esc : rien n'est envoyé)"_cp);
-    const std::size_t width = question.size() + 1;
-    const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
-    ui::Window box(x, 12, Column(x + width - 1), 12, true, true, false, false, kProgressBackground,
-                   kProgressText);
-    ui::ShowCursor();
-    platform::Write(question);
-    bool yes = false;
+    ui::AlertBox question;
+    question.lines = {
+        std::string("configuration jamais lue d'une radio : programmer quand même ? O/N"_cp)};
+    question.title = {};
+    question.endBlanks = 1;
+    question.colours = {kProgressBackground, kProgressText};
+    question.hint = "Tapez O ou N (Esc : rien n'est envoyé)"_cp;
+    ui::OpenAlertBox shown(question);
     for (;;) {
         const std::uint8_t key = platform::ReadKey();
         if (key == 0) {
             (void)platform::ReadKey();  // an extended key is no answer
         } else if (key == 'O' || key == 'o') {
-            platform::Write('O');
-            yes = true;
-            break;
+            return true;
         } else if (key == 'N' || key == 'n' || key == kEscKey) {
-            break;
+            return false;
         }
         ui::AlarmBeep();
     }
-    ui::HideCursor();
-    box.Done();
-    hint.Done();
-    return yes;
 }
 
 void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,

@@ -330,13 +330,13 @@ TEST_F(EepromMenuTest, ADefaultConfigurationIsProgrammedOnlyWhenTheUserSaysSo) {
         std::string hint;
         term.TypeKeys("P");
         term.Then([&] {
-            asked = Trimmed(term.Text(7, 12, 68));
+            asked = term.Row(12);
             hint = Stripped(term.Row(25));
         });
         term.TypeKeys(answer);
         term.TypeKeys("{Esc}");
         Run();
-        EXPECT_EQ(asked, question);
+        EXPECT_NE(asked.find("║" + question + " ║"), std::string::npos) << asked;
         EXPECT_EQ(hint, "Tapez O ou N (Esc : rien n'est envoyé)");
     }
     // Only the last answer sent anything.
