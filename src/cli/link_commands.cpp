@@ -281,9 +281,9 @@ class Session {
         return environment_.now ? environment_.now() : std::chrono::system_clock::now();
     }
 
-    // Read, keep, (merge,) program, verify; the bar says which step is under way and the
-    // backups written are added to `backups`.
-    // `radio` names the radio of a run on the bar ("radio 2 : lecture").
+    // Read, keep, (merge,) program, verify; the bar says which step is under way, after the name
+    // of the radio of a run when there is one ("radio 2 : lecture"), and the backups written are
+    // added to `backups`.
     link::SafeProgramResult ProgramSparingTheRadio(const config::Image& image, bool keepRadioWords,
                                                    Output& io,
                                                    std::vector<std::filesystem::path>& backups,
