@@ -41,13 +41,9 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
         }
         if (keys)
             return platform::WaitForKeyOr(lineFd, timeoutMs) != platform::WaitResult::TimedOut;
-        // A wait that does not look at the keyboard is the fixed delay of its step: the line is
-        // looked at when it is over.
-        const std::span<const int> line(&lineFd, lineFd >= 0 ? 1 : 0);
-        if (platform::WaitReadable(line, 0)) return true;
-        if (timeoutMs < 0) return platform::WaitReadable(line, -1);
-        platform::Delay(timeoutMs);
-        return platform::WaitReadable(line, 0);
+        // A wait for the radio alone (a reply, a slice of the wait after "FIN") ends as soon as
+        // a line is in, so a reply that an adapter hands over late still counts in time.
+        return platform::WaitForDescriptor(lineFd, timeoutMs);
     }
 
     int WaitFd() const override { return kTerminalKeysFd; }

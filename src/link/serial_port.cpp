@@ -13,13 +13,19 @@ using namespace tr8::platform::literals;
 
 std::uint8_t SerialPortSetting = 0;
 
-std::string PortFailureText(const PortFailure& failure) {
+std::string PortBusyText(const PortFailure&) {
+    return platform::Text(
+        "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
+        "arrêtez-le puis recommencez"_cp);
+}
+
+std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
     std::string text = failure.device.empty() ? std::string("le port") : failure.device;
     switch (failure.error) {
         case PortError::NotFound:
             text +=
-                " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "
-                "--com1 ou --com2"_cp;
+                " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "_cp;
+            text += advice == PortAdvice::PortOption ? "--port" : "--com1 ou --com2";
             break;
         case PortError::PermissionDenied: {
             std::string group = platform::DeviceGroupName(failure.device);
@@ -30,9 +36,7 @@ std::string PortFailureText(const PortFailure& failure) {
             break;
         }
         case PortError::Busy:
-            text +=
-                " : port occupé par un autre programme (gestionnaire de modem, pilote braille"_cp;
-            text += "...) ; arrêtez-le puis recommencez"_cp;
+            text += " : " + PortBusyText(failure);
             break;
         case PortError::NotSerial:
             text += " n'est pas un port série"_cp;
@@ -83,11 +87,11 @@ PortError ErrorOf(platform::SerialOpenError error) {
 
 }  // namespace
 
-DeviceLine::DeviceLine(PortDevices devices, std::string devDir)
-    : devices_(std::move(devices)), devDir_(std::move(devDir)) {}
+DeviceLine::DeviceLine(PortDevices devices, std::string devDir, platform::SerialOps& ops)
+    : devices_(std::move(devices)), devDir_(std::move(devDir)), device_(ops) {}
 
-std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path) {
-    return std::make_unique<DeviceLine>(PortDevices{path, path});
+std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path, platform::SerialOps& ops) {
+    return std::make_unique<DeviceLine>(PortDevices{path, path}, "/dev", ops);
 }
 
 DeviceLine::~DeviceLine() {
@@ -95,10 +99,9 @@ DeviceLine::~DeviceLine() {
 }
 
 std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort& port) {
-    if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) {
-        if (device_.ApplyLineSettings()) return std::nullopt;
-        return PortFailure{PortError::Lost, device_.Path(), errno};
-    }
+    // The settings were applied at opening and nothing changes them while the device is held
+    // exclusively: applying them again before every line would cost a USB round trip each.
+    if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) return std::nullopt;
     Close();
     const std::string path = ChooseDevice(portNumber, devices_, devDir_);
     if (auto failure = device_.Open(path)) {

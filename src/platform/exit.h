@@ -2,7 +2,7 @@
 
 // The exit procedure: what has to be put back when the program ends (the terminal, the serial
 // port, ...), on every way out: a normal end, a run-time error, a terminating signal
-// (SIGTERM, SIGHUP, SIGINT) or an uncaught exception.
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or an uncaught exception.
 
 #include <functional>
 #include <optional>
@@ -25,8 +25,9 @@ void RunExitActions();
 // standard error and ends the program with exit code N.
 [[noreturn]] void RunTimeError(int code);
 
-// Installs the handlers once: SIGTERM, SIGHUP and SIGINT ask for the exit procedure (the next
-// key wait or delay runs it and ends the program), SIGPIPE is ignored, an exhausted heap is
+// Installs the handlers once: SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the exit procedure
+// (the next key wait or delay runs it and ends the program; in raw mode Ctrl-C and Ctrl-\ are
+// keys, not signals), SIGPIPE is ignored, an exhausted heap is
 // run-time error 203 and an uncaught exception runs the exit procedure before the abort.
 // A second terminating signal while the first is pending ends the program at once, after the
 // emergency restores.

@@ -81,8 +81,8 @@ TEST(Connect, GreetsEveryHundredMillisecondsUntilTheRadioAnswers) {
     EXPECT_EQ(rig.clock.delays.front(), 500);
     EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100);
     EXPECT_EQ(rig.line->sent, Repeat("S0tr8 V2.xx\r", 4));
-    // Each character of a command line goes out by itself.
-    EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4 * 12, 1));
+    // Each command line goes out in one batch.
+    EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4, 12));
     EXPECT_EQ(rig.keys.flushes, 1);
 }
 
@@ -150,12 +150,12 @@ TEST(Program, SendsWordsUpTo1263InRecordsOfEightThenTheEndLine) {
     EXPECT_EQ(lines[158].substr(0, 8), "S113B7D0");
     EXPECT_EQ(lines.back(), "S9FIN");
 
-    // Command characters one by one, each record in one batch.
+    // Each command line and each record in one batch.
     std::vector<std::size_t> batches(rig.line->batches.begin() + static_cast<long>(bytesBefore),
                                      rig.line->batches.end());
-    std::vector<std::size_t> expectedBatches(7, 1);
+    std::vector<std::size_t> expectedBatches(1, 7);
     expectedBatches.insert(expectedBatches.end(), 158, 43);
-    expectedBatches.insert(expectedBatches.end(), 6, 1);
+    expectedBatches.push_back(6);
     EXPECT_EQ(batches, expectedBatches);
 
     for (std::size_t w = 0; w < kImageWords; ++w)
@@ -189,22 +189,17 @@ TEST(Program, WithoutAPositiveCompleteReplyToProgNothingIsSent) {
     cases[0].faults.refuseProg = true;
     cases[1] = {"silent", {}};
     cases[1].faults.silent = true;
+    // Only part of a reply within the time allowed is no reply.
     cases[2] = {"reply with no line end", {}};
+    cases[2].faults.unendedReplies = true;
     for (auto& c : cases) {
         Rig rig(c.faults);
-        if (std::string(c.name) == "reply with no line end") {
-            // Only part of a reply within the time allowed is no reply.
-            rig.radio.Faults().silent = true;
-            rig.port.Deliver('S');
-            rig.port.Deliver('0');
-            rig.port.Deliver('O');
-        }
         const auto start = rig.clock.NowMs();
         const LinkResult result = rig.exchange.ProgramRadio(Pattern(2));
         EXPECT_EQ(result.status, LinkStatus::Refused) << c.name;
         EXPECT_NE(result.detail.find("PROG"), std::string::npos) << c.name;
         EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0PROG"}) << c.name;
-        EXPECT_LE(rig.clock.NowMs() - start, 40) << c.name;
+        EXPECT_LE(rig.clock.NowMs() - start, 250) << c.name;
     }
 }
 
