@@ -58,7 +58,8 @@ Run StartOnce() {
         run.firstScreenMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        (void)::write(master, "\r", 1);
+        // A lost Enter shows below as a time-out waiting for the menu bar.
+        [[maybe_unused]] const ssize_t sent = ::write(master, "\r", 1);
         ReadUntil(master, seen, "Sortie", 5000);
     }
     ::kill(child, SIGTERM);

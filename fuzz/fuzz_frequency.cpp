@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "editors/channels/frequency.h"
+#include "config/frequency.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tr8::editors::channels;
+    using namespace tr8::config;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const tr8::config::FrequencyLimits limits;
 

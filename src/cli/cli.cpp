@@ -3,9 +3,9 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interactive.h"
-#include "cli/options.h"
 
 namespace tr8::cli {
 
@@ -17,41 +17,25 @@ void WriteHelp(std::ostream& out) {
            "Sans commande, tr8 est l'outil interactif de programmation des radios TR_8 (mobile)\n"
            "et TRX8 (portatif).\n"
            "\n"
-           "Options :\n"
-           "  --com1 APPAREIL     périphérique série du port COM 1\n"
-           "  --com2 APPAREIL     périphérique série du port COM 2\n"
-           "  --printer DEST      imprimante : périphérique, fichier ou « |commande »\n"
-           "  --drive-a REP       répertoire qui tient lieu du lecteur A:\n"
-           "  --drive-b REP       répertoire qui tient lieu du lecteur B: (avec --drive-a)\n"
-           "  --timeout SECONDES  attente maximale de chaque réponse de la radio (10 par défaut)\n"
-           "  --help              cette aide ; « tr8 COMMANDE --help » : l'aide d'une commande\n"
-           "  --version           la version du programme\n"
-           "\n"
+           "Options :\n";
+    for (const OptionSpec& option : GlobalOptions()) out << OptionHelpLine(option);
+    out << "\n"
            "Commandes :\n";
     for (const Command& command : Commands()) {
         out << "  " << command.name;
-        if (!command.usage.empty()) out << ' ' << command.usage;
+        const std::string arguments = UsageArguments(command);
+        if (!arguments.empty()) out << ' ' << arguments;
         out << "\n      " << command.summary << '\n';
         if (!command.example.empty()) out << "      exemple : " << command.example << '\n';
     }
     out << "\n"
+           "« - » à la place d'un fichier lu ou écrit : l'entrée ou la sortie standard (voir\n"
+           "l'aide de chaque commande).\n"
+           "\n"
            "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
            "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un "
            "nom\n"
            "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
-}
-
-// The second words of the two-word commands that start with `first`, joined by ", ".
-std::string SubcommandList(const std::string& first) {
-    std::string words;
-    for (const Command& command : Commands()) {
-        if (command.name.size() > first.size() && command.name.starts_with(first) &&
-            command.name[first.size()] == ' ') {
-            if (!words.empty()) words += ", ";
-            words += command.name.substr(first.size() + 1);
-        }
-    }
-    return words;
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
@@ -61,60 +45,60 @@ int TopUsageError(const std::string& message, std::ostream& err) {
 
 }  // namespace
 
-int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    Output io{out, err, &in};
     const auto line = ParseCommandLine(args);
-    if (!line) return TopUsageError(line.error(), err);
+    if (!line) {
+        if (line.error().command)
+            return UsageError(*line.error().command, line.error().message, io);
+        return TopUsageError(line.error().message, err);
+    }
     if (line->options.version) {
         out << "tr8 " << TR8_VERSION << '\n';
         return kExitOk;
     }
-    if (line->command.empty()) {
+    if (!line->group.empty()) {
         if (line->options.help) {
-            WriteHelp(out);
-            return kExitOk;
-        }
-        return RunInteractive(line->options);
-    }
-    const Command* command = FindCommand(line->command);
-    std::span<const std::string> commandArgs = line->args;
-    if (command == nullptr && !commandArgs.empty()) {
-        // A command of two words: the first argument completes its name.
-        command = FindCommand(line->command + ' ' + commandArgs.front());
-        if (command != nullptr) commandArgs = commandArgs.subspan(1);
-    }
-    if (command == nullptr) {
-        const std::string words = SubcommandList(line->command);
-        if (!words.empty() && line->options.help && commandArgs.empty()) {
             for (const Command& each : Commands()) {
-                if (each.name.starts_with(line->command + ' ')) {
+                if (each.name.starts_with(line->group + ' ')) {
                     out << UsageLine(each) << '\n' << each.summary << '\n';
                     if (!each.example.empty()) out << "exemple : " << each.example << '\n';
                 }
             }
             return kExitOk;
         }
-        if (!words.empty()) {
-            return TopUsageError("« " + line->command + " » demande une sous-commande : " + words,
-                                 err);
+        std::string words;
+        for (const Command& each : Commands()) {
+            if (!each.name.starts_with(line->group + ' ')) continue;
+            if (!words.empty()) words += ", ";
+            words += each.name.substr(line->group.size() + 1);
         }
-        return TopUsageError("commande inconnue : " + line->command, err);
+        return TopUsageError("« " + line->group + " » demande une sous-commande : " + words, err);
+    }
+    if (line->command == nullptr) {
+        if (line->options.help) {
+            WriteHelp(out);
+            return kExitOk;
+        }
+        return RunInteractive(line->options);
     }
     if (line->options.help) {
-        out << UsageLine(*command) << '\n' << command->summary << '\n';
-        if (!command->example.empty()) out << "exemple : " << command->example << '\n';
-        out << command->details;
+        out << CommandHelp(*line->command);
         return kExitOk;
     }
-    Output io{out, err};
-    const int code = command->run(line->options, commandArgs, io);
+    const int code = line->command->run(line->options, line->arguments, io);
     out.flush();
     return code;
+}
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    return Run(args, std::cin, out, err);
 }
 
 int Main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Run(args, std::cout, std::cerr);
+    return Run(args, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace tr8::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -13,5 +14,7 @@ int Main(int argc, char** argv);
 // Main on the arguments after the program name, writing to the given streams; the interactive
 // tool is started through RunInteractive.
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// The same, reading a file given as "-" from `in`.
+int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace tr8::cli

@@ -1,9 +1,14 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <array>
+#include <iostream>
+#include <iterator>
 
 #include "cli/data_commands.h"
 #include "cli/report_command.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace tr8::cli {
 
@@ -22,41 +27,109 @@ constexpr std::string_view kProgramDetails =
     "pendant SECONDES. Chaque radio a sa sauvegarde, comme une programmation seule.\n"
     "\n"
     "Exemples :\n"
-    "  tr8 program CLIENT.TR8 --port /dev/ttyUSB0\n"
+    "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"
     "      radio 1 : programmée\n"
     "      radio 2 : échec : pas de réponse de la radio à l'enregistrement 12/158 ...\n"
     "      radio 3 : programmée\n"
     "      bilan : 2 radios programmées, 1 échec\n";
 
+// The arguments of the commands, by what they are.
+constexpr PositionalSpec kFile[] = {{"FICHIER"}};
+constexpr PositionalSpec kFileOrInput[] = {{"FICHIER", Dash::StandardInput}};
+constexpr PositionalSpec kOutputFile[] = {{"SORTIE", Dash::StandardOutput}};
+constexpr PositionalSpec kNormalizeFiles[] = {{"ENTREE", Dash::StandardInput},
+                                              {"SORTIE", Dash::StandardOutput}};
+constexpr PositionalSpec kImportFiles[] = {
+    {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
+constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
+
+constexpr OptionSpec kPortOption = {"--port", "APPAREIL",
+                                    "périphérique série de la radio (sinon le port COM 1, voir --com1)",
+                                    "un périphérique"};
+constexpr OptionSpec kWaitOption = {
+    "--wait",
+    "SECONDES",
+    "attente maximale de la radio à la connexion, 1 à 3600 (30 par défaut)",
+    "un nombre de secondes",
+    1,
+    3600};
+
+constexpr OptionSpec kProgramOptions[] = {
+    kPortOption,
+    kWaitOption,
+    {"--repeat", {}, "programme une radio après l'autre avec la même configuration"},
+};
+constexpr OptionSpec kLinkOptions[] = {kPortOption, kWaitOption};
+constexpr OptionSpec kReportOptions[] = {
+    {"--serial", "CHIFFRES", "ajoute la ligne du numéro de série de la radio (6 chiffres)",
+     "un numéro de série", 0, 0, &CheckSerialNumber},
+    {"--cp437", {}, "écrit les octets de l'imprimante (CP437) plutôt que de l'UTF-8"},
+};
+constexpr OptionSpec kExportOptions[] = {
+    {"--sep", "CAR", "séparateur des colonnes : « , » (par défaut) ou « ; » (virgule décimale)",
+     "un caractère", 0, 0, &CheckSeparator},
+};
+
 // Every batch command, in the order --help lists them.
 constexpr std::array kCommands = {
-    Command{"check", "FICHIER",
+    Command{"check",
+            kFileOrInput,
+            {},
             "vérifie qu'un fichier de configuration se lit (sortie 0) ou nomme la ligne fautive "
             "(sortie 1)",
-            &RunCheck, "tr8 check CLIENT.TR8"},
-    Command{"normalize", "ENTREE SORTIE",
+            &RunCheck,
+            "tr8 check CLIENT.TR8"},
+    Command{"normalize",
+            kNormalizeFiles,
+            {},
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
-            &RunNormalize, "tr8 normalize ANCIEN.TR8 PROPRE.TR8"},
-    Command{"program", "FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat]",
+            &RunNormalize,
+            "tr8 normalize ANCIEN.TR8 PROPRE.TR8"},
+    Command{"program", kFile, kProgramOptions,
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
             &RunProgram, "tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat", kProgramDetails},
-    Command{"read", "SORTIE [--port APPAREIL] [--wait SECONDES]",
+    Command{"read", kOutputFile, kLinkOptions,
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",
             &RunRead, "tr8 read POSTE12.TR8 --port /dev/ttyUSB0"},
-    Command{"verify", "FICHIER [--port APPAREIL] [--wait SECONDES]",
+    Command{"verify", kFile, kLinkOptions,
             "compare la radio aux mots 0 à 1263 de FICHIER (sortie 0 égal, 1 différent en "
             "nommant le premier mot, 2 comparaison impossible)",
             &RunVerify, "tr8 verify CLIENT.TR8 --port /dev/ttyUSB0"},
-    Command{"report", kReportUsage, kReportSummary, &RunReport,
+    Command{"report", kFileOrInput, kReportOptions,
+            "écrit le rapport d'impression d'une configuration sur la sortie standard", &RunReport,
             "tr8 report CLIENT.TR8 --serial 123456 | lp"},
-    Command{kExportName, kExportUsage, kExportSummary, &RunChannelsExport, kExportExample},
-    Command{kImportName, kImportUsage, kImportSummary, &RunChannelsImport, kImportExample},
-    Command{kDumpName, kDumpUsage, kDumpSummary, &RunDump, kDumpExample},
-    Command{kDiffName, kDiffUsage, kDiffSummary, &RunDiff, kDiffExample},
+    Command{"channels export", kFile, kExportOptions,
+            "écrit les 99 canaux de FICHIER en CSV sur la sortie standard (canal, tx_mhz, rx_mhz, "
+            "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale)",
+            &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
+    Command{"channels import",
+            kImportFiles,
+            {},
+            "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE ; "
+            "une seule ligne refusée et rien n'est écrit",
+            &RunChannelsImport,
+            "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
+    Command{"dump",
+            kFile,
+            {},
+            "écrit les tables de travail de FICHIER en JSON, un membre par champ des tables",
+            &RunDump,
+            "tr8 dump FLOTTE.TR8 > flotte.json"},
+    Command{"diff",
+            kDiffFiles,
+            {},
+            "liste les réglages qui diffèrent entre A et B, puis les mots non interprétés qui "
+            "diffèrent (sortie 0 égal, 1 différent, 2 comparaison impossible)",
+            &RunDiff,
+            "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
 };
+
+std::istream& Input(Output& io) {
+    return io.in ? *io.in : std::cin;
+}
 
 }  // namespace
 
@@ -70,19 +143,129 @@ const Command* FindCommand(std::string_view name) {
     return nullptr;
 }
 
+std::string UsageArguments(const Command& command) {
+    std::string text;
+    for (const PositionalSpec& positional : command.positionals) {
+        if (!text.empty()) text += ' ';
+        text += positional.name;
+    }
+    for (const OptionSpec& option : command.options) {
+        if (!text.empty()) text += ' ';
+        text += '[';
+        text += option.name;
+        if (!option.valueName.empty()) {
+            text += ' ';
+            text += option.valueName;
+        }
+        text += ']';
+    }
+    return text;
+}
+
 std::string UsageLine(const Command& command) {
     std::string line = "usage : tr8 [OPTIONS] ";
     line += command.name;
-    if (!command.usage.empty()) {
-        line += ' ';
-        line += command.usage;
-    }
+    const std::string arguments = UsageArguments(command);
+    if (!arguments.empty()) line += ' ' + arguments;
     return line;
+}
+
+std::string OptionHelpLine(const OptionSpec& option) {
+    std::string line = "  " + std::string(option.name);
+    if (!option.valueName.empty()) line += ' ' + std::string(option.valueName);
+    // The names are ASCII: bytes are columns.
+    line.resize(std::max<std::size_t>(line.size() + 2, 22), ' ');
+    return line + std::string(option.help) + '\n';
+}
+
+std::string CommandHelp(const Command& command) {
+    std::string help = UsageLine(command) + '\n';
+    help += command.summary;
+    help += '\n';
+    if (!command.example.empty()) {
+        help += "exemple : ";
+        help += command.example;
+        help += '\n';
+    }
+    bool dashNoted = false;
+    for (const PositionalSpec& positional : command.positionals) {
+        if (positional.dash == Dash::Name) continue;
+        if (!dashNoted) help += '\n';
+        dashNoted = true;
+        help += "« - » pour ";
+        help += positional.name;
+        help += positional.dash == Dash::StandardInput ? " : l'entrée standard\n"
+                                                       : " : la sortie standard\n";
+    }
+    if (!command.options.empty()) {
+        help += "\nOptions :\n";
+        for (const OptionSpec& option : command.options) help += OptionHelpLine(option);
+    }
+    help += command.details;
+    return help;
 }
 
 int UsageError(const Command& command, std::string_view message, Output& io) {
     io.err << "tr8: " << message << '\n' << UsageLine(command) << '\n';
     return kExitUsage;
+}
+
+void ReportFileError(std::string_view file, const config::FileError& error, Output& io) {
+    io.err << "tr8: " << file << ':';
+    if (error.line > 0) io.err << error.line << ':';
+    io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
+}
+
+std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
+    if (file != "-") {
+        const platform::ReadResult text = platform::ReadWholeFile(file);
+        if (text.bytes) return text.bytes;
+        config::FileError error;
+        error.kind = config::FileErrorKind::CannotOpen;
+        error.systemError = text.error.value();
+        ReportFileError(file, error, io);
+        return std::nullopt;
+    }
+    std::istream& in = Input(io);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        io.err << "tr8: lecture impossible sur l'entrée standard\n";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<config::Image> ReadImageArgument(const std::string& file, Output& io) {
+    if (file == "-") {
+        const auto text = ReadTextArgument(file, io);
+        if (!text) return std::nullopt;
+        const auto image = config::ParseImageText(*text);
+        if (image) return *image;
+        ReportFileError(file, image.error(), io);
+        return std::nullopt;
+    }
+    const auto image = config::ReadImageFile(file);
+    if (image) return *image;
+    ReportFileError(file, image.error(), io);
+    return std::nullopt;
+}
+
+bool WriteImageArgument(const std::string& file, const config::Image& image, Output& io) {
+    if (file == "-") {
+        io.out << config::FormatImageText(image);
+        return FinishOutput(io);
+    }
+    const auto written = config::WriteImageFile(file, image);
+    if (written) return true;
+    ReportFileError(file, written.error(), io);
+    return false;
+}
+
+bool FinishOutput(Output& io) {
+    io.out.flush();
+    if (io.out) return true;
+    io.err << "tr8: écriture impossible sur la sortie standard\n";
+    return false;
 }
 
 }  // namespace tr8::cli

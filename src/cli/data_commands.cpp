@@ -9,59 +9,10 @@
 #include "config/config_json.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
 
 namespace tr8::cli {
 
 namespace {
-
-struct Arguments {
-    std::vector<std::string> files;
-    std::optional<std::string> separator;  // --sep, for the export only
-};
-
-// The command's arguments: exactly `count` files, and --sep when `withSeparator`; "--" ends the
-// options. A usage error is returned as its message.
-std::optional<std::string> ParseArguments(std::span<const std::string> args, std::size_t count,
-                                          bool withSeparator, Arguments& parsed) {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && withSeparator &&
-                   (arg == "--sep" || arg.starts_with("--sep="))) {
-            if (parsed.separator) return std::string("--sep est donné deux fois");
-            if (arg == "--sep") {
-                if (i + 1 == args.size()) return std::string("--sep demande un caractère");
-                parsed.separator = args[++i];
-            } else {
-                parsed.separator = arg.substr(std::string_view("--sep=").size());
-            }
-            if (*parsed.separator != "," && *parsed.separator != ";") {
-                return "--sep demande « , » ou « ; » : « " + *parsed.separator + " »";
-            }
-        } else if (!optionsEnded && arg.size() > 1 && arg.starts_with("-")) {
-            return "option inconnue : " + arg;
-        } else {
-            parsed.files.push_back(arg);
-        }
-    }
-    if (parsed.files.size() < count) return std::string("il manque un fichier");
-    if (parsed.files.size() > count) return "argument en trop : " + parsed.files[count];
-    return std::nullopt;
-}
-
-int Usage(std::string_view name, const std::string& message, Output& io) {
-    return UsageError(*FindCommand(name), message, io);
-}
-
-// "tr8: FILE: message" or "tr8: FILE:LINE: message".
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
-}
 
 // The working tables of a configuration file, decoded as a load does; the image comes too.
 std::optional<config::WorkingTables> LoadTables(const std::string& file, config::Image& image,
@@ -77,49 +28,33 @@ std::optional<config::WorkingTables> LoadTables(const std::string& file, config:
     return tables;
 }
 
-int Finish(Output& io) {
-    io.out.flush();
-    if (!io.out) {
-        io.err << "tr8: écriture impossible sur la sortie standard\n";
-        return kExitFailure;
-    }
-    return kExitOk;
-}
-
 }  // namespace
 
-int RunChannelsExport(const Options&, std::span<const std::string> args, Output& io) {
-    Arguments parsed;
-    if (const auto usage = ParseArguments(args, 1, true, parsed))
-        return Usage(kExportName, *usage, io);
-    config::Image image{};
-    const auto tables = LoadTables(parsed.files[0], image, io);
-    if (!tables) return kExitFailure;
-    io.out << config::ExportChannelPlan(*tables, parsed.separator.value_or(",")[0]);
-    return Finish(io);
+std::optional<std::string> CheckSeparator(std::string_view value) {
+    if (value == "," || value == ";") return std::nullopt;
+    return "--sep demande « , » ou « ; » : « " + std::string(value) + " »";
 }
 
-int RunChannelsImport(const Options&, std::span<const std::string> args, Output& io) {
-    Arguments parsed;
-    if (const auto usage = ParseArguments(args, 3, false, parsed))
-        return Usage(kImportName, *usage, io);
-    const std::string& file = parsed.files[0];
-    const std::string& csv = parsed.files[1];
-    const std::string& out = parsed.files[2];
+int RunChannelsExport(const Options&, const Arguments& arguments, Output& io) {
+    config::Image image{};
+    const auto tables = LoadTables(arguments[0], image, io);
+    if (!tables) return kExitFailure;
+    io.out << config::ExportChannelPlan(*tables, arguments.Text("--sep").value_or(",")[0]);
+    return FinishOutput(io) ? kExitOk : kExitFailure;
+}
+
+int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
+    const std::string& file = arguments[0];
+    const std::string& csv = arguments[1];
+    const std::string& out = arguments[2];
 
     config::Image image{};
     auto tables = LoadTables(file, image, io);
     if (!tables) return kExitFailure;
-    const platform::ReadResult text = platform::ReadWholeFile(csv);
-    if (!text.bytes) {
-        config::FileError error;
-        error.kind = config::FileErrorKind::CannotOpen;
-        error.systemError = text.error.value();
-        ReportFileError(csv, error, io);
-        return kExitFailure;
-    }
+    const auto text = ReadTextArgument(csv, io);
+    if (!text) return kExitFailure;
     const config::WorkingTables before = *tables;
-    const auto imported = config::ImportChannelPlan(*text.bytes, *tables);
+    const auto imported = config::ImportChannelPlan(*text, *tables);
     if (!imported) {
         for (const config::PlanProblem& problem : imported.error())
             io.err << "tr8: " << csv << ':' << problem.line << ": " << problem.message << '\n';
@@ -131,31 +66,20 @@ int RunChannelsImport(const Options&, std::span<const std::string> args, Output&
 
     // Only the words the plan changed are written anew; the rest of FILE goes to OUT as it is.
     config::EncodeChangedWords(before, *tables, image);
-    const auto written = config::WriteImageFile(out, image);
-    if (!written) {
-        ReportFileError(out, written.error(), io);
-        return kExitFailure;
-    }
-    return kExitOk;
+    return WriteImageArgument(out, image, io) ? kExitOk : kExitFailure;
 }
 
-int RunDump(const Options&, std::span<const std::string> args, Output& io) {
-    Arguments parsed;
-    if (const auto usage = ParseArguments(args, 1, false, parsed))
-        return Usage(kDumpName, *usage, io);
+int RunDump(const Options&, const Arguments& arguments, Output& io) {
     config::Image image{};
-    const auto tables = LoadTables(parsed.files[0], image, io);
+    const auto tables = LoadTables(arguments[0], image, io);
     if (!tables) return kExitFailure;
     io.out << config::ConfigJson(*tables);
-    return Finish(io);
+    return FinishOutput(io) ? kExitOk : kExitFailure;
 }
 
-int RunDiff(const Options&, std::span<const std::string> args, Output& io) {
-    Arguments parsed;
-    if (const auto usage = ParseArguments(args, 2, false, parsed))
-        return Usage(kDiffName, *usage, io);
+int RunDiff(const Options&, const Arguments& arguments, Output& io) {
     std::vector<config::Image> images;
-    for (const std::string& file : parsed.files) {
+    for (const std::string& file : arguments.positionals) {
         const auto read = config::ReadImageFile(file);
         if (!read) {
             ReportFileError(file, read.error(), io);
@@ -165,7 +89,7 @@ int RunDiff(const Options&, std::span<const std::string> args, Output& io) {
     }
     const std::vector<std::string> lines = config::DiffConfigurations(images[0], images[1]);
     for (const std::string& line : lines) io.out << platform::Cp437ToUtf8(line) << '\n';
-    if (Finish(io) != kExitOk) return kExitUsage;
+    if (!FinishOutput(io)) return kExitUsage;
     return lines.empty() ? kExitOk : kExitFailure;
 }
 

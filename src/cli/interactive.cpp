@@ -5,7 +5,8 @@
 namespace tr8::cli {
 
 int RunInteractive(const Options& options) {
-    return shell::RunProgram(options);
+    return shell::RunProgram(
+        {options.com1, options.com2, options.printer, options.driveA, options.driveB});
 }
 
 }  // namespace tr8::cli

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -18,7 +17,6 @@ namespace tr8::cli {
 
 namespace {
 
-constexpr int kMaxWaitSeconds = 3600;
 // How long the greeting must go unanswered before the radio just programmed counts as unplugged.
 constexpr int kUnpluggedQuietMs = 2000;
 
@@ -29,60 +27,22 @@ struct LinkArguments {
     bool repeat = false;             // one radio after another
 };
 
-// FILE [--port DEVICE] [--wait SECONDS] [--repeat where allowed], in any order; a usage error is
-// its message.
-config::Expected<LinkArguments, std::string> ParseLinkArguments(std::span<const std::string> args,
-                                                                bool repeatAllowed = false) {
+// The parsed arguments as the session uses them.
+LinkArguments FromArguments(const Arguments& arguments) {
     LinkArguments parsed;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-            files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (const auto equals = arg.find('='); equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        if (repeatAllowed && name == "--repeat") {
-            if (value) return config::Unexpected{std::string("--repeat ne prend pas de valeur")};
-            parsed.repeat = true;
-            continue;
-        }
-        if (name != "--port" && name != "--wait")
-            return config::Unexpected{"option inconnue : " + arg};
-        if (!value) {
-            if (i + 1 >= args.size()) return config::Unexpected{name + " demande une valeur"};
-            value = args[++i];
-        }
-        if (name == "--port") {
-            if (value->empty())
-                return config::Unexpected{std::string("--port demande un périphérique")};
-            parsed.port = *value;
-            continue;
-        }
-        int seconds = 0;
-        const auto [end, error] =
-            std::from_chars(value->data(), value->data() + value->size(), seconds);
-        if (error != std::errc() || end != value->data() + value->size() || seconds < 1 ||
-            seconds > kMaxWaitSeconds) {
-            return config::Unexpected{"--wait demande un nombre de secondes entre 1 et " +
-                                      std::to_string(kMaxWaitSeconds) + " : « " + *value + " »"};
-        }
-        parsed.waitSeconds = seconds;
-    }
-    if (files.empty()) return config::Unexpected{std::string("il manque un fichier")};
-    if (files.size() > 1) return config::Unexpected{"argument en trop : " + files[1]};
-    parsed.file = files[0];
+    parsed.file = arguments[0];
+    parsed.port = arguments.Text("--port");
+    parsed.waitSeconds = arguments.Number("--wait");
+    parsed.repeat = arguments.Flag("--repeat");
     return parsed;
+}
+
+// The command's own arguments read by the command line's parser; a usage error is its message.
+config::Expected<LinkArguments, std::string> ParseLinkArguments(std::string_view name,
+                                                                std::span<const std::string> args) {
+    const auto arguments = ParseArguments(*FindCommand(name), args);
+    if (!arguments) return config::Unexpected{arguments.error()};
+    return FromArguments(*arguments);
 }
 
 // Ctrl-C and SIGTERM as the exchange's Esc: the exchange ends at its next look at the keyboard,
@@ -342,12 +302,8 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     return programmed > 0 && failed == 0 && !lost ? kExitOk : kExitFailure;
 }
 
-}  // namespace
-
-int RunProgramWith(const Options& options, std::span<const std::string> args, Output& io,
-                   LinkEnvironment& environment) {
-    const auto arguments = ParseLinkArguments(args, true);
-    if (!arguments) return Usage("program", arguments.error(), io);
+int Program(const Options& options, const LinkArguments* arguments, Output& io,
+            LinkEnvironment& environment) {
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
     if (arguments->repeat)
@@ -362,11 +318,8 @@ int RunProgramWith(const Options& options, std::span<const std::string> args, Ou
     return kExitFailure;
 }
 
-int RunReadWith(const Options& options, std::span<const std::string> args, Output& io,
-                LinkEnvironment& environment) {
-    const auto arguments = ParseLinkArguments(args);
-    if (!arguments) return Usage("read", arguments.error(), io);
-
+int Read(const Options& options, const LinkArguments* arguments, Output& io,
+         LinkEnvironment& environment) {
     Session session(options, *arguments, environment, "lecture");
     if (!session.Connect(io)) return kExitFailure;
     config::Image image{};
@@ -382,18 +335,11 @@ int RunReadWith(const Options& options, std::span<const std::string> args, Outpu
         io.err << "tr8: avertissement : la radio n'a pas envoyé les mots " << MissingWords(received)
                << " (laissés à 0)\n";
     }
-    const auto written = config::WriteImageFile(arguments->file, image);
-    if (!written) {
-        ReportFileError(arguments->file, written.error(), io);
-        return kExitFailure;
-    }
-    return kExitOk;
+    return WriteImageArgument(arguments->file, image, io) ? kExitOk : kExitFailure;
 }
 
-int RunVerifyWith(const Options& options, std::span<const std::string> args, Output& io,
-                  LinkEnvironment& environment) {
-    const auto arguments = ParseLinkArguments(args);
-    if (!arguments) return Usage("verify", arguments.error(), io);
+int Verify(const Options& options, const LinkArguments* arguments, Output& io,
+           LinkEnvironment& environment) {
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitUsage;
 
@@ -421,19 +367,45 @@ int RunVerifyWith(const Options& options, std::span<const std::string> args, Out
     return session.Interrupted() ? kExitFailure : kExitUsage;
 }
 
-int RunProgram(const Options& options, std::span<const std::string> args, Output& io) {
-    LinkEnvironment environment;
-    return RunProgramWith(options, args, io, environment);
+}  // namespace
+
+int RunProgramWith(const Options& options, std::span<const std::string> args, Output& io,
+                   LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments("program", args);
+    if (!arguments) return Usage("program", arguments.error(), io);
+    return Program(options, &*arguments, io, environment);
 }
 
-int RunRead(const Options& options, std::span<const std::string> args, Output& io) {
-    LinkEnvironment environment;
-    return RunReadWith(options, args, io, environment);
+int RunReadWith(const Options& options, std::span<const std::string> args, Output& io,
+                LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments("read", args);
+    if (!arguments) return Usage("read", arguments.error(), io);
+    return Read(options, &*arguments, io, environment);
 }
 
-int RunVerify(const Options& options, std::span<const std::string> args, Output& io) {
+int RunVerifyWith(const Options& options, std::span<const std::string> args, Output& io,
+                  LinkEnvironment& environment) {
+    const auto arguments = ParseLinkArguments("verify", args);
+    if (!arguments) return Usage("verify", arguments.error(), io);
+    return Verify(options, &*arguments, io, environment);
+}
+
+int RunProgram(const Options& options, const Arguments& arguments, Output& io) {
     LinkEnvironment environment;
-    return RunVerifyWith(options, args, io, environment);
+    const LinkArguments parsed = FromArguments(arguments);
+    return Program(options, &parsed, io, environment);
+}
+
+int RunRead(const Options& options, const Arguments& arguments, Output& io) {
+    LinkEnvironment environment;
+    const LinkArguments parsed = FromArguments(arguments);
+    return Read(options, &parsed, io, environment);
+}
+
+int RunVerify(const Options& options, const Arguments& arguments, Output& io) {
+    LinkEnvironment environment;
+    const LinkArguments parsed = FromArguments(arguments);
+    return Verify(options, &parsed, io, environment);
 }
 
 }  // namespace tr8::cli

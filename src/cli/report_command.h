@@ -5,21 +5,17 @@
 // component; --serial adds the serial-number line (exactly six digits). The text is UTF-8 unless
 // --cp437 asks for the printer's bytes unchanged.
 
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/commands.h"
-#include "cli/options.h"
 
 namespace tr8::cli {
 
-inline constexpr std::string_view kReportUsage = "FICHIER [--serial CHIFFRES] [--cp437]";
-inline constexpr std::string_view kReportSummary =
-    "écrit le rapport d'impression d'une configuration sur la sortie standard";
+// Refuses a serial number that is not exactly six digits.
+std::optional<std::string> CheckSerialNumber(std::string_view value);
 
-int RunReport(const Options& options, std::span<const std::string> args, Output& io);
-// The same on the process's standard output and error.
-int RunReport(std::span<const std::string> args);
+int RunReport(const Options& options, const Arguments& arguments, Output& io);
 
 }  // namespace tr8::cli

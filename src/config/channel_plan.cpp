@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "editors/channels/frequency.h"
+#include "config/frequency.h"
 
 namespace tr8::config {
 
@@ -192,7 +192,7 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
         freq = kNoFrequency;
         return std::nullopt;
     }
-    const auto typed = editors::channels::ParseFrequency(cell, limits);
+    const auto typed = ParseFrequency(cell, limits);
     if (!typed) {
         return std::string(column) + " refusée : " + Quoted(cell) + " (" + FrequencyRule(limits) +
                ")";
@@ -423,7 +423,7 @@ Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::stri
         if (!(updated.channels[i] == tables.channels[i])) ++result.channelsChanged;
     }
     if (result.channelsChanged > 0) {
-        editors::channels::RecountChannels(updated);
+        RecountChannels(updated);
         tables = std::move(updated);
     }
     return result;

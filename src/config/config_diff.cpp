@@ -6,17 +6,16 @@
 #include <string_view>
 #include <utility>
 
+#include "config/frequency.h"
+#include "config/report_labels.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
-#include "report/report_labels.h"
-#include "report/report_text.h"
 
 namespace tr8::config {
 
 namespace {
 
 using namespace platform::literals;
-namespace labels = report::labels;
 
 using FrequencyPair = std::pair<std::uint16_t, std::uint16_t>;
 
@@ -62,16 +61,16 @@ std::string YesNo(bool flag) {
 }
 
 std::string Number(long value) {
-    return report::NumberText(value);
+    return std::to_string(value);
 }
 
 std::string TimesTen(long value) {
-    return report::NumberText(value * 10);
+    return std::to_string(value * 10);
 }
 
-std::string Frequency(const FrequencyPair& value) {
+std::string ChannelFrequency(const FrequencyPair& value) {
     if (value.first == kNoFrequency) return "aucune";
-    return report::FrequencyText(value.first, value.second);
+    return FrequencyText(value.first, value.second);
 }
 
 std::string Ctcss(long value) {
@@ -154,9 +153,9 @@ void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         const ChannelRecord& y = b.channels[n];
         const std::string channel = std::string(labels::kChannel) + std::to_string(n);
         d.Field(channel, labels::kTxFrequency, FrequencyPair{x.txFreq, x.txFine},
-                FrequencyPair{y.txFreq, y.txFine}, Frequency);
+                FrequencyPair{y.txFreq, y.txFine}, ChannelFrequency);
         d.Field(channel, labels::kRxFrequency, FrequencyPair{x.rxFreq, x.rxFine},
-                FrequencyPair{y.rxFreq, y.rxFine}, Frequency);
+                FrequencyPair{y.rxFreq, y.rxFine}, ChannelFrequency);
         d.Field(channel, labels::kTxCtcss, long{x.txCtcss}, long{y.txCtcss}, Ctcss);
         d.Field(channel, labels::kRxCtcss, long{x.rxCtcss}, long{y.rxCtcss}, Ctcss);
     }

@@ -9,7 +9,6 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
-#include "report/print_report.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/file_picker.h"
@@ -142,7 +141,7 @@ bool FileMenu::Item(int n) {
             break;
         case 3: {
             ui::MessageLine printing("impression en cours");
-            report::PrintReport(context_.printer, context_.tables, context_.currentFileName);
+            if (context_.printReport) context_.printReport();
             printing.Done();
             return false;
         }

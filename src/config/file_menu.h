@@ -16,7 +16,6 @@
 #include "config/expected.h"
 #include "config/image.h"
 #include "config/working_tables.h"
-#include "platform/printer_device.h"
 #include "ui/menus.h"
 
 namespace tr8::config {
@@ -25,15 +24,15 @@ inline constexpr std::string_view kConfigurationMask = "*.TR8";
 inline constexpr std::string_view kConfigurationExtension = ".TR8";
 
 // What the file menu works on. The image, the working tables and the current file name (CP437,
-// as the status line and the report show it) are the program's; `showStatus` shows the model and
-// the file name on the status line, `showHelp` the help topic of an entry ("*CHARGEMENT", ...).
-// Either may be left empty.
+// as the status line and the report show it) are the program's; `printReport` prints the report
+// of the working tables, `showStatus` shows the model and the file name on the status line,
+// `showHelp` the help topic of an entry ("*CHARGEMENT", ...). Any of them may be left empty.
 struct FileMenuContext {
     Image& image;
     WorkingTables& tables;
     std::string& currentFileName;
     Drives drives;
-    platform::Printer& printer;
+    std::function<void()> printReport;
     std::function<void()> showStatus;
     std::function<void(std::string_view topic)> showHelp;
 };

@@ -280,18 +280,6 @@ std::string NumberText(long value, int width) {
     return digits;
 }
 
-std::string FrequencyText(std::uint16_t freq, std::uint16_t fine) {
-    // A rest of 100 kHz or more (only a file gives one) is carried into the whole part, so the
-    // printed frequency is the one the radio is given.
-    const long whole = freq + fine / 1000L;
-    const long below = fine % 1000L;
-    std::string text = std::to_string(whole / 10) + "," + std::to_string(whole % 10);
-    if (below == 0) return text + "0";
-    std::string rest = std::to_string(below);
-    if (rest.size() < 3) rest.insert(0, 3 - rest.size(), '0');
-    return text + rest;
-}
-
 void PrintHeader(ReportWriter& out, std::string_view fileName, bool mobile,
                  std::string_view serial) {
     out << "     " << fileName;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/frequency.h"
 #include "config/working_tables.h"
 
 namespace tr8::report {
@@ -44,9 +45,8 @@ class ReportWriter {
 // needs; width 0 adds no blanks).
 std::string NumberText(long value, int width = 0);
 
-// A frequency of a channel from its `freq` (100 kHz) and `fine` (100 Hz) parts: 4513 and 125 give
-// "451,3125", 1450 and 50 give "145,0050", 1465 and 0 give "146,50".
-std::string FrequencyText(std::uint16_t freq, std::uint16_t fine);
+// The frequency of a channel as the report prints it.
+using config::FrequencyText;
 
 // The header: file name (CP437), boxed radio type and, when `serial` is not empty, the serial
 // number, then an empty line.

@@ -40,7 +40,7 @@ struct StartupFault {
 
 }  // namespace
 
-int RunProgram(const cli::Options& options) {
+int RunProgram(const StartupSettings& options) {
     platform::StartDirectory();
     platform::InstallExitHandlers();
     if (auto problem = platform::StartTerminal()) {

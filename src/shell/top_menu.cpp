@@ -9,6 +9,7 @@
 #include "link/eeprom_menu.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
+#include "report/print_report.h"
 #include "shell/personalisation_menu.h"
 #include "shell/status_line.h"
 #include "ui/colours.h"
@@ -22,13 +23,14 @@ using namespace platform::literals;
 
 void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     ProgramState& program = context.program;
-    config::FileMenuContext files{program.image,
-                                  program.tables,
-                                  program.currentFileName,
-                                  program.drives,
-                                  context.printer,
-                                  [] { ShowStatus(); },
-                                  [](std::string_view topic) { help::ShowHelp(topic); }};
+    config::FileMenuContext files{
+        program.image,
+        program.tables,
+        program.currentFileName,
+        program.drives,
+        [&] { report::PrintReport(context.printer, program.tables, program.currentFileName); },
+        [] { ShowStatus(); },
+        [](std::string_view topic) { help::ShowHelp(topic); }};
     config::FileMenu(files).Run(x, y);
 }
 

@@ -205,14 +205,16 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
     EXPECT_NE(both.out.find("channels export"), std::string::npos);
     EXPECT_NE(both.out.find("channels import"), std::string::npos);
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"channels"}, {"channels", "list"}}) {
-        const Result r = InvokeCommand(args);
-        EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err,
-                  "tr8: « channels » demande une sous-commande : export, import\n"
-                  "Essayez « tr8 --help ».\n");
-    }
+    const Result bare = InvokeCommand({"channels"});
+    EXPECT_EQ(bare.code, 2);
+    EXPECT_EQ(bare.err,
+              "tr8: « channels » demande une sous-commande : export, import\n"
+              "Essayez « tr8 --help ».\n");
+    const Result unknown = InvokeCommand({"channels", "list"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err,
+              "tr8: sous-commande inconnue : channels list (sous-commandes : export, import)\n"
+              "Essayez « tr8 --help ».\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"channels", "export"},
                                                  {"channels", "export", "A.TR8", "--sep", "\t"},
                                                  {"channels", "export", "A.TR8", "--sep"},

@@ -213,6 +213,18 @@ TEST(ReadCommand, WritesTheWordsExactlyAsTheRadioSentThem) {
     EXPECT_EQ(ReadBytes(backups[0]), ReadBytes(out));
 }
 
+TEST(ReadCommand, DashWritesTheFileOnStandardOutput) {
+    CommandRig rig;
+    rig.radio.Memory() = Pattern(0x0F0F);
+    std::ostringstream out;
+    Output io{out, rig.err};
+    const std::vector<std::string> args = {"-", "--port", "radio"};
+    EXPECT_EQ(RunReadWith(rig.options, args, io, rig.environment), 0) << rig.Err();
+    EXPECT_EQ(out.str(), config::FormatImageText(rig.radio.Memory()));
+    EXPECT_EQ(rig.Err(), "");
+    EXPECT_EQ(rig.Backups().size(), 1u);
+}
+
 TEST(ReadCommand, NamesTheWordsTheRadioDidNotSend) {
     CommandRig rig;
     rig.radio.Memory() = Pattern(7);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/print_report.h"
 #include "report/report_text.h"
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
@@ -172,7 +173,7 @@ class FileMenuTest : public HeadlessTest {
                                 tables,
                                 currentFileName,
                                 drives,
-                                printer,
+                                [this] { report::PrintReport(printer, tables, currentFileName); },
                                 [this] { ++statusShown; },
                                 [this](std::string_view topic) { helpTopics.emplace_back(topic); }};
         FileMenu menu(context);

@@ -17,10 +17,13 @@ struct CommandResult {
     std::string err;
 };
 
-inline CommandResult InvokeCommand(const std::vector<std::string>& args) {
+// `input` is what the command reads for a file given as "-".
+inline CommandResult InvokeCommand(const std::vector<std::string>& args,
+                                   const std::string& input = {}) {
+    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int code = cli::Run(args, out, err);
+    const int code = cli::Run(args, in, out, err);
     return {code, out.str(), err.str()};
 }
 

@@ -7,11 +7,22 @@
 #include <cstdint>
 #include <optional>
 
+#include "config/frequency.h"
 #include "config/working_tables.h"
-#include "editors/channels/frequency.h"
 #include "ui/window.h"
 
 namespace tr8::editors::channels {
+
+// The frequency rules are the configuration's, shared with the channel plan import.
+using config::ChannelPresent;
+using config::Frequency;
+using config::ListFrequencyText;
+using config::ParseBandStep;
+using config::ParseFrequency;
+using config::RecountChannels;
+using config::Side;
+using config::StoreFrequency;
+using config::WindowFrequencyText;
 
 // What the channel menu acts on, set by each item of the "Canaux" menu before use.
 struct EditorState {

@@ -1,7 +1,7 @@
 #include "editors/channels/channels_branch.h"
 
+#include "config/frequency.h"
 #include "editors/channels/channel_editor.h"
-#include "editors/channels/frequency.h"
 #include "ui/window.h"
 
 namespace tr8::editors::channels {

@@ -1,4 +1,4 @@
-#include "report/report_labels.h"
+#include "config/report_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include "config/working_tables.h"
 #include "report/report_text.h"
 
-namespace tr8::report {
+namespace tr8::config {
 namespace {
 
 // Tables in which every setting the report can print is printed: selective calling with group
 // calls, status codes and a return call, sequences on standby and in communication, the timers
 // that print only when set, a stop tone, a call button.
-config::WorkingTables EverythingShown() {
-    config::WorkingTables tables = config::StartupTables();
+WorkingTables EverythingShown() {
+    WorkingTables tables = StartupTables();
     tables.channelCount = 1;
     tables.channels[1] = {true, 1450, 125, 1450, 125, 5, 6};
     tables.selCallPresent = true;
@@ -32,16 +32,16 @@ config::WorkingTables EverythingShown() {
     tables.functions.antiBabble = 30;
     tables.functions.beepInterval = 10;
     tables.scan.stopTone = '5';
-    tables.displaySymbols[config::kCallSymbol].width = 1;
+    tables.displaySymbols[kCallSymbol].width = 1;
     return tables;
 }
 
 TEST(ReportLabels, EveryLabelIsPrintedByTheReport) {
-    config::WorkingTables tables = EverythingShown();
-    const std::string report = ReportText(tables, "X.TR8", "");
+    WorkingTables tables = EverythingShown();
+    const std::string report = report::ReportText(tables, "X.TR8", "");
     tables.scan.stopTone = 'F';
     tables.scan.toneWait = 3;
-    const std::string withoutStopTone = ReportText(tables, "X.TR8", "");
+    const std::string withoutStopTone = report::ReportText(tables, "X.TR8", "");
     for (const std::string_view label : {
              labels::kChannelCount,
              labels::kPreferredChannel,
@@ -113,8 +113,8 @@ TEST(ReportLabels, EveryLabelIsPrintedByTheReport) {
     EXPECT_NE(withoutStopTone.find(labels::kListenTime), std::string::npos);
     // The single-tone mark, printed for a single-tone relay.
     tables.sequences[1].monoTone = true;
-    EXPECT_NE(ReportText(tables, "X.TR8", "").find(labels::kMonoTone), std::string::npos);
+    EXPECT_NE(report::ReportText(tables, "X.TR8", "").find(labels::kMonoTone), std::string::npos);
 }
 
 }  // namespace
-}  // namespace tr8::report
+}  // namespace tr8::config

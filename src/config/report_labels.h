@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 
-namespace tr8::report::labels {
+namespace tr8::config::labels {
 
 using namespace platform::literals;
 
@@ -87,4 +87,4 @@ inline constexpr std::string_view kDisplay = "display";
 inline constexpr std::string_view kCallButton = "Bouton d'appel actif";
 inline constexpr std::string_view kModel = "type";
 
-}  // namespace tr8::report::labels
+}  // namespace tr8::config::labels

@@ -1,4 +1,4 @@
-#include "editors/channels/frequency.h"
+#include "config/frequency.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tr8::editors::channels {
+namespace tr8::config {
 namespace {
 
 struct ParseCase {
@@ -162,4 +162,4 @@ TEST_F(StoreFrequencyTest, RecountTakesTheHighestChannelWithBothFrequencies) {
 }
 
 }  // namespace
-}  // namespace tr8::editors::channels
+}  // namespace tr8::config

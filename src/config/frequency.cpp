@@ -1,8 +1,8 @@
-#include "editors/channels/frequency.h"
+#include "config/frequency.h"
 
 #include <algorithm>
 
-namespace tr8::editors::channels {
+namespace tr8::config {
 
 namespace {
 
@@ -101,6 +101,18 @@ std::string WindowFrequencyText(Frequency frequency) {
            (frequency.fine != 0 ? ThreeDigits(frequency.fine) : std::string("0"));
 }
 
+std::string FrequencyText(std::uint16_t freq, std::uint16_t fine) {
+    // A rest of 100 kHz or more (only a file gives one) is carried into the whole part, so the
+    // printed frequency is the one the radio is given.
+    const long whole = freq + fine / 1000L;
+    const long below = fine % 1000L;
+    std::string text = std::to_string(whole / 10) + "," + std::to_string(whole % 10);
+    if (below == 0) return text + "0";
+    std::string rest = std::to_string(below);
+    if (rest.size() < 3) rest.insert(0, 3 - rest.size(), '0');
+    return text + rest;
+}
+
 bool ChannelPresent(const config::ChannelRecord& channel) {
     return channel.txFreq != config::kNoFrequency && channel.rxFreq != config::kNoFrequency;
 }
@@ -141,4 +153,4 @@ void RecountChannels(config::WorkingTables& tables) {
     config::UpdateChannelSymbol(tables);
 }
 
-}  // namespace tr8::editors::channels
+}  // namespace tr8::config

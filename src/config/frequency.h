@@ -12,7 +12,7 @@
 
 #include "config/working_tables.h"
 
-namespace tr8::editors::channels {
+namespace tr8::config {
 
 struct Frequency {
     std::uint16_t freq = 0;
@@ -42,6 +42,9 @@ Frequency AddStep(Frequency start, int step);
 std::string ListFrequencyText(Frequency frequency);
 // The frequency as the channel window writes it: 145,0125, or 145,50 when `fine` is 0.
 std::string WindowFrequencyText(Frequency frequency);
+// The frequency as the report prints it, from its `freq` (100 kHz) and `fine` (100 Hz) parts:
+// 4513 and 125 give "451,3125", 1450 and 50 give "145,0050", 1465 and 0 give "146,50".
+std::string FrequencyText(std::uint16_t freq, std::uint16_t fine);
 
 enum class Side { Transmit, Receive };
 
@@ -59,4 +62,4 @@ std::optional<int> StoreFrequency(config::WorkingTables& tables, Side side, int 
 // its frequencies, and the channel-number display symbol updated.
 void RecountChannels(config::WorkingTables& tables);
 
-}  // namespace tr8::editors::channels
+}  // namespace tr8::config

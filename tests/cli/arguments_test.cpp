@@ -1,0 +1,221 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "support/command_run.h"
+
+namespace tr8::cli {
+namespace {
+
+using tr8::testing::InvokeCommand;
+
+config::Expected<CommandLine, UsageProblem> Parse(std::vector<std::string> args) {
+    return ParseCommandLine(args);
+}
+
+// The words that name a command on the command line.
+std::vector<std::string> Words(const Command& command) {
+    std::vector<std::string> words;
+    std::string name(command.name);
+    for (std::size_t space; (space = name.find(' ')) != std::string::npos;) {
+        words.push_back(name.substr(0, space));
+        name.erase(0, space + 1);
+    }
+    words.push_back(name);
+    return words;
+}
+
+TEST(CommandLine, GlobalOptionsBeforeAndAfterTheCommand) {
+    const auto line = Parse({"--com1", "/dev/ttyUSB0", "--printer=|lp", "check", "--com2=/dev/x",
+                             "F.TR8", "--timeout", "30", "--drive-a", "/mnt/a", "--drive-b=b"});
+    ASSERT_TRUE(line) << line.error().message;
+    ASSERT_NE(line->command, nullptr);
+    EXPECT_EQ(line->command->name, "check");
+    EXPECT_EQ(line->arguments.positionals, std::vector<std::string>{"F.TR8"});
+    EXPECT_EQ(line->options.com1, "/dev/ttyUSB0");
+    EXPECT_EQ(line->options.com2, "/dev/x");
+    EXPECT_EQ(line->options.printer, "|lp");
+    EXPECT_EQ(line->options.driveA, std::filesystem::path("/mnt/a"));
+    EXPECT_EQ(line->options.driveB, std::filesystem::path("b"));
+    EXPECT_EQ(line->options.timeoutSeconds, 30);
+
+    const auto none = Parse({});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->command, nullptr);
+    EXPECT_EQ(none->options.timeoutSeconds, 10);
+    EXPECT_FALSE(none->options.com1);
+
+    const auto flags = Parse({"--help", "--version"});
+    ASSERT_TRUE(flags);
+    EXPECT_TRUE(flags->options.help);
+    EXPECT_TRUE(flags->options.version);
+}
+
+TEST(CommandLine, TheCommandGetsTypedValuesOfItsOwnOptions) {
+    const auto program =
+        Parse({"program", "--wait", "7", "F.TR8", "--repeat", "--port=/dev/ttyUSB1"});
+    ASSERT_TRUE(program) << program.error().message;
+    EXPECT_EQ(program->arguments.positionals, std::vector<std::string>{"F.TR8"});
+    EXPECT_EQ(program->arguments.Number("--wait"), 7);
+    EXPECT_TRUE(program->arguments.Flag("--repeat"));
+    EXPECT_EQ(program->arguments.Text("--port"), "/dev/ttyUSB1");
+
+    const auto read = Parse({"read", "OUT.TR8"});
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->arguments.Number("--wait"));
+    EXPECT_FALSE(read->arguments.Text("--port"));
+
+    // After "--" every word is an argument, "-" always is one.
+    const auto ended = Parse({"report", "--serial=123456", "--cp437", "--", "-x.TR8"});
+    ASSERT_TRUE(ended) << ended.error().message;
+    EXPECT_EQ(ended->arguments.positionals, std::vector<std::string>{"-x.TR8"});
+    EXPECT_EQ(ended->arguments.Text("--serial"), "123456");
+    EXPECT_TRUE(ended->arguments.Flag("--cp437"));
+    const auto dash = Parse({"check", "-"});
+    ASSERT_TRUE(dash);
+    EXPECT_EQ(dash->arguments.positionals, std::vector<std::string>{"-"});
+
+    // A command's option before the command's name is not yet known.
+    EXPECT_EQ(Parse({"--port", "/dev/x", "read", "F"}).error().message, "option inconnue : --port");
+    // "--" before the command ends the options; the next word must still name a command.
+    EXPECT_EQ(Parse({"--", "--odd"}).error().message, "commande inconnue : --odd");
+}
+
+// One mistake, one message, whichever command it is made in.
+TEST(CommandLine, TheSameMistakeGetsTheSameMessageInEveryCommand) {
+    for (const Command& command : Commands()) {
+        std::vector<std::string> complete = Words(command);
+        for (std::size_t i = 0; i < command.positionals.size(); ++i)
+            complete.push_back("F" + std::to_string(i));
+        ASSERT_TRUE(Parse(complete)) << command.name;
+
+        struct Case {
+            std::vector<std::string> extra;
+            std::string message;
+        };
+        const std::vector<Case> cases = {
+            {{"--bogus"}, "option inconnue : --bogus"},
+            {{"-x"}, "option inconnue : -x"},
+            {{"--bogus=1"}, "option inconnue : --bogus=1"},
+            {{"EXTRA"}, "argument en trop : EXTRA"},
+            {{"--com1"}, "--com1 demande un périphérique"},
+            {{"--com1="}, "--com1 demande un périphérique"},
+            {{"--com1", "a", "--com1=b"}, "--com1 est donné deux fois"},
+            {{"--timeout", "0"}, "--timeout demande un nombre de secondes entre 1 et 3600 : « 0 »"},
+            {{"--version=yes"}, "--version ne prend pas de valeur"},
+        };
+        for (const Case& c : cases) {
+            std::vector<std::string> args = complete;
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            const auto line = Parse(args);
+            ASSERT_FALSE(line) << command.name << ' ' << c.extra.front();
+            EXPECT_EQ(line.error().message, c.message) << command.name;
+            EXPECT_EQ(line.error().command, &command);
+        }
+        if (!command.positionals.empty()) {
+            std::vector<std::string> shortOne = complete;
+            shortOne.pop_back();
+            EXPECT_EQ(Parse(shortOne).error().message,
+                      "il manque un fichier : " + std::string(command.positionals.back().name));
+        }
+    }
+}
+
+TEST(CommandLine, OptionsOfTheCommandsFollowTheSameRules) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"program", "F", "--port"}, "--port demande un périphérique"},
+        {{"read", "F", "--port="}, "--port demande un périphérique"},
+        {{"program", "F", "--port", "a", "--port", "b"}, "--port est donné deux fois"},
+        {{"verify", "F", "--wait=3", "--wait=4"}, "--wait est donné deux fois"},
+        {{"report", "F", "--serial", "123456", "--serial=654321"}, "--serial est donné deux fois"},
+        {{"channels", "export", "F", "--sep", ";", "--sep", ","}, "--sep est donné deux fois"},
+        {{"read", "F", "--wait", "0"},
+         "--wait demande un nombre de secondes entre 1 et 3600 : « 0 »"},
+        {{"read", "F", "--wait", "3601"},
+         "--wait demande un nombre de secondes entre 1 et 3600 : « 3601 »"},
+        {{"program", "F", "--wait=5s"},
+         "--wait demande un nombre de secondes entre 1 et 3600 : « 5s »"},
+        {{"report", "F", "--serial"}, "--serial demande un numéro de série"},
+        {{"report", "F", "--serial", "12345"},
+         "le numéro de série doit avoir exactement 6 chiffres : « 12345 »"},
+        {{"channels", "export", "F", "--sep", "\t"}, "--sep demande « , » ou « ; » : « \t »"},
+        {{"program", "F", "--repeat=yes"}, "--repeat ne prend pas de valeur"},
+        {{"read", "F", "--repeat"}, "option inconnue : --repeat"},
+        {{"--drive-b", "/mnt/b"}, "--drive-b demande aussi --drive-a (pas de lecteur B: sans A:)"},
+        {{"--timeout", "ten"}, "--timeout demande un nombre de secondes entre 1 et 3600 : « ten »"},
+        {{"frobnicate"}, "commande inconnue : frobnicate"},
+        {{"channels", "frobnicate"},
+         "sous-commande inconnue : channels frobnicate (sous-commandes : export, import)"},
+    };
+    for (const Case& c : cases) {
+        const auto line = Parse(c.args);
+        ASSERT_FALSE(line) << c.message;
+        EXPECT_EQ(line.error().message, c.message);
+    }
+    // A flag given twice is the same flag.
+    EXPECT_TRUE(Parse({"program", "F", "--repeat", "--repeat"}));
+}
+
+TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
+    const auto inCommand = InvokeCommand({"dump", "F.TR8", "--bogus"});
+    EXPECT_EQ(inCommand.code, 2);
+    EXPECT_EQ(inCommand.err,
+              "tr8: option inconnue : --bogus\nusage : tr8 [OPTIONS] dump FICHIER\n");
+    const auto global = InvokeCommand({"program", "F.TR8", "--timeout", "0"});
+    EXPECT_EQ(global.code, 2);
+    EXPECT_EQ(global.err,
+              "tr8: --timeout demande un nombre de secondes entre 1 et 3600 : « 0 »\n"
+              "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] "
+              "[--repeat]\n");
+    const auto unknown = InvokeCommand({"frobnicate", "--help"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err, "tr8: commande inconnue : frobnicate\nEssayez « tr8 --help ».\n");
+    EXPECT_EQ(unknown.out, "");
+}
+
+TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {
+    EXPECT_EQ(InvokeCommand({"-h"}).out, InvokeCommand({"--help"}).out);
+    EXPECT_EQ(InvokeCommand({"channels", "-h"}).out, InvokeCommand({"channels", "--help"}).out);
+    for (const Command& command : Commands()) {
+        std::vector<std::string> args = Words(command);
+        args.push_back("-h");
+        const auto shortHelp = InvokeCommand(args);
+        args.back() = "--help";
+        const auto help = InvokeCommand(args);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(shortHelp.out, help.out);
+        EXPECT_TRUE(
+            help.out.starts_with(UsageLine(command) + "\n" + std::string(command.summary) + "\n"))
+            << help.out;
+        for (const OptionSpec& option : command.options)
+            EXPECT_NE(help.out.find("\n  " + std::string(option.name)), std::string::npos)
+                << command.name << ' ' << option.name;
+        for (const PositionalSpec& positional : command.positionals) {
+            const std::string dash = "« - » pour " + std::string(positional.name);
+            EXPECT_EQ(help.out.find(dash) != std::string::npos, positional.dash != Dash::Name)
+                << command.name << ' ' << positional.name;
+        }
+        EXPECT_NE(help.out.find("exemple : " + std::string(command.example) + "\n"),
+                  std::string::npos);
+    }
+    const auto program = InvokeCommand({"program", "--help"}).out;
+    EXPECT_NE(program.find("\nOptions :\n"
+                           "  --port APPAREIL     périphérique série de la radio"),
+              std::string::npos)
+        << program;
+    EXPECT_NE(program.find("\n  --repeat            programme une radio après l'autre"),
+              std::string::npos)
+        << program;
+}
+
+}  // namespace
+}  // namespace tr8::cli

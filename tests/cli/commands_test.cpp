@@ -1,0 +1,93 @@
+#include "cli/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config_file.h"
+#include "config/working_tables.h"
+#include "support/command_run.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::cli {
+namespace {
+
+using tr8::testing::InvokeCommand;
+using tr8::testing::ReadBytes;
+using tr8::testing::ScratchDir;
+
+// A configuration whose text changes when it is normalized: LF line ends and notes.
+std::string LenientText() {
+    std::string text;
+    for (const std::uint16_t w : config::DefaultConfigurationImage())
+        text += std::to_string(w) + " note\n";
+    return text;
+}
+
+TEST(StandardStreams, DashReadsTheConfigurationFromStandardInput) {
+    ScratchDir dir;
+    const auto file = dir.Write("A.TR8", LenientText());
+
+    const auto checked = InvokeCommand({"check", "-"}, LenientText());
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    const auto refused = InvokeCommand({"check", "-"}, "1\n2x\n");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "tr8: -:2: ce n'est pas un nombre : 2x\n");
+
+    // The report of standard input is the file's report but for the name in its header.
+    const auto fromFile = InvokeCommand({"report", file.string(), "--serial", "123456"});
+    const auto fromInput = InvokeCommand({"report", "-", "--serial", "123456"}, LenientText());
+    ASSERT_EQ(fromInput.code, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.err, "");
+    ASSERT_TRUE(fromFile.out.starts_with("     A.TR8\r\n")) << fromFile.out;
+    EXPECT_EQ(fromInput.out, "     \r\n" + fromFile.out.substr(fromFile.out.find('\n') + 1));
+}
+
+TEST(StandardStreams, DashWritesTheFileToStandardOutputAndMessagesToError) {
+    ScratchDir dir;
+    const auto in = dir.Write("IN.TR8", LenientText());
+    const auto toFile = InvokeCommand({"normalize", in.string(), (dir / "OUT.TR8").string()});
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    const auto toOutput = InvokeCommand({"normalize", in.string(), "-"});
+    EXPECT_EQ(toOutput.code, 0);
+    EXPECT_EQ(toOutput.err, "");
+    EXPECT_EQ(toOutput.out, ReadBytes(dir / "OUT.TR8"));
+    // Both ends at once: a filter.
+    const auto filter = InvokeCommand({"normalize", "-", "-"}, LenientText());
+    EXPECT_EQ(filter.out, toOutput.out);
+
+    // A refused input writes nothing on standard output.
+    const auto refused = InvokeCommand({"normalize", "-", "-"}, "x\n");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "tr8: -:1: ce n'est pas un nombre : x\n");
+}
+
+TEST(StandardStreams, ChannelsImportTakesTheCsvFromStandardInput) {
+    ScratchDir dir;
+    const auto file = dir.Write("A.TR8", LenientText());
+    const std::string csv = "canal,tx_mhz,rx_mhz\n1,145.5000,145.5000\n";
+    const auto planFile = dir.Write("plan.csv", csv);
+    const auto fromFile = InvokeCommand(
+        {"channels", "import", file.string(), planFile.string(), (dir / "B.TR8").string()});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+
+    const auto fromInput =
+        InvokeCommand({"channels", "import", file.string(), "-", (dir / "C.TR8").string()}, csv);
+    ASSERT_EQ(fromInput.code, 0) << fromInput.err;
+    EXPECT_EQ(ReadBytes(dir / "C.TR8"), ReadBytes(dir / "B.TR8"));
+
+    const auto refused =
+        InvokeCommand({"channels", "import", file.string(), "-", "-"}, "canal,tx_mhz\n1,1\n");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(refused.err.starts_with("tr8: -:2: canal 1 : tx_mhz refusée")) << refused.err;
+
+    // Where "-" is no stream it stays a file name.
+    const auto dump = InvokeCommand({"dump", "-"}, LenientText());
+    EXPECT_EQ(dump.code, 1);
+    EXPECT_TRUE(dump.err.starts_with("tr8: -: lecture impossible")) << dump.err;
+}
+
+}  // namespace
+}  // namespace tr8::cli
