@@ -10,7 +10,9 @@
 #include "config/working_tables.h"
 #include "link/backups.h"
 #include "link/radio_exchange.h"
+#include "link/records.h"
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/serial_device.h"
 
 namespace tr8::cli {
@@ -45,11 +47,13 @@ config::Expected<LinkArguments, std::string> ParseLinkArguments(std::string_view
     return FromArguments(*arguments);
 }
 
-// Ctrl-C and SIGTERM as the exchange's Esc: the exchange ends at its next look at the keyboard,
-// the end line of a programming still goes out, and the port is put back as the command returns.
+// SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal or the ssh session closed) and SIGQUIT as the
+// exchange's Esc: the exchange ends at its next look at the keyboard, the end line of a
+// programming still goes out, and the port is put back as the command returns. A second signal
+// ends the command at once, with the port put back all the same.
 class InterruptKeys final : public link::KeyHook {
   public:
-    InterruptKeys() : watch_(signal_) {}
+    InterruptKeys() : watch_(signal_, "tr8: interrompu ; le port a été remis en état\n") {}
     int WaitFd() const override { return signal_.Fd(); }
     bool KeyWaiting() override { return watch_.Interrupted() && !delivered_; }
     std::uint8_t ReadKey() override {
@@ -58,6 +62,7 @@ class InterruptKeys final : public link::KeyHook {
     }
     void FlushKeys() override {}
     bool Interrupted() const { return watch_.Interrupted(); }
+    int Signal() const { return watch_.Signal(); }
 
   private:
     platform::WakeSignal signal_;
@@ -155,10 +160,14 @@ class Session {
             timing.connectLimitMs = arguments.repeat ? -1 : kDefaultWaitSeconds * 1000;
         exchange_ = std::make_unique<link::RadioExchange>(
             *port_, environment.clock ? *environment.clock : systemClock_, Keys(), *view_, timing);
+        // However the command ends, the port is put back.
+        link::SerialPort* port = port_.get();
+        portRestore_ = platform::AddExitAction([port] { port->ClosePort(); });
     }
     ~Session() {
         view_->Finish();
         exchange_.reset();
+        platform::RemoveExitAction(portRestore_);
         port_->ClosePort();
     }
 
@@ -179,16 +188,28 @@ class Session {
         return false;
     }
 
-    // What went wrong in an exchange that did not complete, for the user (UTF-8).
-    std::string Describe(const link::LinkResult& result) const {
-        if (result.status == link::LinkStatus::Abandoned && Interrupted()) return "interrompu";
-        return Utf8(result.detail);
+    // The device the session uses (the one named, or the one found), for the user (UTF-8).
+    std::string Device() const { return Utf8(port_->DeviceName()); }
+
+    // What went wrong in an exchange that did not complete, for the user (UTF-8), beginning
+    // with the device unless `withDevice` is false.
+    std::string Describe(const link::LinkResult& result, bool withDevice = true) const {
+        if (result.port)
+            return Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption));
+        std::string what = Utf8(result.detail);
+        if (result.status == link::LinkStatus::Abandoned && Interrupted())
+            what = "interrompu par " + platform::SignalName(interrupts_->Signal());
+        return withDevice ? Device() + " : " + what : what;
     }
 
     // The outcome of an exchange that did not complete, for the user.
     void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
+        Tell(Describe(result), consequence, io);
+    }
+    // A line about the link on standard error: "tr8: what ; consequence".
+    void Tell(std::string_view what, std::string_view consequence, Output& io) {
         view_->Finish();
-        io.err << "tr8: " << Describe(result);
+        io.err << "tr8: " << what;
         if (!consequence.empty()) io.err << " ; " << consequence;
         io.err << '\n';
     }
@@ -209,22 +230,30 @@ class Session {
     std::unique_ptr<InterruptKeys> interrupts_;
     std::unique_ptr<ProgressBar> view_;
     std::unique_ptr<link::RadioExchange> exchange_;
+    platform::ExitActionId portRestore_ = 0;
 };
 
-// "1264 à 1279, 1500" style list of the words the radio did not send.
-std::string MissingWords(const std::bitset<link::kImageWords>& received) {
+// "1264 à 1279, 1500" style list of the words among `first` .. `last` the radio did not send;
+// with `addresses`, each run followed by its radio addresses: "16 à 23 (AE20 à AE2E)".
+std::string MissingWords(const std::bitset<link::kImageWords>& received, std::size_t first,
+                         std::size_t last, bool addresses) {
     std::string list;
-    std::size_t w = 0;
-    while (w < link::kImageWords) {
+    std::size_t w = first;
+    while (w <= last) {
         if (received.test(w)) {
             ++w;
             continue;
         }
         std::size_t end = w;
-        while (end + 1 < link::kImageWords && !received.test(end + 1)) ++end;
+        while (end + 1 <= last && !received.test(end + 1)) ++end;
         if (!list.empty()) list += ", ";
         list += std::to_string(w);
         if (end > w) list += " à " + std::to_string(end);
+        if (addresses) {
+            list += " (" + link::HexWord(link::RadioAddress(w));
+            if (end > w) list += " à " + link::HexWord(link::RadioAddress(end));
+            list += ")";
+        }
         w = end + 1;
     }
     return list;
@@ -256,13 +285,14 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     bool lost = false;  // the run ended on trouble with the port itself
     for (int number = 1;; ++number) {
         const std::string radio = "radio " + std::to_string(number);
-        session.Say("branchez la " + radio + " et mettez-la sous tension ; Ctrl-C pour terminer");
+        session.Say("branchez la " + radio + " sur " + session.Device() +
+                    " et mettez-la sous tension ; Ctrl-C pour terminer");
         const link::LinkResult connected = session.Exchange().ConnectRadio();
         if (!connected.Ok()) {
             if (connected.status == link::LinkStatus::PortFailure) lost = true;
             if (connected.status == link::LinkStatus::TimedOut && number > 1) {
-                io.err << "tr8: aucune autre radio n'a répondu en " << *arguments.waitSeconds
-                       << " s : fin de la série\n";
+                io.err << "tr8: " << session.Device() << " : aucune autre radio n'a répondu en "
+                       << *arguments.waitSeconds << " s : fin de la série\n";
             } else if (connected.status != link::LinkStatus::Abandoned) {
                 session.Report(connected, io);
             }
@@ -277,7 +307,8 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             io.out << radio << " : programmée\n";
         } else {
             ++failed;
-            io.out << radio << " : échec : " << session.Describe(result) << " ; "
+            // The device was named when the run began.
+            io.out << radio << " : échec : " << session.Describe(result, false) << " ; "
                    << ProgramConsequence(result) << '\n';
         }
         io.out.flush();
@@ -329,10 +360,21 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
         return kExitFailure;
     }
     session.EndProgress();
-    session.Backup(image, link::BackupOperation::Read, io);
     const auto& received = session.Exchange().ReceivedWords();
+    // An end line before every word a programming sends has come is no complete read: such an
+    // image would program a fleet with zeros.
+    if (!session.Exchange().ReadComplete()) {
+        session.Tell(session.Device() +
+                         " : lecture incomplète : la radio a fini sans envoyer les mots " +
+                         MissingWords(received, 0, link::kProgrammedWords - 1, true),
+                     "rien n'a été écrit", io);
+        return kExitFailure;
+    }
+    session.Backup(image, link::BackupOperation::Read, io);
     if (!received.all()) {
-        io.err << "tr8: avertissement : la radio n'a pas envoyé les mots " << MissingWords(received)
+        io.err << "tr8: avertissement : " << session.Device()
+               << " : la radio n'a pas envoyé les mots "
+               << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
     }
     return WriteImageArgument(arguments->file, image, io) ? kExitOk : kExitFailure;
@@ -351,8 +393,8 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
         case link::VerifyOutcome::Equal:
             return kExitOk;
         case link::VerifyOutcome::Different:
-            io.err << "tr8: le mot " << result.firstDifference << " diffère : fichier "
-                   << result.expected << ", radio ";
+            io.err << "tr8: " << session.Device() << " : le mot " << result.firstDifference
+                   << " diffère : fichier " << result.expected << ", radio ";
             if (result.found)
                 io.err << *result.found;
             else

@@ -359,6 +359,12 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     return {};
 }
 
+std::size_t RadioExchange::ProgrammedWordsReceived() const {
+    std::size_t count = 0;
+    for (std::size_t w = 0; w < kProgrammedWords; ++w) count += received_.test(w) ? 1 : 0;
+    return count;
+}
+
 LinkResult RadioExchange::AwaitRadioGone(int quietMs) {
     abandon_ = false;
     connected_ = false;

@@ -122,6 +122,10 @@ class RadioExchange {
     bool Abandon() const { return abandon_; }
     bool ReadFinished() const { return readFinished_; }
     const std::bitset<kImageWords>& ReceivedWords() const { return received_; }
+    // How many of the words a programming sends (0..1263) the last read delivered; a read that
+    // ended without all of them is incomplete, whatever its end line says.
+    std::size_t ProgrammedWordsReceived() const;
+    bool ReadComplete() const { return ProgrammedWordsReceived() == kProgrammedWords; }
     // The record the last `ReceiveRecord` judged.
     const ReceivedRecord& LastRecord() const { return lastRecord_; }
 
