@@ -243,7 +243,17 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         config::DecodeImage(context.image, context.tables);
         context.currentFileName.clear();
         if (context.showStatus) context.showStatus();
-        Backup(context, copy, BackupOperation::Read, backupProblem);
+        // The image takes what came, but an end line before every programmed word is no
+        // complete read: nobody is to program radios from it unknowingly. Such an image is not
+        // what the radio holds, so it is not kept as a backup of it either.
+        if (exchange.ReadComplete()) {
+            Backup(context, copy, BackupOperation::Read, backupProblem);
+        } else {
+            ShowAlert({platform::Text("lecture incomplète"_cp),
+                       std::to_string(exchange.ProgrammedWordsReceived()) +
+                           platform::Text(" mots reçus sur "_cp) +
+                           std::to_string(kProgrammedWords)});
+        }
     } else {
         ShowFailure(result);
     }

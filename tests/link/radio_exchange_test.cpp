@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,6 +467,96 @@ TEST(AwaitRadioGone, AnyAnswerKeepsTheRadioThereUntilEsc) {
     EXPECT_EQ(result.status, LinkStatus::Abandoned);
     EXPECT_EQ(rig.LineCount(), 60u);
     EXPECT_EQ(rig.keys.read, 2);
+}
+
+// A radio whose lines reach the port `delayMs` after it sends them, as through an adapter that
+// hands received bytes over late; on virtual time, a wait lets the time pass up to the next
+// arrival when that comes within its limit.
+class LateRadio final : public VirtualLinkClock, public SerialLine {
+  public:
+    explicit LateRadio(int delayMs) : delayMs_(delayMs) {}
+    std::optional<PortFailure> Open(std::uint16_t, SerialPort& port) override {
+        port_ = &port;
+        return std::nullopt;
+    }
+    bool Send(std::span<const std::uint8_t> bytes) override {
+        const std::string reply =
+            radio.Receive({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (!reply.empty()) pending_.push_back({now_ + delayMs_, reply});
+        return true;
+    }
+    void Close() override { port_ = nullptr; }
+    bool IsOpen() const override { return port_ != nullptr; }
+    bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
+        Arrive();
+        if (testing::AnyReadable(fds)) return true;
+        if (!pending_.empty() && (timeoutMs < 0 || pending_.front().due <= now_ + timeoutMs)) {
+            now_ = pending_.front().due;
+            Arrive();
+            return true;
+        }
+        return VirtualLinkClock::WaitReadable(fds, timeoutMs);
+    }
+    void Delay(int ms) override {
+        VirtualLinkClock::Delay(ms);
+        Arrive();
+    }
+
+    RadioSim radio;
+
+  private:
+    void Arrive() {
+        while (!pending_.empty() && pending_.front().due <= now_) {
+            for (const char c : pending_.front().bytes)
+                port_->Deliver(static_cast<std::uint8_t>(c));
+            pending_.pop_front();
+        }
+    }
+    struct Arrival {
+        std::int64_t due;
+        std::string bytes;
+    };
+    int delayMs_;
+    SerialPort* port_ = nullptr;
+    std::deque<Arrival> pending_;
+};
+
+TEST(ReplyWaits, TheInteractiveToolTakesRepliesUpTo250MsLateAndTheBatchCommandsTheirLimit) {
+    struct Case {
+        int delayMs;
+        bool batch;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {30, false, true}, {240, false, true}, {260, false, false}, {260, true, true}};
+    for (const auto& c : cases) {
+        const std::string name =
+            std::to_string(c.delayMs) + " ms" + (c.batch ? ", batch" : ", interactive");
+        for (const bool programming : {true, false}) {
+            auto* late = new LateRadio(c.delayMs);
+            SerialPort port{std::unique_ptr<SerialLine>(late)};
+            ScriptedKeys keys;
+            CountingView view;
+            RadioExchange exchange(port, *late, keys, view,
+                                   c.batch ? BatchTiming(10'000, false) : ExchangeTiming{});
+            ASSERT_FALSE(port.OpenPort());
+            const auto start = late->NowMs();
+            RadioImage image = Pattern(9);
+            const LinkResult result =
+                programming ? exchange.ProgramRadio(image) : exchange.ReadRadio(image);
+            EXPECT_EQ(result.Ok(), c.ok) << name << programming << result.detail;
+            if (!c.ok) {
+                EXPECT_EQ(result.status, LinkStatus::Refused) << name;
+                // The wait lasted its limit and no more, and nothing followed.
+                EXPECT_EQ(late->NowMs() - start, 250) << name;
+                EXPECT_EQ(late->radio.Stats().lines.size(), 1u) << name;
+            } else if (programming) {
+                EXPECT_EQ(late->radio.Stats().recordsStored, 158) << name;
+            } else {
+                EXPECT_EQ(image, late->radio.Memory()) << name;
+            }
+        }
+    }
 }
 
 }  // namespace
