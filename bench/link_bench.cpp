@@ -66,13 +66,14 @@ struct PtyBench {
 };
 
 // A whole programming (range 0: 0) or reading (1) of the image at 9600 bit/s, over the plain
-// pseudo-terminal (range 1: 0) or through the USB adapter model (1).
+// pseudo-terminal (range 1: 0), through the USB adapter model (1), or through an adapter whose
+// driver does not take the request for low latency (2: shown, not bounded).
 void BM_LinkAt9600(benchmark::State& state) {
     const bool programming = state.range(0) == 0;
-    testing::UsbAdapterModel adapter;
+    testing::UsbAdapterModel adapter(state.range(1) != 2);
     radiosim::SimFaults faults;
     faults.paced = true;
-    PtyBench bench(faults, state.range(1) == 1 ? static_cast<platform::SerialOps&>(adapter)
+    PtyBench bench(faults, state.range(1) != 0 ? static_cast<platform::SerialOps&>(adapter)
                                                : platform::SystemSerialOps());
     link::RadioExchange exchange(*bench.port, bench.clock, bench.keys, bench.view);
     if (!exchange.ConnectRadio().Ok()) {
@@ -108,7 +109,7 @@ void BM_LinkAt9600(benchmark::State& state) {
     state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_LinkAt9600)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"read", "adapter"})
     ->Iterations(1)
     ->UseManualTime()
