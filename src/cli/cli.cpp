@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interactive.h"
+#include "platform/exit.h"
 
 namespace tr8::cli {
 
@@ -96,6 +97,9 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 int Main(int argc, char** argv) {
+    // A batch command ends on a terminating signal with a line that says so and exit code 1; the
+    // interactive tool puts its own handlers in the place of these when its terminal starts.
+    platform::EndAtOnceOnTerminatingSignals();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return Run(args, std::cin, std::cout, std::cerr);

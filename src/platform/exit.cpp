@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
@@ -45,6 +46,20 @@ void OnTerminatingSignal(int sig) {
         const char byte = 1;
         [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
     }
+}
+
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+void EndAtOnce(int sig) {
+    const int count = emergencyCount.load();
+    for (int i = count - 1; i >= 0; --i) emergencyRestores[static_cast<std::size_t>(i)]();
+    const char* line = sig == SIGTERM   ? "tr8: interrompu par SIGTERM\n"
+                       : sig == SIGHUP  ? "tr8: interrompu par SIGHUP\n"
+                       : sig == SIGINT  ? "tr8: interrompu par SIGINT\n"
+                       : sig == SIGQUIT ? "tr8: interrompu par SIGQUIT\n"
+                                        : "tr8: interrompu\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line, std::strlen(line));
+    _exit(1);
 }
 
 void OnHeapExhausted() {
@@ -118,13 +133,21 @@ void InstallExitHandlers() {
     struct sigaction action {};
     action.sa_handler = OnTerminatingSignal;
     sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+    for (const int sig : kTerminatingSignals) ::sigaction(sig, &action, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
     std::set_new_handler(OnHeapExhausted);
     std::set_terminate(OnTerminate);
+}
+
+void EndAtOnceOnTerminatingSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndAtOnce;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : kTerminatingSignals) sigaddset(&action.sa_mask, sig);
+    for (const int sig : kTerminatingSignals) ::sigaction(sig, &action, nullptr);
 }
 
 bool InterruptPending() {

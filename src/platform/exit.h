@@ -33,6 +33,12 @@ void RunExitActions();
 // emergency restores.
 void InstallExitHandlers();
 
+// Until InstallExitHandlers: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at once, after
+// the emergency restores, with "tr8: interrompu par SIG..." on standard error and exit code 1.
+// For the batch commands, which have nothing else to put back; their exchanges with the radio
+// watch these signals themselves while they run (platform/serial_device.h InterruptWatch).
+void EndAtOnceOnTerminatingSignals();
+
 // True when a terminating signal has come and the exit procedure is due.
 bool InterruptPending();
 // Readable while a terminating signal is pending, for waits that watch other descriptors too
