@@ -20,6 +20,9 @@ struct Figure {
 const std::vector<Figure> kFigures = {
     {"BM_StartupToFirstScreen", "first_screen_ms", "start-up to the first screen (ms)", 200, false},
     {"BM_StartupToFirstScreen", "peak_mib", "peak memory (MiB)", 16, false},
+    {"BM_ImportOneMebibytePlan", "peak_mib", "peak memory, importing a 1 MiB plan (MiB)", 16,
+     false},
+    {"BM_ImportOversizedPlan", "peak_mib", "peak memory, refusing a 100 MiB plan (MiB)", 16, false},
     {"BM_MenuMoveBytes", "bytes_per_move", "bytes to the terminal per menu move", 200, false},
     {"BM_LinkAt9600/read:0/adapter:0", "ratio", "programming, pty: time / (line + pauses)", 1.05,
      false},

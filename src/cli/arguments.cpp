@@ -36,19 +36,6 @@ const std::string* Find(const Arguments& arguments, std::string_view option) {
     return nullptr;
 }
 
-// The second words of the two-word commands that start with `first`, joined by ", ".
-std::string SubcommandList(std::string_view first) {
-    std::string words;
-    for (const Command& command : Commands()) {
-        if (command.name.size() > first.size() && command.name.starts_with(first) &&
-            command.name[first.size()] == ' ') {
-            if (!words.empty()) words += ", ";
-            words += command.name.substr(first.size() + 1);
-        }
-    }
-    return words;
-}
-
 // The value of a whole-number option, or nothing when it is not one in its range.
 std::optional<int> WholeNumber(const OptionSpec& option, std::string_view value) {
     int number = 0;

@@ -68,13 +68,9 @@ int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, 
             }
             return kExitOk;
         }
-        std::string words;
-        for (const Command& each : Commands()) {
-            if (!each.name.starts_with(line->group + ' ')) continue;
-            if (!words.empty()) words += ", ";
-            words += each.name.substr(line->group.size() + 1);
-        }
-        return TopUsageError("« " + line->group + " » demande une sous-commande : " + words, err);
+        return TopUsageError(
+            "« " + line->group + " » demande une sous-commande : " + SubcommandList(line->group),
+            err);
     }
     if (line->command == nullptr) {
         if (line->options.help) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/data_commands.h"
+#include "cli/ports_command.h"
 #include "cli/report_command.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -25,9 +26,18 @@ constexpr std::string_view kProgramDetails =
     "ont été programmées (au moins une), 1 sinon. Sans --wait, la radio suivante est\n"
     "attendue sans limite ; avec --wait, la série s'arrête quand aucune radio ne répond\n"
     "pendant SECONDES. Chaque radio a sa sauvegarde, comme une programmation seule.\n"
+    "Avec --confirm, chaque radio est attendue après Entrée (avec --ask-serial, le numéro de\n"
+    "série tapé ou lu par une douchette et Entrée) ; --log ajoute une ligne par radio à un\n"
+    "fichier CSV, --reports écrit le rapport de chaque radio programmée.\n"
+    "\n"
+    "Une configuration jamais lue d'une radio (tous ses mots non interprétés à FFFFh, comme\n"
+    "PROGDEF.TR8) est refusée : elle effacerait la mémoire de la radio que l'outil ne règle\n"
+    "pas. Partez d'une lecture de la radio, ou donnez --keep-radio-words (la radio garde ces\n"
+    "mots et bits), ou --force.\n"
     "\n"
     "Exemples :\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0\n"
+    "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --keep-radio-words\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"
     "      radio 1 : programmée\n"
     "      radio 2 : échec : pas de réponse de la radio à l'enregistrement 12/158 ...\n"
@@ -43,10 +53,20 @@ constexpr PositionalSpec kNormalizeFiles[] = {{"ENTREE", Dash::StandardInput},
 constexpr PositionalSpec kImportFiles[] = {
     {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
+constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
+                                             {"SORTIE", Dash::StandardOutput}};
 
-constexpr OptionSpec kPortOption = {"--port", "APPAREIL",
-                                    "périphérique série de la radio (sinon le port COM 1, voir --com1)",
-                                    "un périphérique"};
+constexpr OptionSpec kPortOption = {
+    "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir plus bas)",
+    "un périphérique"};
+
+// What every command that talks to a radio says of its port and its waits.
+constexpr std::string_view kLinkNote =
+    "\n"
+    "Sans --port, la radio est cherchée sur le port COM 1 : le périphérique de --com1, sinon le\n"
+    "premier port série USB que liste « tr8 ports » (noms stables de /dev/serial/by-id d'abord),\n"
+    "sinon /dev/ttyS0. Chaque réponse de la radio est attendue au plus --timeout secondes (10\n"
+    "par défaut) ; Ctrl-C arrête en remettant le port en état.\n";
 constexpr OptionSpec kWaitOption = {
     "--wait",
     "SECONDES",
@@ -59,6 +79,30 @@ constexpr OptionSpec kProgramOptions[] = {
     kPortOption,
     kWaitOption,
     {"--repeat", {}, "programme une radio après l'autre avec la même configuration"},
+    {"--read-first",
+     {},
+     "lit d'abord toute la radio et garde son image (sauvegarde avant-programmation), puis "
+     "programme et vérifie ; rien n'est écrit si la lecture est incomplète"},
+    {"--keep-radio-words",
+     {},
+     "envoie les réglages de FICHIER et laisse à la radio ses mots et bits que l'outil "
+     "n'interprète pas (implique --read-first)"},
+    {"--force",
+     {},
+     "programme même une configuration jamais lue d'une radio (mots non interprétés à FFFFh)"},
+    {"--ask-serial", {}, "avec --repeat : demande le numéro de série de chaque radio (6 chiffres)"},
+    {"--confirm",
+     {},
+     "avec --repeat : attend Entrée avant chaque radio au lieu de guetter son départ"},
+    {"--log", "FICHIER.csv",
+     "avec --repeat : une ligne par radio (date, numéro, série, résultat, sauvegardes)",
+     "un fichier"},
+    {"--sep", "CAR", "séparateur du journal : « , » (par défaut) ou « ; »", "un caractère", 0, 0,
+     &CheckSeparator},
+    {"--reports", "REP",
+     "avec --repeat : le rapport de chaque radio programmée dans REP, nommé par son numéro de "
+     "série",
+     "un répertoire"},
 };
 constexpr OptionSpec kLinkOptions[] = {kPortOption, kWaitOption};
 constexpr OptionSpec kReportOptions[] = {
@@ -66,9 +110,31 @@ constexpr OptionSpec kReportOptions[] = {
      "un numéro de série", 0, 0, &CheckSerialNumber},
     {"--cp437", {}, "écrit les octets de l'imprimante (CP437) plutôt que de l'UTF-8"},
 };
+constexpr OptionSpec kJsonOption = {
+    "--json",
+    {},
+    "une différence par objet JSON (area, channel, label, fileValue, otherValue, "
+    "word) sur la sortie standard"};
+constexpr OptionSpec kAllWordsOption = {
+    "--all-words", {}, "compare aussi les mots 1264 à 1279, qu'une programmation n'envoie pas"};
+constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
+constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
+constexpr OptionSpec kImportOptions[] = {
+    {"--dry-run", {}, "montre ce qui changerait, sans rien écrire"},
+};
+constexpr OptionSpec kLoadJsonOptions[] = {
+    {"--base", "FICHIER",
+     "configuration qui donne ce que le JSON ne donne pas (par défaut : la configuration livrée, "
+     "PROGDEF.TR8)",
+     "un fichier"},
+};
 constexpr OptionSpec kExportOptions[] = {
     {"--sep", "CAR", "séparateur des colonnes : « , » (par défaut) ou « ; » (virgule décimale)",
      "un caractère", 0, 0, &CheckSeparator},
+};
+
+constexpr OptionSpec kPortsOptions[] = {
+    {"--json", {}, "la même liste en JSON, pour les scripts"},
 };
 
 // Every batch command, in the order --help lists them.
@@ -86,6 +152,13 @@ constexpr std::array kCommands = {
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize,
             "tr8 normalize ANCIEN.TR8 PROPRE.TR8"},
+    Command{"ports",
+            {},
+            kPortsOptions,
+            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
+            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            &RunPorts,
+            "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
@@ -94,9 +167,10 @@ constexpr std::array kCommands = {
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",
             &RunRead, "tr8 read POSTE12.TR8 --port /dev/ttyUSB0"},
-    Command{"verify", kFile, kLinkOptions,
-            "compare la radio aux mots 0 à 1263 de FICHIER (sortie 0 égal, 1 différent en "
-            "nommant le premier mot, 2 comparaison impossible)",
+    Command{"verify", kFile, kVerifyOptions,
+            "compare la radio aux mots 0 à 1263 de FICHIER et liste chaque réglage qui diffère, "
+            "comme diff, après une ligne qui nomme le premier mot (sortie 0 égal, 1 différent, 2 "
+            "comparaison impossible)",
             &RunVerify, "tr8 verify CLIENT.TR8 --port /dev/ttyUSB0"},
     Command{"report", kFileOrInput, kReportOptions,
             "écrit le rapport d'impression d'une configuration sur la sortie standard", &RunReport,
@@ -105,26 +179,26 @@ constexpr std::array kCommands = {
             "écrit les 99 canaux de FICHIER en CSV sur la sortie standard (canal, tx_mhz, rx_mhz, "
             "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale)",
             &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
-    Command{"channels import",
-            kImportFiles,
-            {},
-            "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE ; "
-            "une seule ligne refusée et rien n'est écrit",
-            &RunChannelsImport,
-            "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
+    Command{"channels import", kImportFiles, kImportOptions,
+            "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE, "
+            "en listant chaque changement comme diff ; une seule ligne refusée et rien n'est "
+            "écrit",
+            &RunChannelsImport, "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
     Command{"dump",
             kFile,
             {},
-            "écrit les tables de travail de FICHIER en JSON, un membre par champ des tables",
+            "écrit la configuration de FICHIER en JSON (version 2), un canal par ligne, que "
+            "load-json reprend",
             &RunDump,
             "tr8 dump FLOTTE.TR8 > flotte.json"},
-    Command{"diff",
-            kDiffFiles,
-            {},
+    Command{"load-json", kLoadJsonFiles, kLoadJsonOptions,
+            "écrit SORTIE depuis un JSON de tr8 dump ; chaque valeur est vérifiée comme dans les "
+            "éditeurs, une seule refusée et rien n'est écrit",
+            &RunLoadJson, "tr8 load-json flotte.json FLOTTE.TR8"},
+    Command{"diff", kDiffFiles, kDiffOptions,
             "liste les réglages qui diffèrent entre A et B, puis les mots non interprétés qui "
             "diffèrent (sortie 0 égal, 1 différent, 2 comparaison impossible)",
-            &RunDiff,
-            "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
+            &RunDiff, "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
 };
 
 std::istream& Input(Output& io) {
@@ -141,6 +215,18 @@ const Command* FindCommand(std::string_view name) {
     for (const Command& command : kCommands)
         if (command.name == name) return &command;
     return nullptr;
+}
+
+std::string SubcommandList(std::string_view first) {
+    std::string words;
+    for (const Command& command : Commands()) {
+        if (command.name.size() > first.size() && command.name.starts_with(first) &&
+            command.name[first.size()] == ' ') {
+            if (!words.empty()) words += ", ";
+            words += command.name.substr(first.size() + 1);
+        }
+    }
+    return words;
 }
 
 std::string UsageArguments(const Command& command) {
@@ -201,6 +287,9 @@ std::string CommandHelp(const Command& command) {
         help += "\nOptions :\n";
         for (const OptionSpec& option : command.options) help += OptionHelpLine(option);
     }
+    if (std::any_of(command.options.begin(), command.options.end(),
+                    [](const OptionSpec& option) { return option.name == kPortOption.name; }))
+        help += kLinkNote;
     help += command.details;
     return help;
 }
@@ -217,9 +306,17 @@ void ReportFileError(std::string_view file, const config::FileError& error, Outp
 }
 
 std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
+    constexpr std::size_t kLimit = platform::kTextInputLimit;
+    const auto tooLarge = [&] {
+        io.err << "tr8: " << file
+               << ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
+                  "tient en quelques kilo-octets\n";
+        return std::nullopt;
+    };
     if (file != "-") {
-        const platform::ReadResult text = platform::ReadWholeFile(file);
+        const platform::ReadResult text = platform::ReadFileAtMost(file, kLimit);
         if (text.bytes) return text.bytes;
+        if (text.tooLarge) return tooLarge();
         config::FileError error;
         error.kind = config::FileErrorKind::CannotOpen;
         error.systemError = text.error.value();
@@ -227,11 +324,15 @@ std::optional<std::string> ReadTextArgument(const std::string& file, Output& io)
         return std::nullopt;
     }
     std::istream& in = Input(io);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One byte beyond the limit tells a text of exactly the limit from a longer one.
+    std::string bytes(kLimit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         io.err << "tr8: lecture impossible sur l'entrée standard\n";
         return std::nullopt;
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kLimit) return tooLarge();
     return bytes;
 }
 

@@ -48,6 +48,10 @@ std::span<const Command> Commands();
 // A command by its name; a name may be two words ("channels export").
 const Command* FindCommand(std::string_view name);
 
+// The second words of the two-word commands whose first word is `first`, joined by ", "; empty
+// when `first` is no such word.
+std::string SubcommandList(std::string_view first);
+
 // Writes "tr8: MESSAGE" and then the command's usage line to io.err; returns kExitUsage.
 int UsageError(const Command& command, std::string_view message, Output& io);
 // The arguments of a command as its usage line shows them: "FICHIER [--port APPAREIL]".

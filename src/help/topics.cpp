@@ -63,7 +63,8 @@ constexpr std::array kDisplaySymbols{"*ESPACE"sv, "*CANAL RADIO"sv, "*AFF CODE"s
 constexpr std::array kFile{"*CHARGEMENT"sv, "*SAUVEGARDE"sv, "*IMPRESSION"sv};
 // The drive menu holds only the drives there are, so its entries are not fixed letters.
 constexpr std::array kDriveChoice{"*SELECTION"sv};
-constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv};
+constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv,
+                             "*PROGRAMMATION SURE"sv};
 constexpr std::array kOptions{"*COULEUR"sv, "*PORT"sv, "*SAUV OPTION"sv};
 constexpr std::array kColours{"*ITEM NON ACTIF"sv, "*ITEM ACTIF"sv, "*PREMIERE LETTRE"sv,
                               "*FENETRE ALERTE"sv};

@@ -52,7 +52,7 @@ enum class HelpMenu {
     DisplaySymbols,      // "Espace  " ... "Fin de saisie"
     File,                // "Chargement", "Sauvegarde", "Impression"
     DriveChoice,         // "A:", "B:", "C:" (the drives there are)
-    Eeprom,              // "Programmation", "Lecture", "Vérification"
+    Eeprom,              // "Programmation", "Lecture", "Vérification", "Programmation sûre"
     Options,             // "Couleurs", "Port série", "Sauvegarde"
     Colours,             // "Item non actif", "Item actif", "1 lettre", "Fenêtre alerte"
     SerialPort,          // "COM 1", "COM 2"

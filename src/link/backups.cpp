@@ -48,7 +48,15 @@ std::string SystemReason(int error) {
 }  // namespace
 
 std::string_view BackupOperationName(BackupOperation operation) {
-    return operation == BackupOperation::Read ? "lecture" : "programmation";
+    switch (operation) {
+        case BackupOperation::Read:
+            return "lecture";
+        case BackupOperation::Program:
+            break;
+        case BackupOperation::BeforeProgram:
+            return "avant-programmation";
+    }
+    return "programmation";
 }
 
 std::optional<std::filesystem::path> BackupDirectory() {
@@ -67,7 +75,8 @@ std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view
     if (rest.size() < 4 || rest.substr(rest.size() - 4) != ".TR8") return std::nullopt;
     rest.remove_suffix(4);
     const std::string_view operations[] = {BackupOperationName(BackupOperation::Read),
-                                           BackupOperationName(BackupOperation::Program)};
+                                           BackupOperationName(BackupOperation::Program),
+                                           BackupOperationName(BackupOperation::BeforeProgram)};
     bool known = false;
     for (const auto operation : operations) {
         if (rest.substr(0, operation.size()) != operation) continue;

@@ -16,9 +16,10 @@
 
 namespace tr8::link {
 
-enum class BackupOperation { Read, Program };
+// Program: the image sent; BeforeProgram: what the radio held before it was programmed.
+enum class BackupOperation { Read, Program, BeforeProgram };
 
-// "lecture" or "programmation".
+// "lecture", "programmation" or "avant-programmation".
 std::string_view BackupOperationName(BackupOperation operation);
 
 // $XDG_DATA_HOME/tr8/backups when XDG_DATA_HOME is an absolute path, else

@@ -4,7 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "config/radio_words.h"
 #include "link/backups.h"
+#include "link/safe_programming.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
@@ -22,6 +24,9 @@ namespace {
 
 constexpr std::uint8_t kProgressBackground = 15;
 constexpr std::uint8_t kProgressText = 0;
+constexpr std::string_view kProgramHint =
+    "\x00"
+    "Esc\x01: abandon de la programmation"_cp;
 
 // The exchange's time, keyboard and dots on the program's terminal. Waits go through the
 // terminal, so the screen is shown before each and the keyboard and the serial line are watched
@@ -143,7 +148,71 @@ void Backup(EepromContext& context, const config::Image& image, BackupOperation 
     if (!result.path) problems = Wrap(result.error, 60);
 }
 
+// The progress window of an entry (interior columns left..right, rows y + 2 .. y + 4) with its
+// hint line and its first line of text; the progress dots follow on the next lines.
+class ProgressWindow {
+  public:
+    ProgressWindow(std::int16_t left, std::int16_t right, std::int16_t y, std::string_view hint,
+                   std::string_view text)
+        : window_(left, Column(y + 2), right, Column(y + 4), true, true, true, false,
+                  kProgressBackground, kProgressText),
+          hint_(hint) {
+        window_.Activate();
+        platform::Write(text);
+        NewLine();
+    }
+    void Close() {
+        hint_.Done();
+        window_.Done();
+    }
+
+  private:
+    ui::Window window_;
+    ui::MessageLine hint_;
+};
+
+// The one-row notice under a progress window for two seconds, as the verification shows success.
+void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
+    // One column wider than the text: a write that ends on the last column of a one-row window
+    // wraps and scrolls the text away.
+    ui::Window done(Column(x - 5), Column(y + 6), Column(x - 5 + text.size()), Column(y + 6), true,
+                    true, true, false, kProgressBackground, kProgressText);
+    platform::Write(text);
+    platform::Delay(2000);
+    done.Done();
+}
+
 }  // namespace
+
+bool AskProgramUnread() {
+    const std::string_view question =
+        "configuration jamais lue d'une radio : programmer quand même ? O/N "_cp;
+    ui::MessageLine hint("Tapez O ou N (Esc : rien n'est envoyé)"_cp);
+    const std::size_t width = question.size() + 1;
+    const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
+    ui::Window box(x, 12, Column(x + width - 1), 12, true, true, false, false, kProgressBackground,
+                   kProgressText);
+    ui::ShowCursor();
+    platform::Write(question);
+    bool yes = false;
+    for (;;) {
+        const std::uint8_t key = platform::ReadKey();
+        if (key == 0) {
+            (void)platform::ReadKey();  // an extended key is no answer
+        } else if (key == 'O' || key == 'o') {
+            platform::Write('O');
+            yes = true;
+            break;
+        } else if (key == 'N' || key == 'n' || key == kEscKey) {
+            break;
+        }
+        ui::AlarmBeep();
+    }
+    ui::HideCursor();
+    box.Done();
+    hint.Done();
+    return yes;
+}
 
 void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
                      std::string_view line2) {
@@ -197,15 +266,12 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
 }
 
 void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la programmation"_cp);
-    window.Activate();
-    platform::Write("programmation en cours"_cp);
-    NewLine();
     config::EncodeImage(context.tables, context.image);
+    // The shipped default would overwrite what the radio holds beyond the settings with the
+    // erased state: a radio is programmed with it only when the user says so.
+    if (config::NeverReadFromRadio(context.image) && !AskProgramUnread()) return;
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint,
+                          "programmation en cours"_cp);
     std::vector<std::string> backupProblem;
     Backup(context, context.image, BackupOperation::Program, backupProblem);
 
@@ -216,19 +282,14 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     const LinkResult result = exchange.ProgramRadio(context.image);
     if (!result.Ok()) ShowFailure(result);
     if (!backupProblem.empty()) ShowAlert(backupProblem);
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 2), Column(y + 2), Column(x + 16), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la lecture"_cp);
-    window.Activate();
-    platform::Write("lecture en cours"_cp);
-    NewLine();
+    ProgressWindow window(Column(x - 2), Column(x + 16), y,
+                          "\x00"
+                          "Esc\x01: abandon de la lecture"_cp,
+                          "lecture en cours"_cp);
     context.port.ClearQueue(context.port.ReceiveQueue());
 
     // The read goes into a copy: words the radio does not send keep their values, and the
@@ -258,35 +319,23 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         ShowFailure(result);
     }
     if (!backupProblem.empty()) ShowAlert(backupProblem);
-    hint.Done();
-    window.Done();
+    window.Close();
 }
 
 void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ui::Window window(Column(x - 5), Column(y + 2), Column(x + 21), Column(y + 4), true, true, true,
-                      false, kProgressBackground, kProgressText);
-    ui::MessageLine hint(
-        "\x00"
-        "Esc\x01: abandon de la vérification"_cp);
-    window.Activate();
-    platform::Write(" Vérification en cours"_cp);
-    NewLine();
+    ProgressWindow window(Column(x - 5), Column(x + 21), y,
+                          "\x00"
+                          "Esc\x01: abandon de la vérification"_cp,
+                          " Vérification en cours"_cp);
     config::EncodeImage(context.tables, context.image);
 
     TerminalLinkHost host;
     RadioExchange exchange = MakeExchange(context, host);
     const VerifyResult result = exchange.VerifyRadio(context.image);
     switch (result.outcome) {
-        case VerifyOutcome::Equal: {
-            // One column wider than the text: a write that ends on the last column of a one-row
-            // window wraps and scrolls the text away.
-            ui::Window done(Column(x - 5), Column(y + 6), Column(x + 17), Column(y + 6), true, true,
-                            true, false, kProgressBackground, kProgressText);
-            platform::Write(" vérification réussie "_cp);
-            platform::Delay(2000);
-            done.Done();
+        case VerifyOutcome::Equal:
+            ShowSuccess(x, y, " vérification réussie "_cp);
             break;
-        }
         case VerifyOutcome::Different:
             ShowLinkFailure(15, 10, "Mauvaise programmation", "Recommencez");
             break;
@@ -296,17 +345,63 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         case VerifyOutcome::Abandoned:
             break;
     }
-    hint.Done();
-    window.Done();
+    window.Close();
+}
+
+void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint, "lecture du poste"_cp);
+    const auto say = [](std::string_view text) {
+        platform::ClrScr();
+        platform::Write(text);
+        NewLine();
+    };
+    config::EncodeImage(context.tables, context.image);
+
+    std::vector<std::string> backupProblem;
+    SafeProgramming how;
+    how.keepRadioWords = true;
+    how.stepBegins = [&](SafeStep step) {
+        if (step == SafeStep::Program) say("programmation en cours"_cp);
+        if (step == SafeStep::Verify) say(" Vérification en cours"_cp);
+    };
+    how.backup = [&](const config::Image& before, const config::Image& sent) {
+        Backup(context, before, BackupOperation::BeforeProgram, backupProblem);
+        Backup(context, sent, BackupOperation::Program, backupProblem);
+    };
+    TerminalLinkHost host;
+    RadioExchange exchange = MakeExchange(context, host);
+    const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
+    switch (result.outcome) {
+        case SafeOutcome::Verified:
+            ShowSuccess(x, y, " programmation vérifiée "_cp);
+            break;
+        case SafeOutcome::ReadIncomplete:
+            ShowAlert({std::string("lecture du poste incomplète :"_cp),
+                       std::string("rien n'a été programmé"_cp)});
+            break;
+        case SafeOutcome::Different:
+            ShowLinkFailure(15, 10, "Mauvaise programmation", "Recommencez");
+            break;
+        case SafeOutcome::ReadFailed:
+        case SafeOutcome::ProgramFailed:
+        case SafeOutcome::VerifyFailed:
+            ShowFailure(result.link);
+            break;
+    }
+    if (!backupProblem.empty()) ShowAlert(backupProblem);
+    window.Close();
 }
 
 void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) {
     if (!ConnectRadio(context, Column(entryX - 4), barY)) return;
-    static const std::array<std::string, 3> items = {"Programmation", "Lecture",
-                                                     platform::Text("Vérification"_cp)};
-    static constexpr std::array<std::string_view, 3> topics = {"*PROGRAMMATION", "*LECTURE",
-                                                               "*VERIFICATION"};
+    static const std::array<std::string, 4> items = {"Programmation", "Lecture",
+                                                     platform::Text("Vérification"_cp),
+                                                     platform::Text("Programmation sûre"_cp)};
+    static constexpr std::array<std::string_view, 4> topics = {
+        "*PROGRAMMATION", "*LECTURE", "*VERIFICATION", "*PROGRAMMATION SURE"};
     ui::PullDownMenu menu;
+    // P stays the plain programming's letter, as it always was.
+    menu.letterItems = 3;
     menu.Init(
         entryX, Column(barY + 2), items,
         [&](int index) {
@@ -316,10 +411,11 @@ void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) 
             if (index == 1) ProgramEntry(context, x, y);
             if (index == 2) ReadEntry(context, x, y);
             if (index == 3) VerifyEntry(context, x, y);
+            if (index == 4) SafeProgramEntry(context, x, y);
             return false;
         },
         [&](int index) {
-            if (context.showHelp && index >= 1 && index <= 3) context.showHelp(topics[index - 1]);
+            if (context.showHelp && index >= 1 && index <= 4) context.showHelp(topics[index - 1]);
         },
         &ui::MainMenuColours);
 }

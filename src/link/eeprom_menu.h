@@ -1,7 +1,8 @@
 #pragma once
 
 // The "EEPROM" entry of the top menu bar: the connection window, then the EEPROM menu with
-// "Programmation", "Lecture" and "Vérification", their progress windows and failure boxes.
+// "Programmation", "Lecture", "Vérification" and "Programmation sûre", their progress windows
+// and failure boxes.
 
 #include <chrono>
 #include <cstdint>
@@ -45,9 +46,18 @@ void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
 // be opened is shown in an alert box naming the device and what to do.
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y);
 
-// The three entries, with (x, y) the position of the entry in the EEPROM menu.
+// The entries, with (x, y) the position of the entry in the EEPROM menu. "Programmation" of a
+// configuration never read from a radio asks first (`AskProgramUnread`).
 void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y);
 void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y);
 void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y);
+// "Programmation sûre": reads the radio (nothing is sent unless the read is complete), keeps
+// what it held as a backup "avant-programmation", programs the configuration's settings over the
+// radio's own memory, and reads the radio back to verify.
+void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y);
+
+// The question "configuration jamais lue d'une radio : programmer quand même ? O/N": true for O,
+// false for N or Esc.
+bool AskProgramUnread();
 
 }  // namespace tr8::link

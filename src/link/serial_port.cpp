@@ -13,10 +13,56 @@ using namespace tr8::platform::literals;
 
 std::uint8_t SerialPortSetting = 0;
 
-std::string PortBusyText(const PortFailure&) {
-    return platform::Text(
-        "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
-        "arrêtez-le puis recommencez"_cp);
+std::string AccessAdvice(platform::PortAccess access, const std::string& group) {
+    switch (access) {
+        case platform::PortAccess::Allowed:
+        case platform::PortAccess::Missing:
+            break;
+        case platform::PortAccess::JoinGroup:
+            return std::string("ajoutez votre compte au groupe "_cp) + group +
+                   " (sudo usermod -aG " + group + " $USER) puis ouvrez une nouvelle session";
+        case platform::PortAccess::GroupHasNothing:
+            return std::string("les droits du périphérique ne donnent rien à son groupe "_cp) +
+                   group +
+                   std::string(
+                       " ; demandez à l'administrateur une règle udev qui les lui donne"_cp);
+    }
+    return {};
+}
+
+void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& context) {
+    switch (failure.error) {
+        case PortError::Busy:
+            failure.holders = platform::FindPortHolders(failure.device, context);
+            break;
+        case PortError::PermissionDenied:
+            failure.groupHasNothing =
+                platform::DeviceAccess(failure.device, context, &failure.group) ==
+                platform::PortAccess::GroupHasNothing;
+            break;
+        case PortError::NotFound:
+            failure.brailleDriver = platform::BrailleDriverInstalled(context);
+            break;
+        case PortError::NotSerial:
+        case PortError::Other:
+        case PortError::Lost:
+            break;
+    }
+}
+
+std::string PortBusyText(const PortFailure& failure) {
+    if (failure.holders.empty()) {
+        return platform::Text(
+            "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
+            "arrêtez-le puis recommencez"_cp);
+    }
+    std::string text = platform::Text("port occupé par "_cp);
+    for (std::size_t i = 0; i < failure.holders.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += platform::Utf8ToCp437(failure.holders[i].name) + " (pid " +
+                std::to_string(failure.holders[i].pid) + ")";
+    }
+    return text + platform::Text(" ; arrêtez-le puis recommencez"_cp);
 }
 
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
@@ -26,13 +72,19 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
             text +=
                 " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "_cp;
             text += advice == PortAdvice::PortOption ? "--port" : "--com1 ou --com2";
+            text += " ; tr8 ports liste les ports série présents"_cp;
+            if (failure.brailleDriver)
+                text +=
+                    " ; le pilote braille brltty, installé ici, peut s'emparer des adaptateurs "
+                    "CH340 et CP210x : désinstallez-le s'il ne sert pas"_cp;
             break;
         case PortError::PermissionDenied: {
-            std::string group = platform::DeviceGroupName(failure.device);
+            std::string group = failure.group;
             if (group.empty() || group == "root") group = "dialout";
-            text += " : accès refusé ; ajoutez votre compte au groupe "_cp;
-            text += group;
-            text += " puis ouvrez une nouvelle session"_cp;
+            text += " : accès refusé ; "_cp;
+            text += AccessAdvice(failure.groupHasNothing ? platform::PortAccess::GroupHasNothing
+                                                         : platform::PortAccess::JoinGroup,
+                                 group);
             break;
         }
         case PortError::Busy:
@@ -53,18 +105,27 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
     return text;
 }
 
+namespace {
+
+bool ExistsBelow(const std::string& device, const platform::DiscoveryContext& context) {
+    std::error_code error;
+    return std::filesystem::exists(context.root / std::filesystem::path(device).relative_path(),
+                                   error);
+}
+
+}  // namespace
+
 std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
-                         const std::string& devDir) {
-    const auto adapters = platform::ListSerialAdapters(devDir);
+                         const platform::DiscoveryContext& context) {
+    const auto ports = platform::DiscoverSerialPorts(context);
     const std::string com1 = !devices.com1.empty() ? devices.com1
-                             : !adapters.empty()   ? adapters[0]
-                                                   : devDir + "/ttyS0";
+                             : !ports.empty()      ? ports[0].device
+                                                   : "/dev/ttyS0";
     if (portNumber == 0) return com1;
     if (!devices.com2.empty()) return devices.com2;
-    const std::string com2 = adapters.size() >= 2 ? adapters[1] : devDir + "/ttyS1";
+    const std::string com2 = ports.size() >= 2 ? ports[1].device : "/dev/ttyS1";
     // As on a PC without a second port, COM2 then means COM1's device.
-    std::error_code error;
-    return std::filesystem::exists(com2, error) ? com2 : com1;
+    return ExistsBelow(com2, context) ? com2 : com1;
 }
 
 namespace {
@@ -87,11 +148,12 @@ PortError ErrorOf(platform::SerialOpenError error) {
 
 }  // namespace
 
-DeviceLine::DeviceLine(PortDevices devices, std::string devDir, platform::SerialOps& ops)
-    : devices_(std::move(devices)), devDir_(std::move(devDir)), device_(ops) {}
+DeviceLine::DeviceLine(PortDevices devices, platform::DiscoveryContext context,
+                       platform::SerialOps& ops)
+    : devices_(std::move(devices)), context_(std::move(context)), device_(ops) {}
 
 std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path, platform::SerialOps& ops) {
-    return std::make_unique<DeviceLine>(PortDevices{path, path}, "/dev", ops);
+    return std::make_unique<DeviceLine>(PortDevices{path, path}, platform::ThisAccount(), ops);
 }
 
 DeviceLine::~DeviceLine() {
@@ -103,9 +165,11 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
     // exclusively: applying them again before every line would cost a USB round trip each.
     if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) return std::nullopt;
     Close();
-    const std::string path = ChooseDevice(portNumber, devices_, devDir_);
+    const std::string path = ChooseDevice(portNumber, devices_, context_);
     if (auto failure = device_.Open(path)) {
-        return PortFailure{ErrorOf(failure->error), path, failure->systemError};
+        PortFailure explained{ErrorOf(failure->error), path, failure->systemError};
+        ExplainPortFailure(explained, context_);
+        return explained;
     }
     lost_.store(false);
     openPortNumber_ = portNumber;
@@ -133,7 +197,7 @@ void DeviceLine::Close() {
 
 std::string DeviceLine::DeviceName() const {
     if (device_.IsOpen()) return device_.Path();
-    return ChooseDevice(SerialPortSetting == 0 ? 0 : 1, devices_, devDir_);
+    return ChooseDevice(SerialPortSetting == 0 ? 0 : 1, devices_, context_);
 }
 
 void DeviceLine::ReaderLoop(SerialPort* port) {

@@ -11,10 +11,13 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "link/byte_queue.h"
 #include "link/exchange_host.h"
 #include "platform/serial_device.h"
+#include "platform/serial_discovery.h"
 
 namespace tr8::link {
 
@@ -25,10 +28,24 @@ extern std::uint8_t SerialPortSetting;
 enum class PortError { NotFound, PermissionDenied, Busy, NotSerial, Other, Lost };
 
 struct PortFailure {
+    PortFailure() = default;
+    PortFailure(PortError error_, std::string device_, int systemError_ = 0)
+        : error(error_), device(std::move(device_)), systemError(systemError_) {}
+
     PortError error = PortError::Other;
     std::string device;
     int systemError = 0;
+    // What was found out about the failure on the machine (see `ExplainPortFailure`).
+    std::vector<platform::PortHolder> holders;  // busy: the programs holding the device
+    std::string group;                          // no permission: the device's group
+    bool groupHasNothing = false;  // no permission: the device's mode gives its group nothing
+    bool brailleDriver = false;    // not found: the braille driver is installed
 };
+
+// Looks on the machine for what the user needs to be told about `failure`: who holds a busy
+// device, the group of a device that may not be opened, a braille driver that may have taken an
+// adapter away.
+void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& context);
 
 // Where the user names the device: the interactive tool's --com1 / --com2, or a batch
 // command's --port.
@@ -38,6 +55,10 @@ enum class PortAdvice { ComOptions, PortOption };
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice = PortAdvice::ComOptions);
 // The part of it for a busy device, after the device's name: who may hold it and what to do.
 std::string PortBusyText(const PortFailure& failure);
+
+// What to do about a device this account may not open (CP437): the group to join and how, or
+// that the device's mode gives its group nothing. Empty when access is allowed.
+std::string AccessAdvice(platform::PortAccess access, const std::string& group);
 
 class SerialPort;
 
@@ -66,17 +87,19 @@ struct PortDevices {
     std::string com2;
 };
 
-// The device for a port: the one named, else the first (COM1) or second (COM2) USB adapter under
-// `devDir`, else ttyS0 / ttyS1 there; COM2 without a device of its own falls back to COM1's.
+// The device for a port: the one named, else the first (COM1) or second (COM2) USB serial port
+// the discovery finds (stable by-id names first, in their order, then by device name), else
+// /dev/ttyS0 / /dev/ttyS1; COM2 without a device of its own falls back to COM1's.
 std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
-                         const std::string& devDir = "/dev");
+                         const platform::DiscoveryContext& context);
 
 // A serial device reached through the operating system, with a reader thread in the place of the
 // receive interrupt.
 class DeviceLine final : public SerialLine {
   public:
     // `ops`: the system calls of the device (a test or a benchmark may put its own in between).
-    explicit DeviceLine(PortDevices devices, std::string devDir = "/dev",
+    explicit DeviceLine(PortDevices devices,
+                        platform::DiscoveryContext context = platform::ThisAccount(),
                         platform::SerialOps& ops = platform::SystemSerialOps());
     // Always the one device, whatever the port number.
     static std::unique_ptr<DeviceLine> Fixed(
@@ -94,7 +117,7 @@ class DeviceLine final : public SerialLine {
     void ReaderLoop(SerialPort* port);
 
     PortDevices devices_;
-    std::string devDir_;
+    platform::DiscoveryContext context_;
     std::optional<std::uint16_t> openPortNumber_;
     platform::SerialDevice device_;
     platform::WakeSignal stopReader_;

@@ -15,6 +15,26 @@ int Wrapped(int value, int last) {
     return value;
 }
 
+void PutChosenPair(ui::ColourSettings& colours, ColourEntry entry, ui::ColourPair pair) {
+    switch (entry) {
+        case ColourEntry::InactiveItem:
+            colours.mainMenu.inactive = colours.yesNo.inactive = pair;
+            colours.message.normal = pair;
+            break;
+        case ColourEntry::ActiveItem:
+            colours.mainMenu.active = colours.yesNo.active = pair;
+            colours.list.highlight = pair;
+            break;
+        case ColourEntry::FirstLetter:
+            colours.mainMenu.firstLetter = colours.yesNo.firstLetter = pair;
+            colours.message.highlight = pair;
+            break;
+        case ColourEntry::AlertWindow:
+            colours.alert = pair;
+            break;
+    }
+}
+
 }  // namespace
 
 std::uint8_t AttributeOf(PickerCell cell) {
@@ -69,37 +89,25 @@ PickerCell MoveCell(PickerCell cell, std::uint8_t scan) {
 }
 
 ui::ColourPair StartPair(ColourEntry entry) {
+    const ui::ColourSettings colours = ui::UserColours();
     switch (entry) {
         case ColourEntry::InactiveItem:
-            return ui::MainMenuColours.inactive;
+            return colours.mainMenu.inactive;
         case ColourEntry::ActiveItem:
-            return ui::MainMenuColours.active;
+            return colours.mainMenu.active;
         case ColourEntry::FirstLetter:
-            return ui::MainMenuColours.firstLetter;
+            return colours.mainMenu.firstLetter;
         case ColourEntry::AlertWindow:
-            return ui::AlertColours;
+            return colours.alert;
     }
-    return ui::AlertColours;
+    return colours.alert;
 }
 
 void SetChosenPair(ColourEntry entry, ui::ColourPair pair) {
-    switch (entry) {
-        case ColourEntry::InactiveItem:
-            ui::MainMenuColours.inactive = ui::YesNoColours.inactive = pair;
-            ui::MessageColours.normal = pair;
-            break;
-        case ColourEntry::ActiveItem:
-            ui::MainMenuColours.active = ui::YesNoColours.active = pair;
-            ui::ListColours.highlight = pair;
-            break;
-        case ColourEntry::FirstLetter:
-            ui::MainMenuColours.firstLetter = ui::YesNoColours.firstLetter = pair;
-            ui::MessageColours.highlight = pair;
-            break;
-        case ColourEntry::AlertWindow:
-            ui::AlertColours = pair;
-            break;
-    }
+    ui::ColourSettings shown = ui::ShownColours();
+    PutChosenPair(shown, entry, pair);
+    ui::ShowColours(shown);
+    if (ui::ColourSettings* hidden = ui::HiddenUserColours()) PutChosenPair(*hidden, entry, pair);
 }
 
 std::string_view FooterOf(ColourEntry entry) {

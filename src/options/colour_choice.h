@@ -37,10 +37,12 @@ PickerCell MoveCell(PickerCell cell, std::uint8_t scan);
 // The entries of the colour menu, by their number in it.
 enum class ColourEntry { InactiveItem = 1, ActiveItem = 2, FirstLetter = 3, AlertWindow = 4 };
 
-// The pair the picker starts on for the entry.
+// The pair the picker starts on for the entry: the user's (under a monochrome override, the
+// one the override hides).
 ui::ColourPair StartPair(ColourEntry entry);
 // Puts the chosen pair into every setting the entry sets: each menu pair goes to the same pair
-// of both menu colour records and to one pair of the message line or list colours.
+// of both menu colour records and to one pair of the message line or list colours. The pair is
+// shown at once and is the user's from now on, also under a monochrome override.
 void SetChosenPair(ColourEntry entry, ui::ColourPair pair);
 
 using namespace platform::literals;

@@ -51,21 +51,30 @@ Options FromValues(const OptionValues& values) {
     return options;
 }
 
+namespace {
+
+Options WithPort(const ui::ColourSettings& colours, std::uint8_t serialPortSetting) {
+    return {colours.mainMenu, colours.yesNo, colours.message,
+            colours.list,     colours.alert, serialPortSetting};
+}
+
+}  // namespace
+
 Options CurrentOptions(std::uint8_t serialPortSetting) {
-    return {ui::MainMenuColours, ui::YesNoColours, ui::MessageColours,
-            ui::ListColours,     ui::AlertColours, serialPortSetting};
+    return WithPort(ui::ShownColours(), serialPortSetting);
+}
+
+Options UserOptions(std::uint8_t serialPortSetting) {
+    return WithPort(ui::UserColours(), serialPortSetting);
 }
 
 void ApplyColours(const Options& options) {
-    ui::MainMenuColours = options.mainMenu;
-    ui::YesNoColours = options.yesNo;
-    ui::MessageColours = options.message;
-    ui::ListColours = options.list;
-    ui::AlertColours = options.alert;
+    ui::ShowColours(
+        {options.mainMenu, options.yesNo, options.message, options.list, options.alert});
 }
 
 std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting) {
-    OptionValues values = ToValues(CurrentOptions(serialPortSetting));
+    OptionValues values = ToValues(UserOptions(serialPortSetting));
     const std::size_t read = LoadOptionValues(file, values);
     const Options loaded = FromValues(values);
     ApplyColours(loaded);
@@ -74,7 +83,7 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting) {
 }
 
 std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting) {
-    return SaveOptionValues(file, ToValues(CurrentOptions(serialPortSetting)));
+    return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)));
 }
 
 void UseMonochromeOverride() {

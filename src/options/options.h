@@ -31,6 +31,8 @@ Options FromValues(const OptionValues& values);
 
 // The options in force: the toolkit's colour settings and the given port setting.
 Options CurrentOptions(std::uint8_t serialPortSetting);
+// The options a save writes: the user's colours (never a monochrome override's) and the port.
+Options UserOptions(std::uint8_t serialPortSetting);
 // Puts the colours of `options` into the toolkit's colour settings.
 void ApplyColours(const Options& options);
 
@@ -39,12 +41,13 @@ void ApplyColours(const Options& options);
 // the number of values read. The caller then hands the port setting to the serial link.
 std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting);
 
-// "Sauvegarde": writes the options in force, a monochrome override included.
+// "Sauvegarde": writes UserOptions, so a monochrome screen never overwrites the colours of the
+// file with its own.
 std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting);
 
-// Start-up, after LoadOptions, on a monochrome screen: the colour settings take their monochrome
-// values whatever the file said; the port setting is not touched. The file keeps its colours
-// until the user saves.
+// Start-up, after LoadOptions, on a monochrome screen: the screen shows the monochrome colours
+// whatever the file said; the port setting is not touched. The colours read stay the user's: a
+// save writes them back, with those chosen in the colour picker.
 void UseMonochromeOverride();
 
 }  // namespace tr8::options

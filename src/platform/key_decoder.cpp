@@ -136,9 +136,8 @@ void KeyDecoder::Feed(std::uint8_t byte, std::int64_t nowMs) {
         if (byte == '[' || byte == 'O') {
             pending_.push_back(static_cast<char>(byte));
             pendingSince_ = nowMs;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            pending_.clear();  // an Alt chord: the DOS keyboard gives no key the toolkit uses
         } else {
+            // There are no Alt chords: Esc typed quickly before a letter is two keys.
             Emit(PlainKey(keys::Esc));
             Start(byte, nowMs);
         }

@@ -23,6 +23,7 @@
 #include "platform/exit.h"
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
+#include "platform/palette.h"
 
 // curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
 #include <curses.h>
@@ -50,6 +51,13 @@ void OnWindowChange(int) {
     errno = saved;
 }
 
+void CloseWinchPipe() {
+    for (int& fd : winchPipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 // Used from a signal handler: only tcsetattr and write.
 void EmergencyRestore() {
     static const char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
@@ -57,7 +65,12 @@ void EmergencyRestore() {
     if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
-enum class Palette { Monochrome, Eight, Sixteen };
+enum class Palette { Monochrome, Eight, Sixteen, Fixed256 };
+
+bool CanAddressCursor() {
+    const char* cup = tigetstr("cup");
+    return cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
+}
 
 // Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
 constexpr short EightColourPair(int bg, int fg) {
@@ -142,13 +155,23 @@ std::optional<std::string> NcursesBackend::Open() {
     screen_ = inFile_ && outFile_ ? newterm(streams_.type.empty() ? nullptr : streams_.type.c_str(),
                                             outFile_, inFile_)
                                   : nullptr;
+    if (screen_ != nullptr) {
+        set_term(screen_);
+        // A terminal that cannot put the cursor anywhere (dumb, a printing terminal) would draw
+        // every screen on one line. Nothing has been sent to it yet.
+        if (!CanAddressCursor()) {
+            delscreen(screen_);
+            screen_ = nullptr;
+            if (OwnTerminal() && haveSavedTermios) ::tcsetattr(in, TCSANOW, &savedTermios);
+        }
+    }
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
+        CloseWinchPipe();
         CloseFiles();
-        const char* term = std::getenv("TERM");
+        const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
-    set_term(screen_);
     raw();
     noecho();
     nonl();
@@ -159,7 +182,18 @@ std::optional<std::string> NcursesBackend::Open() {
 
     const char* noColour = std::getenv("NO_COLOR");
     if (has_colors() && !(noColour && *noColour) && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        if (COLORS >= 256 && COLOR_PAIRS >= 129) {
+            // The fixed entries nearest to the PC's colours, so that every terminal shows the
+            // same screens whatever its theme does to the first sixteen.
+            palette_ = Palette::Fixed256;
+            for (short bg = 0; bg < 8; ++bg) {
+                for (short fg = 0; fg < 16; ++fg) {
+                    init_pair(static_cast<short>(1 + bg * 16 + fg),
+                              static_cast<short>(PcColourPaletteEntry(fg)),
+                              static_cast<short>(PcColourPaletteEntry(bg)));
+                }
+            }
+        } else if (COLORS >= 16 && COLOR_PAIRS >= 129) {
             palette_ = Palette::Sixteen;
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 16; ++fg) {
@@ -197,10 +231,7 @@ void NcursesBackend::Close() {
     delscreen(screen_);
     screen_ = nullptr;
     ::sigaction(SIGWINCH, &previousWinch_, nullptr);
-    for (int& fd : winchPipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    CloseWinchPipe();
     if (OwnTerminal() && haveSavedTermios) ::tcsetattr(streams_.input, TCSANOW, &savedTermios);
     CloseFiles();
 }
@@ -233,6 +264,7 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
     short pair = 0;
     switch (palette_) {
         case Palette::Sixteen:
+        case Palette::Fixed256:
             pair = static_cast<short>(1 + bg * 16 + fg);
             break;
         case Palette::Eight:

@@ -1,6 +1,7 @@
 #include "ui/colours.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/console.h"
 
@@ -22,7 +23,26 @@ const ColourPair& MenuColours::Pair(int index) const {
     return const_cast<MenuColours*>(this)->Pair(index);
 }
 
+namespace {
+
+std::optional<ColourSettings> hiddenUserColours;
+
+}  // namespace
+
+ColourSettings ShownColours() {
+    return {MainMenuColours, YesNoColours, MessageColours, ListColours, AlertColours};
+}
+
+void ShowColours(const ColourSettings& colours) {
+    MainMenuColours = colours.mainMenu;
+    YesNoColours = colours.yesNo;
+    MessageColours = colours.message;
+    ListColours = colours.list;
+    AlertColours = colours.alert;
+}
+
 void ResetColourSettings() {
+    hiddenUserColours.reset();
     MainMenuColours = DefaultMainMenuColours;
     YesNoColours = DefaultYesNoColours;
     MessageColours = DefaultMessageColours;
@@ -34,6 +54,7 @@ void ResetColourSettings() {
 }
 
 void UseMonochromeColours() {
+    if (!hiddenUserColours) hiddenUserColours = ShownColours();
     MainMenuColours = MonochromeMenuColours;
     YesNoColours = MonochromeMenuColours;
     MessageColours = MonochromeMessageColours;
@@ -42,6 +63,14 @@ void UseMonochromeColours() {
     DisplayColour = MonochromeDisplayColour;
     VariableToneColours = MonochromeVariableToneColours;
     FixedToneColours = MonochromeFixedToneColours;
+}
+
+ColourSettings UserColours() {
+    return hiddenUserColours ? *hiddenUserColours : ShownColours();
+}
+
+ColourSettings* HiddenUserColours() {
+    return hiddenUserColours ? &*hiddenUserColours : nullptr;
 }
 
 void ApplyColours(ColourPair pair) {

@@ -94,10 +94,33 @@ inline std::uint8_t DisplayColour = DefaultDisplayColour;
 inline ColourPair VariableToneColours = DefaultVariableToneColours;
 inline ColourPair FixedToneColours = DefaultFixedToneColours;
 
-// Puts all five settings (and the fixed display colours) back to their colour-screen start values.
+// The five settings in one record, as the options file keeps them.
+struct ColourSettings {
+    MenuColours mainMenu = DefaultMainMenuColours;
+    MenuColours yesNo = DefaultYesNoColours;
+    HighlightColours message = DefaultMessageColours;
+    HighlightColours list = DefaultListColours;
+    ColourPair alert = DefaultAlertColours;
+    friend bool operator==(const ColourSettings&, const ColourSettings&) = default;
+};
+
+// Puts all five settings (and the fixed display colours) back to their colour-screen start values
+// and ends a monochrome override.
 void ResetColourSettings();
-// Replaces all five settings (and the fixed display colours) by their monochrome values.
+// Replaces all five settings (and the fixed display colours) by their monochrome values. This is
+// a way to show, not a choice: the settings it replaces are kept as the user's colours.
 void UseMonochromeColours();
+
+// The five settings as the screen shows them, read and set together.
+ColourSettings ShownColours();
+void ShowColours(const ColourSettings& colours);
+
+// The user's colours: the five settings, or under a monochrome override those it replaced (as the
+// options file gave them, with every colour chosen since). What the options file keeps.
+ColourSettings UserColours();
+// The colours the monochrome override hides, for a colour choice to change them too; null when
+// no override is in force.
+ColourSettings* HiddenUserColours();
 
 // Makes the pair the console's current text background and text colour.
 void ApplyColours(ColourPair pair);

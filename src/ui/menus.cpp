@@ -72,8 +72,9 @@ bool Menu::Run() {
                 return false;
             }
         } else if (key >= 32) {
+            const int lettered = letterItems > 0 ? std::min(letterItems, count) : count;
             const int found =
-                FindByFirstLetter(count, current, key, [this](int i) { return ItemText(i); });
+                FindByFirstLetter(lettered, current, key, [this](int i) { return ItemText(i); });
             if (found != 0) {
                 current = static_cast<std::uint8_t>(found);
                 DrawItems();

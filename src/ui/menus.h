@@ -116,6 +116,9 @@ class Menu : public Window {
     const MenuColours* colours = nullptr;
     std::int16_t spacing = 0;  // MenuBar only: blanks between items
     HelpCallback helpCallback;
+    // Only items 1..letterItems answer to their first letter (0: every item), so an item added
+    // after a menu's own entries never takes the letter of one of them.
+    int letterItems = 0;
 
   protected:
     // Keys of the type: scan codes that move, and whether Esc closes and F1 asks for help.

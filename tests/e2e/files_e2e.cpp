@@ -22,10 +22,12 @@ class FilesE2e : public ::testing::Test {
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
 
-    std::unique_ptr<TmuxSession> StartTr8(const std::string& arguments = "") {
+    std::unique_ptr<TmuxSession> StartTr8(const std::string& arguments = "",
+                                          const std::string& environment = "") {
         auto tr8 = std::make_unique<TmuxSession>(
-            scratch.path(), "XDG_CONFIG_HOME=" + Quote((scratch.path() / "config").string()) + " " +
-                                Quote(kBinary) + " " + arguments);
+            scratch.path(), environment +
+                                " XDG_CONFIG_HOME=" + Quote((scratch.path() / "config").string()) +
+                                " " + Quote(kBinary) + " " + arguments);
         EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
         EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
@@ -184,6 +186,27 @@ TEST_F(FilesE2e, DriveAGivenOnTheCommandLineIsOfferedAndLoadedFrom) {
     ASSERT_TRUE(tr8->WaitFor(" Client.tr8")) << tr8->ScreenText();
     tr8->Press({"Escape", "S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+TEST_F(FilesE2e, WithoutColoursSauvegardeKeepsTheColoursOfTheFile) {
+    const auto file = scratch.path() / "config" / "tr8" / "OPTION.8TR";
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<int> values = {3, 7, 5, 14, 3,  11, 2, 14, 5, 14, 2, 11,
+                                     3, 7, 3, 11, 15, 0,  5, 14, 4, 15, 1};
+    std::string lf;
+    std::string crlf;
+    for (const int v : values) {
+        lf += std::to_string(v) + "\n";
+        crlf += std::to_string(v) + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << lf;
+
+    auto tr8 = StartTr8("", "NO_COLOR=1");
+    tr8->Press({"Right", "Right", "Right", "Enter", "S"});
+    tr8->Press({"Escape", "Right", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+    // Written again (with the file's own line ends), the same colours and port.
+    EXPECT_EQ(testing::ReadBytes(file), crlf);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST(Topics, EntriesMapToTheirTopics) {
         {HelpMenu::CallButtons, 0, std::nullopt},
         {HelpMenu::Eeprom, 2, "*LECTURE"},
         {HelpMenu::Eeprom, 3, "*VERIFICATION"},
+        {HelpMenu::Eeprom, 4, "*PROGRAMMATION SURE"},
         {HelpMenu::SerialPort, 2, "*PORTX"},
         {HelpMenu::Colours, 4, "*FENETRE ALERTE"},
     };

@@ -75,6 +75,9 @@ TEST(Backups, WritesTheImageAsAConfigurationFileNamedByTimeAndOperation) {
     const BackupResult programmed = WriteBackup(image, BackupOperation::Program, dir, now);
     ASSERT_TRUE(programmed.path);
     EXPECT_EQ(programmed.path->filename(), "20261222-154501-programmation.TR8");
+    const BackupResult before = WriteBackup(image, BackupOperation::BeforeProgram, dir, now);
+    ASSERT_TRUE(before.path);
+    EXPECT_EQ(before.path->filename(), "20261222-154501-avant-programmation.TR8");
 }
 
 TEST(Backups, ANameAlreadyTakenGetsACounterAndNothingIsReplaced) {
@@ -94,18 +97,21 @@ TEST(Backups, ANameAlreadyTakenGetsACounterAndNothingIsReplaced) {
 TEST(Backups, RecognisesOnlyNamesOfTheBackupForm) {
     EXPECT_EQ(BackupTime("20261222-154501-lecture.TR8"), LocalTime(2026, 12, 22, 15, 45, 1));
     EXPECT_EQ(BackupTime("20200101-000000-programmation-12.TR8"), LocalTime(2020, 1, 1, 0, 0, 0));
+    EXPECT_EQ(BackupTime("20200101-000000-avant-programmation.TR8"),
+              LocalTime(2020, 1, 1, 0, 0, 0));
     for (const char* name : {
-             "20261222-154501-lecture.tr8",      // the extension is ours, in capitals
-             "20261222-154501-ecriture.TR8",     // not one of our operations
-             "20261222-154501-lecture-.TR8",     // a dash with no counter
-             "20261222-154501-lecture-x2.TR8",   //
-             "20261222-154501-lecturefoo.TR8",   //
-             "2026122-154501-lecture.TR8",       // a digit short
-             "20261322-154501-lecture.TR8",      // month 13
-             "20261222-254501-lecture.TR8",      // hour 25
-             "x0261222-154501-lecture.TR8",      //
-             "PROGDEF.TR8",                      //
-             "20261222-154501-lecture.TR8.bak",  //
+             "20261222-154501-lecture.tr8",        // the extension is ours, in capitals
+             "20261222-154501-ecriture.TR8",       // not one of our operations
+             "20261222-154501-lecture-.TR8",       // a dash with no counter
+             "20261222-154501-lecture-x2.TR8",     //
+             "20261222-154501-lecturefoo.TR8",     //
+             "20261222-154501-avant-lecture.TR8",  // "avant-" goes only with a programming
+             "2026122-154501-lecture.TR8",         // a digit short
+             "20261322-154501-lecture.TR8",        // month 13
+             "20261222-254501-lecture.TR8",        // hour 25
+             "x0261222-154501-lecture.TR8",        //
+             "PROGDEF.TR8",                        //
+             "20261222-154501-lecture.TR8.bak",    //
          }) {
         EXPECT_FALSE(BackupTime(name)) << name;
     }
@@ -115,7 +121,8 @@ TEST(Backups, PruningRemovesOnlyBackupsOlderThanAYear) {
     ScratchDir scratch;
     const fs::path& dir = scratch.Path();
     const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
-    const char* removed[] = {"20251222-115959-lecture.TR8", "20200101-000000-programmation-3.TR8"};
+    const char* removed[] = {"20251222-115959-lecture.TR8", "20200101-000000-programmation-3.TR8",
+                             "20200101-000000-avant-programmation-2.TR8"};
     const char* kept[] = {
         "20251222-120001-lecture.TR8",  // not quite a year
         "20261222-110000-programmation.TR8",

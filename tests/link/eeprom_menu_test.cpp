@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "config/config_file.h"
+#include "config/radio_words.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/headless_terminal.h"
@@ -45,6 +47,8 @@ class EepromMenuTest : public test::HeadlessTest {
                   [this](std::string_view topic) { helped.emplace_back(topic); },
                   scratch.path() / "backups",
                   [] { return std::chrono::system_clock::from_time_t(1'800'000'000); }} {
+        // As read from a radio: not every word beyond the settings is erased.
+        image[600] = 1234;
         tables = config::StartupTables();
         config::DecodeImage(image, tables);
         SerialPortSetting = 0;
@@ -157,11 +161,12 @@ TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
 
 TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     // Wrapped, this text ends in its longest line, on the box's last row.
-    line->openFailure = PortFailure{PortError::NotFound, "/tmp/rl/nonexistent", 2};
+    const std::string device = "/tmp/" + std::string(35, 'r');
+    line->openFailure = PortFailure{PortError::NotFound, device, 2};
     const std::string side = "║";
     std::vector<std::string> rows;
     term.Then([&] {
-        for (int y = 6; y <= 9; ++y) {
+        for (int y = 6; y <= 10; ++y) {
             const std::string row = term.Row(y);
             const auto left = row.find(side);
             const auto right = row.rfind(side);
@@ -172,23 +177,25 @@ TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     });
     term.TypeKeys("x");
     Run();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_NE(rows[0].find(" erreur "), std::string::npos) << rows[0];
-    EXPECT_EQ(rows[1], "/tmp/rl/nonexistent : port introuvable ; branchez");
-    EXPECT_EQ(rows[2], "l'adaptateur série ou indiquez le port avec --com1 ou --com2");
-    EXPECT_NE(rows[3].find("╚"), std::string::npos) << rows[3];
+    EXPECT_EQ(rows[1], device + " : port introuvable");
+    EXPECT_EQ(rows[2], "; branchez l'adaptateur série ou indiquez le port avec");
+    EXPECT_EQ(rows[3], "--com1 ou --com2 ; tr8 ports liste les ports série présents");
+    EXPECT_NE(rows[4].find("╚"), std::string::npos) << rows[4];
 }
 
 TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {
     tables.model = !tables.model;
     std::vector<std::string> menuRows;
     term.Then([&] {
-        for (int y = 3; y <= 5; ++y) menuRows.push_back(Trimmed(term.Text(kEntryX, y, 13)));
+        for (int y = 3; y <= 6; ++y) menuRows.push_back(Trimmed(term.Text(kEntryX, y, 18)));
     });
     term.TypeKeys("{Down}{Down}{F1}{Up}{Up}{Enter}");
     term.TypeKeys("{Esc}");
     Run();
-    EXPECT_EQ(menuRows, (std::vector<std::string>{"Programmation", "Lecture", "Vérification"}));
+    EXPECT_EQ(menuRows, (std::vector<std::string>{"Programmation", "Lecture", "Vérification",
+                                                  "Programmation sûre"}));
     EXPECT_EQ(helped, std::vector<std::string>{"*VERIFICATION"});
     const config::Image sent = Encoded();
     for (std::size_t w = 0; w < kProgrammedWords; ++w) ASSERT_EQ(radio.Memory()[w], sent[w]) << w;
@@ -321,6 +328,77 @@ TEST_F(EepromMenuTest, VerificationComparesTheEncodedTablesWithTheRadio) {
     term.TypeKeys("{Esc}");
     Run();
     EXPECT_EQ(radio.Stats().lines.back(), "S0OK");
+}
+
+TEST_F(EepromMenuTest, ADefaultConfigurationIsProgrammedOnlyWhenTheUserSaysSo) {
+    image[600] = 0xFFFF;  // every word beyond the settings erased: never read from a radio
+    config::DecodeImage(image, tables);
+    const std::string question =
+        "configuration jamais lue d'une radio : programmer quand même ? O/N";
+    for (const char* answer : {"N", "{Esc}", "O"}) {
+        SCOPED_TRACE(answer);
+        std::string asked;
+        std::string hint;
+        term.TypeKeys("P");
+        term.Then([&] {
+            asked = Trimmed(term.Text(7, 12, 68));
+            hint = Stripped(term.Row(25));
+        });
+        term.TypeKeys(answer);
+        term.TypeKeys("{Esc}");
+        Run();
+        EXPECT_EQ(asked, question);
+        EXPECT_EQ(hint, "Tapez O ou N (Esc : rien n'est envoyé)");
+    }
+    // Only the last answer sent anything.
+    EXPECT_EQ(radio.Stats().programmings, 1);
+    EXPECT_EQ(std::count(radio.Stats().lines.begin(), radio.Stats().lines.end(), "S0PROG"), 1);
+}
+
+TEST_F(EepromMenuTest, SafeProgrammingKeepsTheRadiosOwnMemoryAndItsBackup) {
+    config::WorkingTables radioTables = tables;
+    radioTables.model = !radioTables.model;
+    config::Image held = image;
+    config::EncodeImage(radioTables, held);
+    held[600] = 777;
+    held[1040] |= 0x80;  // a bit no setting uses
+    radio.Memory() = held;
+
+    std::vector<std::string> helpedRows;
+    const auto start = term.NowMs();
+    term.TypeKeys("{Up}{F1}{Enter}");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(helped, std::vector<std::string>{"*PROGRAMMATION SURE"});
+    EXPECT_GE(term.NowMs() - start, 2000);  // " programmation vérifiée " for two seconds
+    const config::Image expected = config::KeepRadioWords(Encoded(), held);
+    for (std::size_t w = 0; w < kProgrammedWords; ++w)
+        ASSERT_EQ(radio.Memory()[w], expected[w]) << w;
+    EXPECT_EQ(radio.Memory()[600], 777);
+    EXPECT_EQ(radio.Memory()[1040] & 0x80, 0x80);
+    EXPECT_EQ(radio.Stats().programmings, 1);
+    EXPECT_EQ(radio.Stats().reads, 2);  // before, and to verify
+    std::filesystem::path kept;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "backups"))
+        if (entry.path().filename().string().ends_with("-avant-programmation.TR8")) kept = entry;
+    const auto radioBefore = config::ReadImageFile(kept);
+    ASSERT_TRUE(radioBefore) << kept;
+    EXPECT_EQ(*radioBefore, held);
+    EXPECT_EQ(Backups(), 2u);  // and the image sent
+}
+
+TEST_F(EepromMenuTest, SafeProgrammingSendsNothingAfterAnIncompleteRead) {
+    radio.Faults().replaceRecord[5] = "S9030000FC";
+    std::vector<std::string> box;
+    term.TypeKeys("{Up}{Enter}");
+    term.Then([&] { box = {Stripped(term.Text(26, 7, 30)), Stripped(term.Text(26, 8, 30))}; });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(
+        box, (std::vector<std::string>{"lecture du poste incomplète :", "rien n'a été programmé"}));
+    EXPECT_EQ(radio.Stats().recordsStored, 0);
+    EXPECT_EQ(Backups(), 0u);
 }
 
 }  // namespace

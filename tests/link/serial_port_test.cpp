@@ -2,51 +2,71 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_dir.h"
+#include <functional>
+
+#include "platform/cp437.h"
+#include "support/fake_machine.h"
 
 namespace tr8::link {
 namespace {
 
-using tr8::testing::ScratchDir;
+using tr8::testing::FakeMachine;
 
-TEST(ChooseDevice, UsbAdaptersFirstThenTheNativePortsAndComTwoFallsBackToComOne) {
+TEST(ChooseDevice, TheDiscoveredPortsInTheirOrderThenTheNativePortsAndComTwoFallsBackToComOne) {
+    const FakeMachine::Usb ftdi{"0403", "6001", "FTDI", "FT232R USB UART", "A1"};
+    const FakeMachine::Usb ch340{"1a86", "7523", "", "USB Serial", ""};
     struct Case {
         const char* name;
-        std::vector<const char*> present;
+        std::function<void(FakeMachine&)> setUp;
         PortDevices named;
         const char* com1;
         const char* com2;
     };
     const std::vector<Case> cases = {
-        {"two USB adapters and a modem",
-         {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0"},
+        {"a stable name comes before a lower device number",
+         [&](FakeMachine& m) {
+             m.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+             m.AddUsbSerial("ttyUSB1", "ftdi_sio", ftdi, 3);
+             m.AddById("usb-FTDI_FT232R_USB_UART_A1-if00-port0", "ttyUSB1");
+         },
          {},
-         "ttyUSB2",
-         "ttyUSB10"},
-        {"one USB and one ACM adapter", {"ttyACM1", "ttyUSB0"}, {}, "ttyUSB0", "ttyACM1"},
-        {"one adapter and a second native port", {"ttyACM3", "ttyS1"}, {}, "ttyACM3", "ttyS1"},
-        {"one adapter only", {"ttyACM3"}, {}, "ttyACM3", "ttyACM3"},
-        {"nothing found", {}, {}, "ttyS0", "ttyS0"},
-        {"names that only look like adapters",
-         {"ttyUSB", "ttyUSBx1", "ttyS0"},
+         "/dev/ttyUSB1",
+         "/dev/ttyUSB0"},
+        {"device names counted as numbers, any name",
+         [&](FakeMachine& m) {
+             m.AddUsbSerial("ttyUSB10", "ch341", ch340, 2);
+             m.AddUsbSerial("ttyUSB2", "ch341", ch340, 3);
+             m.AddNonUsbTerminals();
+         },
          {},
-         "ttyS0",
-         "ttyS0"},
+         "/dev/ttyUSB2",
+         "/dev/ttyUSB10"},
+        {"one adapter only",
+         [&](FakeMachine& m) { m.AddAcm("ttyACM3", ch340, 2); },
+         {},
+         "/dev/ttyACM3",
+         "/dev/ttyACM3"},
+        {"nothing found", [](FakeMachine&) {}, {}, "/dev/ttyS0", "/dev/ttyS0"},
         {"devices named on the command line",
-         {"ttyUSB0"},
+         [&](FakeMachine& m) { m.AddUsbSerial("ttyUSB0", "ch341", ch340, 2); },
          {"/dev/one", "/dev/two"},
          "/dev/one",
          "/dev/two"},
-        {"only COM 1 named", {"ttyUSB0", "ttyUSB1"}, {"/dev/one", ""}, "/dev/one", "ttyUSB1"},
+        {"only COM 1 named",
+         [&](FakeMachine& m) {
+             m.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+             m.AddUsbSerial("ttyUSB1", "ch341", ch340, 3);
+         },
+         {"/dev/one", ""},
+         "/dev/one",
+         "/dev/ttyUSB1"},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
-        for (const char* name : c.present) dir.Write(name, "");
-        const auto expected = [&](const char* device) {
-            return device[0] == '/' ? std::string(device) : (dir / device).string();
-        };
-        EXPECT_EQ(ChooseDevice(0, c.named, dir.path().string()), expected(c.com1)) << c.name;
-        EXPECT_EQ(ChooseDevice(1, c.named, dir.path().string()), expected(c.com2)) << c.name;
+        FakeMachine machine;
+        c.setUp(machine);
+        const auto context = machine.Context();
+        EXPECT_EQ(ChooseDevice(0, c.named, context), c.com1) << c.name;
+        EXPECT_EQ(ChooseDevice(1, c.named, context), c.com2) << c.name;
     }
 }
 
@@ -60,6 +80,41 @@ TEST(PortFailureText, NamesTheDeviceAndWhatToDo) {
     EXPECT_NE(text(PortError::Lost).find("liaison perdue"), std::string::npos);
     EXPECT_NE(PortFailureText(PortFailure{PortError::Other, "/dev/x", ENODEV}).find("("),
               std::string::npos);
+}
+
+TEST(PortFailureText, SaysWhatTheMachineShowsOfTheFailure) {
+    FakeMachine machine;
+    const FakeMachine::Usb ch340{"1a86", "7523", "", "USB Serial", ""};
+    machine.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+    machine.AddProcess(4121, "tr8", "/dev/ttyUSB0");
+    const auto explained = [&](PortError error, const char* device) {
+        PortFailure failure{error, device, 0};
+        ExplainPortFailure(failure, machine.Context(false));
+        return platform::Cp437ToUtf8(PortFailureText(failure));
+    };
+    auto root = machine.Context(false);
+    root.uid = 0;
+    PortFailure busy{PortError::Busy, "/dev/ttyUSB0", EBUSY};
+    ExplainPortFailure(busy, root);
+    EXPECT_EQ(platform::Cp437ToUtf8(PortFailureText(busy)),
+              "/dev/ttyUSB0 : port occupé par tr8 (pid 4121) ; arrêtez-le puis recommencez");
+    // Nobody this account can see: the usual suspects.
+    EXPECT_NE(explained(PortError::Busy, "/dev/ttyUSB0").find("gestionnaire de modem"),
+              std::string::npos);
+
+    EXPECT_EQ(explained(PortError::PermissionDenied, "/dev/ttyUSB0"),
+              "/dev/ttyUSB0 : accès refusé ; ajoutez votre compte au groupe dialout (sudo usermod "
+              "-aG dialout $USER) puis ouvrez une nouvelle session");
+    machine.Chmod("ttyUSB0",
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(explained(PortError::PermissionDenied, "/dev/ttyUSB0")
+                  .find("ne donnent rien à son groupe dialout"),
+              std::string::npos);
+
+    EXPECT_EQ(explained(PortError::NotFound, "/dev/ttyUSB9").find("brltty"), std::string::npos);
+    std::filesystem::create_directories(machine.root() / "usr" / "bin");
+    std::ofstream(machine.root() / "usr" / "bin" / "brltty");
+    EXPECT_NE(explained(PortError::NotFound, "/dev/ttyUSB9").find("brltty"), std::string::npos);
 }
 
 }  // namespace

@@ -222,6 +222,32 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     EXPECT_TRUE(term.ScriptFinished());
 }
 
+TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThoseChosen) {
+    OptionValues lines = ToValues(Options{});
+    lines[0] = 3;  // inactive items: light grey on cyan
+    lines[1] = 7;
+    std::ofstream(dir_ / "OPTION.8TR", std::ios::binary) << FormatOptionValues(lines);
+    LoadOptions(file_, port_);
+    term.Backend().SetMonochrome(true);
+    UseMonochromeOverride();
+
+    // Saved untouched; then "Fenêtre alerte" picked from its own colours (light red on white
+    // starts on red): one step left, yellow on red, shown and saved.
+    term.TypeKeys("S");
+    term.Then([&] {
+        EXPECT_EQ(SavedText(), FormatOptionValues(lines));
+        EXPECT_EQ(ui::MainMenuColours, ui::MonochromeMenuColours);
+    });
+    term.TypeKeys("CF{Left}{Enter}{Esc}S{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(ui::AlertColours, (ui::ColourPair{4, 14}));  // shown at once
+    EXPECT_EQ(ui::MainMenuColours, ui::MonochromeMenuColours);
+    lines[20] = 4;
+    lines[21] = 14;
+    EXPECT_EQ(SavedText(), FormatOptionValues(lines));
+}
+
 TEST_F(OptionsMenuTest, F1AsksForTheTopicOfTheHighlightedEntryOfEachMenu) {
     term.TypeKeys("{Down}{F1}");                  // Options: "Port série"
     term.TypeKeys("C{Down}{Down}{F1}{F1}{Esc}");  // Couleurs: "1 lettre"

@@ -89,22 +89,27 @@ TEST_F(OptionsTest, MissingFileKeepsEverySetting) {
     }());
 }
 
-TEST_F(OptionsTest, MonochromeOverridesFileColoursButNotThePortAndIsWhatGetsSaved) {
+TEST_F(OptionsTest, MonochromeOverrideIsShownButTheFileColoursAreWhatGetsSaved) {
     OptionValues lines = kDefaultLines;
     lines[0] = 4;
+    lines[20] = 3;  // the alert background, out of the picker's range
     lines[22] = 1;
     WriteOptionsFile(FormatOptionValues(lines));
     std::uint8_t port = 0;
     LoadOptions(file_, port);
     UseMonochromeOverride();
     EXPECT_EQ(port, 1);
-    EXPECT_EQ(ui::MainMenuColours, ui::MonochromeMenuColours);
+    EXPECT_EQ(ToValues(CurrentOptions(port)), kMonochromeLines);  // what the screen shows
+    EXPECT_EQ(ToValues(UserOptions(port)), lines);
 
-    // The file itself is untouched until the user saves ...
-    EXPECT_EQ(SavedText(), FormatOptionValues(lines));
-    // ... and a save then holds what is in force.
+    // A save keeps the file's colours, and the next start on a colour screen gets them.
     EXPECT_EQ(SaveOptions(file_, port), std::nullopt);
-    EXPECT_EQ(SavedText(), FormatOptionValues(kMonochromeLines));
+    EXPECT_EQ(SavedText(), FormatOptionValues(lines));
+    ui::ResetColourSettings();
+    OptionsFile restarted{file_.places, std::nullopt};
+    std::uint8_t restartedPort = 0;
+    LoadOptions(restarted, restartedPort);
+    EXPECT_EQ(ToValues(CurrentOptions(restartedPort)), lines);
 }
 
 TEST_F(OptionsTest, SavedSettingsComeBackAtTheNextStart) {

@@ -69,10 +69,10 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
         {"reports and unknown sequences are dropped",
          "\x1b[?1;2c\x1b[200~x\x1b[99~",
          {PlainKey('x')}},
-        {"an Alt chord gives nothing",
+        {"Esc before a letter is two keys",
          "\x1bx"
          "a",
-         {PlainKey('a')}},
+         {PlainKey(27), PlainKey('x'), PlainKey('a')}},
         {"Esc before a control key", "\x1b\r", {PlainKey(27), PlainKey(13)}},
         {"two Esc", "\x1b\x1b", {PlainKey(27), PlainKey(27)}},
         {"Esc inside a sequence starts anew", "\x1b[1\x1b[B", {down}},
@@ -116,4 +116,27 @@ TEST(KeyDecoder, CutSequenceAfterTheDelayIsDroppedNotTyped) {
     decoder.Tick(40);
     EXPECT_FALSE(decoder.HasKey());
     EXPECT_EQ(Decode(decoder, "A", 50), (std::vector<Key>{PlainKey('A')}));
+}
+
+TEST(KeyDecoder, EscThenALetterTypedQuicklyIsTwoKeys) {
+    // A quick "Esc s" in a menu: the letter comes well within the escape delay.
+    const struct {
+        const char* what;
+        std::string second;  // typed 10 ms after the Esc
+        std::vector<Key> keys;
+    } cases[] = {
+        {"a lower-case letter", "s", {PlainKey(27), PlainKey('s')}},
+        {"an upper-case letter", "N", {PlainKey(27), PlainKey('N')}},
+        {"a digit", "2", {PlainKey(27), PlainKey('2')}},
+        {"an accented letter", "\xC3\xA9", {PlainKey(27), PlainKey(0x82)}},
+        {"Esc again", "\x1b", {PlainKey(27), PlainKey(27)}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder(true, 40);
+        std::vector<Key> keys = Decode(decoder, "\x1b", 1000);
+        for (const Key key : Decode(decoder, c.second, 1010)) keys.push_back(key);
+        decoder.Tick(1100);
+        while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
 }

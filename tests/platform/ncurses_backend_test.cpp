@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
+#include "platform/palette.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
@@ -282,6 +284,11 @@ int Ansi(int pc) {
     return kAnsi[pc & 7] + (pc & 8);
 }
 
+// The entry of a 256-colour terminal that shows a PC colour.
+int Fixed(int pc) {
+    return platform::PcColourPaletteEntry(pc);
+}
+
 bool HaveTmux() {
     return Run("command -v tmux >/dev/null 2>&1").second;
 }
@@ -321,20 +328,21 @@ TEST(NcursesBackend, GridReachesARealTerminalWithItsCharactersAndColours) {
                   "F1: aide   Esc: menu précédent ↑ ↓: déplacements   <─┘: validation" +
                   std::string(7, ' '));
 
-    // Colours: the screen blue with yellow text; the box light red, shown as red (the
-    // background's low three bits), with white text; the hint's keys light cyan.
-    EXPECT_EQ(At(cells, 1, 1).fg, Ansi(14));
-    EXPECT_EQ(At(cells, 1, 1).bg, Ansi(1));
-    EXPECT_EQ(At(cells, 60, 12).bg, Ansi(1));
+    // Colours, on a terminal of 256 the fixed entries nearest to the PC's (its first sixteen
+    // follow the terminal's theme): the screen blue with yellow text; the box light red, shown
+    // as red (the background's low three bits), with white text; the hint's keys light cyan.
+    EXPECT_EQ(At(cells, 1, 1).fg, Fixed(14));
+    EXPECT_EQ(At(cells, 1, 1).bg, Fixed(1));
+    EXPECT_EQ(At(cells, 60, 12).bg, Fixed(1));
     EXPECT_EQ(At(cells, 12, 5).text, "l");
-    EXPECT_EQ(At(cells, 12, 5).fg, Ansi(15));
-    EXPECT_EQ(At(cells, 12, 5).bg, Ansi(4));
-    EXPECT_EQ(At(cells, 9, 4).fg, Ansi(15));
-    EXPECT_EQ(At(cells, 9, 4).bg, Ansi(4));
-    EXPECT_EQ(At(cells, 42, 6).bg, Ansi(4));   // the shade keeps the frame's colours
-    EXPECT_EQ(At(cells, 8, 25).fg, Ansi(11));  // F1
-    EXPECT_EQ(At(cells, 8, 25).bg, Ansi(1));
-    EXPECT_EQ(At(cells, 10, 25).fg, Ansi(14));
+    EXPECT_EQ(At(cells, 12, 5).fg, Fixed(15));
+    EXPECT_EQ(At(cells, 12, 5).bg, Fixed(4));
+    EXPECT_EQ(At(cells, 9, 4).fg, Fixed(15));
+    EXPECT_EQ(At(cells, 9, 4).bg, Fixed(4));
+    EXPECT_EQ(At(cells, 42, 6).bg, Fixed(4));   // the shade keeps the frame's colours
+    EXPECT_EQ(At(cells, 8, 25).fg, Fixed(11));  // F1
+    EXPECT_EQ(At(cells, 8, 25).bg, Fixed(1));
+    EXPECT_EQ(At(cells, 10, 25).fg, Fixed(14));
     // The grid keeps its 80 columns in a wider terminal.
     EXPECT_LT(At(cells, 81, 1).bg, 0);
     EXPECT_LT(At(cells, 1, 26).bg, 0);
@@ -370,10 +378,38 @@ TEST(NcursesBackend, GridReachesARealTerminalWithItsCharactersAndColours) {
     EXPECT_EQ(Text(cells, 1, 5, 80), std::string(80, ' '));
     EXPECT_EQ(Text(cells, 1, 10, 80), std::string(80, ' '));
     EXPECT_EQ(Text(cells, 1, 25, 80), std::string(80, ' '));
-    EXPECT_EQ(At(cells, 12, 5).bg, Ansi(1));
-    EXPECT_EQ(At(cells, 42, 6).bg, Ansi(1));
-    EXPECT_EQ(At(cells, 40, 25).bg, Ansi(1));
+    EXPECT_EQ(At(cells, 12, 5).bg, Fixed(1));
+    EXPECT_EQ(At(cells, 42, 6).bg, Fixed(1));
+    EXPECT_EQ(At(cells, 40, 25).bg, Fixed(1));
     pane.Keys("Escape");
+}
+
+TEST(NcursesBackend, SixteenColourTerminalShowsItsOwnSixteenColours) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    // A terminal of sixteen colours, described for this test only.
+    const std::string terminfo =
+        (std::filesystem::temp_directory_path() / ("tr8-terminfo-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(terminfo + ".src")
+        << "tr8-16color|sixteen colours,\n\tcolors#16, pairs#256, use=tmux-256color,\n";
+    ASSERT_TRUE(::Run("tic -o " + terminfo + " " + terminfo + ".src").second);
+    {
+        TmuxPane pane(90, 30, "tr8-16color", "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERMINFO=" + terminfo);
+        ASSERT_TRUE(pane.Started());
+        pane.WaitFor("shown");
+        const Cells cells = pane.Capture(25, "validation");
+        EXPECT_EQ(At(cells, 1, 1).fg, Ansi(14));
+        EXPECT_EQ(At(cells, 1, 1).bg, Ansi(1));
+        EXPECT_EQ(At(cells, 12, 5).fg, Ansi(15));
+        EXPECT_EQ(At(cells, 12, 5).bg, Ansi(4));
+        EXPECT_EQ(At(cells, 8, 25).fg, Ansi(11));
+        EXPECT_FALSE(At(cells, 12, 5).bold);
+        pane.Keys("x");
+        pane.WaitFor("closed");
+        pane.Keys("Escape");
+    }
+    std::filesystem::remove_all(terminfo);
+    std::filesystem::remove(terminfo + ".src");
 }
 
 TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
@@ -428,7 +464,7 @@ TEST(NcursesBackend, LocaleWithoutUtf8UsesLineDrawingAndAsciiLetters) {
     EXPECT_EQ(Text(cells, 42, 5, 1), "▒");
     EXPECT_EQ(Text(cells, 8, 25, 66),
               "F1: aide   Esc: menu precedent ↑ ↓: deplacements   <─┘: validation");
-    EXPECT_EQ(At(cells, 12, 5).bg, Ansi(4));
+    EXPECT_EQ(At(cells, 12, 5).bg, Fixed(4));
     pane.Keys("x");
     pane.WaitFor("closed");
     pane.Keys("Escape");

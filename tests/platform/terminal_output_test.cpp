@@ -68,3 +68,14 @@ TEST(TerminalOutput, MenuMoveSendsOnlyTheTwoItemsThatChanged) {
     }
     EXPECT_EQ(terminal.Present(), 0u);  // nothing changed, nothing sent
 }
+
+TEST(TerminalOutput, TerminalThatCannotPlaceTheCursorIsRefusedAsAnUnknownOne) {
+    for (const std::string type : {"dumb", "tr8-no-such-terminal"}) {
+        test::RecordingTerminal terminal(80, 25, type);
+        EXPECT_FALSE(terminal.Open()) << type;
+        EXPECT_EQ(terminal.Error(), "terminal inconnu : " + type);
+        EXPECT_EQ(terminal.BytesSent(), 0u) << type;
+    }
+    test::RecordingTerminal vt100(80, 25, "vt100");
+    EXPECT_TRUE(vt100.Open()) << vt100.Error();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The serial ports of the machine as a technician needs to know them: every terminal device whose
+// parent in sysfs is a USB device, with its stable name under /dev/serial/by-id, what the adapter
+// says it is, the kernel driver, whether this account may open it and who holds it open.
+// Everything is read below one root directory (the machine's "/", or a scratch tree in tests).
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tr8::platform {
+
+// Whose eyes the discovery looks with.
+struct DiscoveryContext {
+    std::filesystem::path root = "/";
+    uid_t uid = 0;
+    std::vector<gid_t> groups;  // the account's groups, the primary one included
+    pid_t selfPid = 0;          // this program: never reported as a holder
+    // The name of a group; empty when unknown.
+    std::function<std::string(gid_t)> groupName;
+};
+
+// The running program's account on the machine's own tree.
+DiscoveryContext ThisAccount();
+
+enum class PortAccess {
+    Allowed,          // this account may read and write the device
+    JoinGroup,        // the device's group may, this account is not in it
+    GroupHasNothing,  // the device's mode gives its group neither reading nor writing
+    Missing,          // the device node is not there (a braille driver took the adapter away)
+};
+
+struct PortHolder {
+    std::string name;  // the program's name, as the kernel gives it
+    pid_t pid = 0;
+};
+
+struct SerialPortInfo {
+    std::string name;      // "ttyUSB0"
+    std::string device;    // "/dev/ttyUSB0"
+    std::string byId;      // "/dev/serial/by-id/usb-FTDI_..."; empty when there is none
+    std::string vendorId;  // "0403"
+    std::string productId;
+    std::string manufacturer;  // as the adapter says it; may be empty
+    std::string product;
+    std::string serial;
+    std::string driver;  // "ftdi_sio", "ch341", "cdc_acm", ...
+    PortAccess access = PortAccess::Allowed;
+    std::string group;                // the device's group, by name (its number when it has none)
+    std::vector<PortHolder> holders;  // programs of this account (any, for root) holding it open
+
+    // The name a technician would give on the command line: the stable one when there is one.
+    const std::string& PreferredName() const { return byId.empty() ? device : byId; }
+};
+
+// Every USB serial port present, in the order the automatic choice takes them: those with a
+// by-id name in the order of that name, then the others by device name (ttyUSB2 before ttyUSB10).
+std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context);
+
+// The programs holding `device` ("/dev/ttyUSB0") open, as far as the account can see them.
+std::vector<PortHolder> FindPortHolders(const std::string& device, const DiscoveryContext& context);
+
+// What the account may do with the device node at `device`, and the group it belongs to.
+PortAccess DeviceAccess(const std::string& device, const DiscoveryContext& context,
+                        std::string* group = nullptr);
+
+// True when the braille display driver, known to claim common USB serial adapters, is installed.
+bool BrailleDriverInstalled(const DiscoveryContext& context);
+
+}  // namespace tr8::platform

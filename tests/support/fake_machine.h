@@ -1,0 +1,129 @@
+#pragma once
+
+// A machine's sysfs, /dev and /proc trees as Linux lays them out, below a scratch directory, for
+// the serial port discovery to read instead of the machine's own.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/serial_discovery.h"
+#include "support/scratch_dir.h"
+
+namespace tr8::testing {
+
+namespace fs = std::filesystem;
+
+// A machine laid out as Linux lays it out, below a scratch directory.
+class FakeMachine {
+  public:
+    FakeMachine() { fs::create_directories(root() / "sys" / "class" / "tty"); }
+
+    const fs::path& root() const { return scratch_.path(); }
+
+    struct Usb {
+        std::string vendor;
+        std::string product;
+        std::string manufacturer;
+        std::string productName;
+        std::string serial;  // empty: the adapter has none
+    };
+
+    // A USB serial converter (ftdi_sio, ch341, cp210x ...): ttyUSBn below its own port device.
+    void AddUsbSerial(const std::string& name, const std::string& driver, const Usb& usb,
+                      int busPort) {
+        const fs::path interface = UsbDevice(usb, busPort) / (Bus(busPort) + ":1.0");
+        const fs::path portDevice = interface / name;
+        fs::create_directories(portDevice);
+        Link(portDevice / "driver", root() / "sys" / "bus" / "usb-serial" / "drivers" / driver);
+        AddTty(name, portDevice / "tty" / name, portDevice);
+    }
+
+    // A modem-class device (cdc_acm): ttyACMn right below its USB interface.
+    void AddAcm(const std::string& name, const Usb& usb, int busPort) {
+        const fs::path interface = UsbDevice(usb, busPort) / (Bus(busPort) + ":1.0");
+        fs::create_directories(interface);
+        Link(interface / "driver", root() / "sys" / "bus" / "usb" / "drivers" / "cdc_acm");
+        AddTty(name, interface / "tty" / name, interface);
+    }
+
+    // A port of the machine itself and a virtual terminal: no USB parent.
+    void AddNonUsbTerminals() {
+        const fs::path platformPort = root() / "sys" / "devices" / "platform" / "serial8250";
+        fs::create_directories(platformPort);
+        AddTty("ttyS0", platformPort / "tty" / "ttyS0", platformPort);
+        const fs::path virtualTty = root() / "sys" / "devices" / "virtual" / "tty" / "tty0";
+        fs::create_directories(virtualTty);
+        Link(root() / "sys" / "class" / "tty" / "tty0", virtualTty);
+    }
+
+    void AddById(const std::string& link, const std::string& device) {
+        fs::create_directories(root() / "dev" / "serial" / "by-id");
+        fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-id" / link);
+    }
+
+    // A process with `device` open on descriptor 3.
+    void AddProcess(pid_t pid, const std::string& comm, const std::string& device) {
+        const fs::path dir = root() / "proc" / std::to_string(pid);
+        fs::create_directories(dir / "fd");
+        std::ofstream(dir / "comm") << comm << '\n';
+        fs::create_symlink("/dev/null", dir / "fd" / "0");
+        fs::create_symlink(device, dir / "fd" / "3");
+    }
+
+    void Chmod(const std::string& name, fs::perms perms) {
+        fs::permissions(root() / "dev" / name, perms);
+    }
+
+    // This test's account, seen as the device owner or not.
+    platform::DiscoveryContext Context(bool owner = true) const {
+        platform::DiscoveryContext context;
+        context.root = root();
+        context.uid = owner ? ::getuid() : ::getuid() + 1000;
+        context.groups = {};
+        context.selfPid = 1;
+        context.groupName = [](gid_t gid) {
+            return gid == ::getgid() ? std::string("dialout") : std::string();
+        };
+        return context;
+    }
+
+  private:
+    static std::string Bus(int busPort) { return "1-" + std::to_string(busPort); }
+
+    fs::path UsbDevice(const Usb& usb, int busPort) {
+        const fs::path dir =
+            root() / "sys" / "devices" / "pci0000:00" / "0000:00:14.0" / "usb1" / Bus(busPort);
+        fs::create_directories(dir);
+        std::ofstream(dir / "idVendor") << usb.vendor << '\n';
+        std::ofstream(dir / "idProduct") << usb.product << '\n';
+        if (!usb.manufacturer.empty())
+            std::ofstream(dir / "manufacturer") << usb.manufacturer << '\n';
+        if (!usb.productName.empty()) std::ofstream(dir / "product") << usb.productName << '\n';
+        if (!usb.serial.empty()) std::ofstream(dir / "serial") << usb.serial << '\n';
+        return dir;
+    }
+
+    void AddTty(const std::string& name, const fs::path& ttyDir, const fs::path& device) {
+        fs::create_directories(ttyDir);
+        std::ofstream(ttyDir / "uevent") << "MAJOR=188\nMINOR=0\nDEVNAME=" << name << '\n';
+        Link(ttyDir / "device", device);
+        Link(root() / "sys" / "class" / "tty" / name, ttyDir);
+        fs::create_directories(root() / "dev");
+        std::ofstream(root() / "dev" / name);
+        fs::permissions(root() / "dev" / name, fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::group_write);
+    }
+
+    // A relative link, as sysfs has them.
+    static void Link(const fs::path& link, const fs::path& target) {
+        fs::create_symlink(target.lexically_relative(link.parent_path()), link);
+    }
+
+    ScratchDir scratch_;
+};
+
+}  // namespace tr8::testing
