@@ -24,6 +24,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_discovery.h"
 #include "platform/system_text.h"
+#include "platform/terminal.h"
 #include "report/report_text.h"
 
 namespace tr8::cli {
@@ -167,12 +168,6 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << Utf8(config::DescribeFileError(error)) << '\n';
-}
-
 // The file as the file menu would program it: loaded, decoded into fresh working tables and
 // encoded back over its own image.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
@@ -217,7 +212,7 @@ class Session {
         if (environment.portMade) environment.portMade(*port_);
         if (!environment.keys) interrupts_ = std::make_unique<InterruptKeys>();
         std::ostream* progress = environment.progress;
-        if (!progress && ::isatty(STDERR_FILENO)) progress = &std::cerr;
+        if (!progress && platform::IsTerminal(STDERR_FILENO)) progress = &std::cerr;
         view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
         link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
         if (arguments.waitSeconds)
@@ -247,7 +242,7 @@ class Session {
     void Say(std::string_view text) { view_->Say(text); }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
     // The device the session uses, as the user is told of it.
-    std::string Device() const { return port_->DeviceName(); }
+    std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
 
     // Says, once, that the automatic choice found no USB serial port.
     void NotePort(Output& io) {
@@ -267,10 +262,12 @@ class Session {
     // What went wrong in an exchange that did not complete, for the user (UTF-8).
     std::string Describe(const link::LinkResult& result) const {
         if (result.port)
-            return Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption));
+            return platform::WithoutControlBytes(
+                Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption)));
         if (result.status == link::LinkStatus::Abandoned && Interrupted())
             return "interrompu par " + platform::SignalName(interrupts_->Signal());
-        return Utf8(result.detail);
+        // It may name the device given on the command line, and goes to standard output too.
+        return platform::WithoutControlBytes(Utf8(result.detail));
     }
     // `text` about the link, beginning with the device (a port failure names it already).
     std::string Named(const std::string& text) const {
@@ -428,10 +425,18 @@ class RunLog {
     bool Open(const std::string& path, char separator, Output& io) {
         separator_ = separator;
         path_ = path;
+        // Rows are added in place: a device or a pipe of that name is refused as a save would
+        // refuse it, and a link is followed only where a save would follow it.
+        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
+        if (target.error) {
+            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
+                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+            return false;
+        }
         std::error_code error;
-        const bool fresh =
-            !std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0;
-        out_.open(path, std::ios::app | std::ios::binary);
+        const bool fresh = !std::filesystem::exists(target.target, error) ||
+                           std::filesystem::file_size(target.target, error) == 0;
+        out_.open(target.target, std::ios::app | std::ios::binary);
         if (!out_) {
             io.err << "tr8: " << path << " : journal impossible à ouvrir ("
                    << Utf8(platform::SystemErrorText(errno)) << ")\n";
@@ -492,14 +497,17 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     config::DecodeImage(image, tables);
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text =
-        platform::Cp437ToUtf8(report::ReportText(tables, platform::Utf8ToCp437(name), serial));
+        platform::Cp437ToUtf8(report::ReportText(tables, platform::ShownName(name), serial));
     const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path path =
             std::filesystem::path(dir) /
             (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".txt");
-        if (std::filesystem::exists(path, error)) continue;
-        if (const auto written = platform::WriteFileAtomically(path, text)) {
+        // Never over another report, not even one written meanwhile.
+        const auto written =
+            platform::WriteFileAtomically(path, text, platform::WriteMode::NewOnly);
+        if (written == std::errc::file_exists) continue;
+        if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
                    << Utf8(platform::SystemErrorText(written)) << ")\n";
             return std::nullopt;

@@ -6,6 +6,7 @@
 #include "config/config_json.h"
 #include "link/serial_port.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -148,8 +149,13 @@ int RunPortsWith(const Options& options, const Arguments& arguments, Output& io,
     }
     if (arguments.Flag("--json"))
         WriteJson(listed, com1, com2, io);
-    else
-        WriteText(listed, com1, com2, io);
+    else {
+        // Names the adapters and the programs give themselves come from outside: on a terminal
+        // their control bytes show as "?".
+        platform::MessageStream shown(io.out);
+        Output listing{shown, io.err, io.in};
+        WriteText(listed, com1, com2, listing);
+    }
     if (!FinishOutput(io)) return kExitFailure;
     return ports.empty() ? kExitFailure : kExitOk;
 }

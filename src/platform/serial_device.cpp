@@ -16,6 +16,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/terminal.h"
+
 namespace tr8::platform {
 
 namespace {
@@ -133,7 +135,7 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
         ops_->Close(fd);
         return SerialOpenFailure{error, systemError};
     };
-    if (!::isatty(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
+    if (!IsTerminal(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
     // The lock keeps out programs that follow the lock convention; exclusive mode keeps out the
     // others, except privileged ones, which open a device held exclusively all the same: such a
     // hold is looked at first, and it is another program's, to be left alone.

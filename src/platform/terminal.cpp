@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +98,10 @@ void SetBackend(Backend* backend) {
 
 Backend& ActiveBackend() {
     return *State().active;
+}
+
+bool IsTerminal(int fd) {
+    return ::isatty(fd) == 1;
 }
 
 std::optional<std::string> StartTerminal() {

@@ -97,6 +97,9 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
     ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
     EXPECT_NE(tr8.ScreenText().find("rification"), std::string::npos) << tr8.ScreenText();
     tr8.Press({"P"});
+    // The default configuration never came from a radio: the menu asks first.
+    ASSERT_TRUE(tr8.WaitFor("programmer quand")) << tr8.ScreenText();
+    tr8.Press({"O"});
     ASSERT_TRUE(WaitForProgrammings(1)) << tr8.ScreenText();
     ASSERT_TRUE(tr8.WaitForGone("programmation en cours", 20000)) << tr8.ScreenText();
     EXPECT_EQ(tr8.ScreenText().find("erreur"), std::string::npos) << tr8.ScreenText();
@@ -184,6 +187,11 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
         ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
         SetReplyDelay(300);
         tr8->Press({entry});
+        // The shipped configuration never came from a radio: programming it is asked for.
+        if (entry == "P") {
+            ASSERT_TRUE(tr8->WaitFor("programmer quand")) << tr8->ScreenText();
+            tr8->Press({"O"});
+        }
         ASSERT_TRUE(tr8->WaitFor("dans la liaison", 5000)) << entry << tr8->ScreenText();
         EXPECT_NE(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
         tr8->Press({"Space"});

@@ -101,6 +101,8 @@ TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
     tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
+    tr8->Send("O");
     ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 30000)) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "memory.TR8"));
