@@ -53,7 +53,7 @@ constexpr PositionalSpec kNormalizeFiles[] = {{"ENTREE", Dash::StandardInput},
                                               {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kImportFiles[] = {
     {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
-constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
+constexpr PositionalSpec kDiffFiles[] = {{"A", Dash::StandardInput}, {"B", Dash::StandardInput}};
 constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
                                              {"SORTIE", Dash::StandardOutput}};
 
@@ -176,7 +176,7 @@ constexpr std::array kCommands = {
     Command{"report", kFileOrInput, kReportOptions,
             "écrit le rapport d'impression d'une configuration sur la sortie standard", &RunReport,
             "tr8 report CLIENT.TR8 --serial 123456 | lp"},
-    Command{"channels export", kFile, kExportOptions,
+    Command{"channels export", kFileOrInput, kExportOptions,
             "écrit les 99 canaux de FICHIER en CSV sur la sortie standard (canal, tx_mhz, rx_mhz, "
             "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale)",
             &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
@@ -186,7 +186,7 @@ constexpr std::array kCommands = {
             "écrit",
             &RunChannelsImport, "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
     Command{"dump",
-            kFile,
+            kFileOrInput,
             {},
             "écrit la configuration de FICHIER en JSON (version 2), un canal par ligne, que "
             "load-json reprend",

@@ -18,11 +18,8 @@ namespace {
 // The working tables of a configuration file, decoded as a load does; the image comes too.
 std::optional<config::WorkingTables> LoadTables(const std::string& file, config::Image& image,
                                                 Output& io) {
-    auto read = config::ReadImageFile(file);
-    if (!read) {
-        ReportFileError(file, read.error(), io);
-        return std::nullopt;
-    }
+    const auto read = ReadImageArgument(file, io);
+    if (!read) return std::nullopt;
     image = *read;
     config::WorkingTables tables = config::StartupTables();
     config::DecodeImage(image, tables);
@@ -83,11 +80,11 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     account << (changed == 0   ? std::string("aucun canal modifié")
                 : changed == 1 ? std::string("1 canal modifié")
                                : std::to_string(changed) + " canaux modifiés")
-            << " sur " << imported->rowsRead << (imported->rowsRead > 1 ? " lignes" : " ligne")
-            << " lues ; "
+            << " sur " << imported->rowsRead
+            << (imported->rowsRead > 1 ? " lignes lues ; " : " ligne lue ; ")
             << (dryRun ? std::string("rien n'est écrit (--dry-run)")
                        : (out == "-" ? std::string("configuration écrite sur la sortie standard")
-                                     : out + " écrit"))
+                                     : platform::WithoutControlBytes(out) + " écrit"))
             << '\n';
     if (dryRun) return FinishOutput(io) ? kExitOk : kExitFailure;
     if (!WriteImageArgument(out, image, io)) return kExitFailure;
@@ -117,13 +114,14 @@ void WriteDifferences(const std::vector<config::Difference>& differences, bool j
 }
 
 int RunDiff(const Options&, const Arguments& arguments, Output& io) {
+    if (arguments[0] == "-" && arguments[1] == "-") {
+        return UsageError(*FindCommand("diff"),
+                          "« - » (l'entrée standard) tient lieu de A ou de B, pas des deux", io);
+    }
     std::vector<config::Image> images;
     for (const std::string& file : arguments.positionals) {
-        const auto read = config::ReadImageFile(file);
-        if (!read) {
-            ReportFileError(file, read.error(), io);
-            return kExitUsage;
-        }
+        const auto read = ReadImageArgument(file, io);
+        if (!read) return kExitUsage;
         images.push_back(*read);
     }
     const auto differences =

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,7 +158,7 @@ TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
         EXPECT_EQ(dry.out,
                   "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0100\n"
                   "canal n°1 / Fréquence de réception en Mhz : 145,6125 -> 145,60\n"
-                  "1 canal modifié sur 1 ligne lues ; rien n'est écrit (--dry-run)\n");
+                  "1 canal modifié sur 1 ligne lue ; rien n'est écrit (--dry-run)\n");
         // 145,6125 -> 145,60 is a whole raster step: a change, not a rounding.
         EXPECT_EQ(dry.err,
                   "tr8: " + csv + ":2: canal 1 : 145,0125 -> 145,01, arrondi du tableur ?\n");
@@ -287,6 +289,49 @@ TEST(DiffCommand, ExitCodesSayEqualDifferentOrTrouble) {
     EXPECT_EQ(trouble.out, "");
     EXPECT_TRUE(trouble.err.starts_with("tr8: " + missing + ": lecture impossible")) << trouble.err;
     EXPECT_EQ(InvokeCommand({"diff", file}).code, 2);
+}
+
+// A configuration piped in, as `tr8 read - | tr8 diff PLAN.TR8 -` gives it, reads as the file.
+TEST(DataCommands, TheConfigurationCanComeFromStandardInput) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string bytes = ReadBytes(file);
+    const std::vector<std::vector<std::string>> readers = {
+        {"dump", "@"},
+        {"channels", "export", "@", "--sep", ";"},
+        {"diff", "@", file},
+        {"diff", file, "@"}};
+    for (const std::vector<std::string>& reader : readers) {
+        std::vector<std::string> named = reader;
+        std::vector<std::string> piped = reader;
+        std::replace(named.begin(), named.end(), std::string("@"), file);
+        std::replace(piped.begin(), piped.end(), std::string("@"), std::string("-"));
+        const Result expected = InvokeCommand(named);
+        const Result got = InvokeCommand(piped, bytes);
+        EXPECT_EQ(got.code, expected.code) << reader[0] << ' ' << got.err;
+        EXPECT_EQ(got.out, expected.out) << reader[0];
+        EXPECT_EQ(got.err, "") << reader[0];
+    }
+    const Result twice = InvokeCommand({"diff", "-", "-"}, bytes);
+    EXPECT_EQ(twice.code, 2);
+    EXPECT_TRUE(twice.err.starts_with("tr8: « - » (l'entrée standard) tient lieu de A ou de B"))
+        << twice.err;
+}
+
+// The import's account goes to standard output, where a terminal would take a control byte of
+// the output's name as a command.
+TEST(ChannelsCommands, TheSummaryShowsTheOutputNameWithoutControlBytes) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string csv = dir.Write("plan.csv", "canal,tx_mhz\n2,145.5\n").string();
+    const std::string out = (dir / "N\x1b[2J.TR8").string();
+    const Result imported = InvokeCommand({"channels", "import", file, csv, out});
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(imported.out.find('\x1b'), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find(" ligne lue ; " + (dir / "N?[2J.TR8").string() + " écrit\n"),
+              std::string::npos)
+        << imported.out;
+    EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 TEST(DataCommands, UsageAndHelpWithAnExample) {
