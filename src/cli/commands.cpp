@@ -51,8 +51,9 @@ constexpr PositionalSpec kFileOrInput[] = {{"FICHIER", Dash::StandardInput}};
 constexpr PositionalSpec kOutputFile[] = {{"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kNormalizeFiles[] = {{"ENTREE", Dash::StandardInput},
                                               {"SORTIE", Dash::StandardOutput}};
-constexpr PositionalSpec kImportFiles[] = {
-    {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
+constexpr PositionalSpec kImportFiles[] = {{"FICHIER", Dash::StandardInput},
+                                           {"CSV", Dash::StandardInput},
+                                           {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kDiffFiles[] = {{"A", Dash::StandardInput}, {"B", Dash::StandardInput}};
 constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
                                              {"SORTIE", Dash::StandardOutput}};

@@ -26,6 +26,18 @@ std::optional<config::WorkingTables> LoadTables(const std::string& file, config:
     return tables;
 }
 
+// Standard input holds one file: two arguments given as "-" are a usage error.
+bool BothFromStandardInput(std::string_view command, const std::string& first,
+                           const std::string& second, Output& io) {
+    if (first != "-" || second != "-") return false;
+    const Command& spec = *FindCommand(command);
+    UsageError(spec,
+               "« - » (l'entrée standard) tient lieu de " + std::string(spec.positionals[0].name) +
+                   " ou de " + std::string(spec.positionals[1].name) + ", pas des deux",
+               io);
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> CheckSeparator(std::string_view value) {
@@ -46,6 +58,7 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     const std::string& csv = arguments[1];
     const std::string& out = arguments[2];
     const bool dryRun = arguments.Flag("--dry-run");
+    if (BothFromStandardInput("channels import", file, csv, io)) return kExitUsage;
 
     config::Image image{};
     auto tables = LoadTables(file, image, io);
@@ -114,10 +127,7 @@ void WriteDifferences(const std::vector<config::Difference>& differences, bool j
 }
 
 int RunDiff(const Options&, const Arguments& arguments, Output& io) {
-    if (arguments[0] == "-" && arguments[1] == "-") {
-        return UsageError(*FindCommand("diff"),
-                          "« - » (l'entrée standard) tient lieu de A ou de B, pas des deux", io);
-    }
+    if (BothFromStandardInput("diff", arguments[0], arguments[1], io)) return kExitUsage;
     std::vector<config::Image> images;
     for (const std::string& file : arguments.positionals) {
         const auto read = ReadImageArgument(file, io);

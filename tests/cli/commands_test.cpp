@@ -83,10 +83,12 @@ TEST(StandardStreams, ChannelsImportTakesTheCsvFromStandardInput) {
     EXPECT_EQ(refused.out, "");
     EXPECT_TRUE(refused.err.starts_with("tr8: -:2: canal 1 : tx_mhz refusée")) << refused.err;
 
-    // Where "-" is no stream it stays a file name.
-    const auto dump = InvokeCommand({"dump", "-"}, LenientText());
-    EXPECT_EQ(dump.code, 1);
-    EXPECT_TRUE(dump.err.starts_with("tr8: -: lecture impossible")) << dump.err;
+    // Where "-" is no stream it stays a file name: program keeps standard input for the keys
+    // of a fleet run.
+    const auto named =
+        InvokeCommand({"program", "-", "--port", (dir / "NONE").string()}, LenientText());
+    EXPECT_EQ(named.code, 1);
+    EXPECT_TRUE(named.err.starts_with("tr8: -: lecture impossible")) << named.err;
 }
 
 }  // namespace

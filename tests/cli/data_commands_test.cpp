@@ -296,11 +296,13 @@ TEST(DataCommands, TheConfigurationCanComeFromStandardInput) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
     const std::string bytes = ReadBytes(file);
+    const std::string csv = dir.Write("plan.csv", "canal,tx_mhz\n2,145.5\n").string();
     const std::vector<std::vector<std::string>> readers = {
         {"dump", "@"},
         {"channels", "export", "@", "--sep", ";"},
         {"diff", "@", file},
-        {"diff", file, "@"}};
+        {"diff", file, "@"},
+        {"channels", "import", "@", csv, (dir / "NEW.TR8").string()}};
     for (const std::vector<std::string>& reader : readers) {
         std::vector<std::string> named = reader;
         std::vector<std::string> piped = reader;
@@ -312,10 +314,16 @@ TEST(DataCommands, TheConfigurationCanComeFromStandardInput) {
         EXPECT_EQ(got.out, expected.out) << reader[0];
         EXPECT_EQ(got.err, "") << reader[0];
     }
-    const Result twice = InvokeCommand({"diff", "-", "-"}, bytes);
-    EXPECT_EQ(twice.code, 2);
-    EXPECT_TRUE(twice.err.starts_with("tr8: « - » (l'entrée standard) tient lieu de A ou de B"))
-        << twice.err;
+    for (const auto& [twice, names] :
+         {std::pair{std::vector<std::string>{"diff", "-", "-"}, std::string("A ou de B")},
+          std::pair{std::vector<std::string>{"channels", "import", "-", "-", "OUT.TR8"},
+                    std::string("FICHIER ou de CSV")}}) {
+        const Result refused = InvokeCommand(twice, bytes);
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_TRUE(refused.err.starts_with("tr8: « - » (l'entrée standard) tient lieu de " +
+                                            names + ", pas des deux\n"))
+            << refused.err;
+    }
 }
 
 // The import's account goes to standard output, where a terminal would take a control byte of
