@@ -89,18 +89,20 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     std::ostream& account = out == "-" && !dryRun ? io.err : io.out;
     for (const std::string& line : config::DiffConfigurations(original, image))
         account << platform::Cp437ToUtf8(line) << '\n';
+    // The summary says what was written only once it has been.
+    const bool written = !dryRun && WriteImageArgument(out, image, io);
     const int changed = imported->channelsChanged;
     account << (changed == 0   ? std::string("aucun canal modifié")
                 : changed == 1 ? std::string("1 canal modifié")
                                : std::to_string(changed) + " canaux modifiés")
             << " sur " << imported->rowsRead
             << (imported->rowsRead > 1 ? " lignes lues ; " : " ligne lue ; ")
-            << (dryRun ? std::string("rien n'est écrit (--dry-run)")
-                       : (out == "-" ? std::string("configuration écrite sur la sortie standard")
-                                     : platform::WithoutControlBytes(out) + " écrit"))
+            << (dryRun       ? std::string("rien n'est écrit (--dry-run)")
+                : !written   ? std::string("rien n'est écrit")
+                : out == "-" ? std::string("configuration écrite sur la sortie standard")
+                             : platform::WithoutControlBytes(out) + " écrit")
             << '\n';
-    if (dryRun) return FinishOutput(io) ? kExitOk : kExitFailure;
-    if (!WriteImageArgument(out, image, io)) return kExitFailure;
+    if (!dryRun && !written) return kExitFailure;
     return FinishOutput(io) ? kExitOk : kExitFailure;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/data_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -289,6 +290,23 @@ TEST(DiffCommand, ExitCodesSayEqualDifferentOrTrouble) {
     EXPECT_EQ(trouble.out, "");
     EXPECT_TRUE(trouble.err.starts_with("tr8: " + missing + ": lecture impossible")) << trouble.err;
     EXPECT_EQ(InvokeCommand({"diff", file}).code, 2);
+}
+
+// A target that cannot be written (here a named pipe, which a save never replaces) leaves the
+// summary saying nothing was written.
+TEST(ChannelsCommands, AnOutputThatCannotBeWrittenIsNotToldAsWritten) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string csv = dir.Write("plan.csv", "canal,tx_mhz\n2,145.5\n").string();
+    const std::string fifo = (dir / "FIFO.TR8").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Result refused = InvokeCommand({"channels", "import", file, csv, fifo});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out.find("FIFO.TR8 écrit"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("1 canal modifié sur 1 ligne lue ; rien n'est écrit\n"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_TRUE(refused.err.starts_with("tr8: " + fifo + ": écriture impossible")) << refused.err;
 }
 
 // A configuration piped in, as `tr8 read - | tr8 diff PLAN.TR8 -` gives it, reads as the file.
