@@ -46,17 +46,6 @@ std::string DirectoryText(const std::filesystem::path& directory) {
     return text;
 }
 
-// A name from the disk as the screens and the report show it: CP437, and control bytes, which
-// the console would obey (a line feed moves the cursor out of its box), as "?".
-std::string ShownName(std::string_view name) {
-    std::string shown = platform::Utf8ToCp437(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 }  // namespace
 
 Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
@@ -78,7 +67,7 @@ std::string FitForDisplay(std::string_view text, int width) {
 }
 
 void ShowLoadError(std::string_view fileName, const FileError& error) {
-    std::string where = ShownName(fileName);
+    std::string where = platform::ShownName(fileName);
     if (error.line > 0) where += ", ligne " + std::to_string(error.line);
     where += " :";
     // Each text after a blank, its end kept when it is too long for the box.
@@ -96,7 +85,7 @@ std::string AskSaveName(std::string_view directory) {
     ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow, true, true, true, false, 15, 0);
     box.SetTitle("sauvegarde dans");
     // The footer's blanks on each side must stay within the frame.
-    box.SetFooter(FitForDisplay(ShownName(directory), kNameRight - kNameLeft - 1));
+    box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
     ui::MessageLine hint("Entrez le nom du fichier");
     box.Activate();
     ui::ShowCursor();
@@ -180,7 +169,7 @@ void FileMenu::LoadConfiguration() {
         ShowLoadError(chosenName, loaded.error());
         return;
     }
-    context_.currentFileName = ShownName(chosenName);
+    context_.currentFileName = platform::ShownName(chosenName);
 }
 
 void FileMenu::SaveConfiguration() {
@@ -200,9 +189,9 @@ void FileMenu::SaveConfiguration() {
     // Anything of that name in any case counts, even a file that cannot be read; a replace
     // writes over that one, so that no second file differing only in case is left beside it.
     if (const auto existing = platform::FindNameIn(workDirectory, fileName)) {
-        if (!AskReplace(ShownName(existing->filename().string()))) return;
+        if (!AskReplace(platform::ShownName(existing->filename().string()))) return;
         path = *existing;
-        fileName = ShownName(existing->filename().string());
+        fileName = platform::ShownName(existing->filename().string());
     }
     ui::MessageLine saving("Sauvegarde en cours");
     const auto written = ui::WhileBusy([&] {

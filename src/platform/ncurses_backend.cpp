@@ -24,6 +24,7 @@
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
+#include "platform/terminal.h"
 
 // curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
 #include <curses.h>
@@ -119,7 +120,7 @@ class NcursesBackend final : public TerminalBackend {
 std::optional<std::string> NcursesBackend::Open() {
     const int in = streams_.input;
     const int out = streams_.output;
-    if (OwnTerminal() && (!::isatty(in) || !::isatty(out))) {
+    if (OwnTerminal() && (!IsTerminal(in) || !IsTerminal(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
     std::setlocale(LC_CTYPE, "");
