@@ -82,8 +82,9 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting) {
     return read;
 }
 
-std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting) {
-    return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)));
+std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting,
+                                     std::error_code* reason) {
+    return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)), reason);
 }
 
 void UseMonochromeOverride() {

@@ -43,7 +43,9 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting);
 
 // "Sauvegarde": writes UserOptions, so a monochrome screen never overwrites the colours of the
 // file with its own.
-std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting);
+// A failure puts the system's reason in `reason` when it is given.
+std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting,
+                                     std::error_code* reason = nullptr);
 
 // Start-up, after LoadOptions, on a monochrome screen: the screen shows the monochrome colours
 // whatever the file said; the port setting is not touched. The colours read stay the user's: a

@@ -8,6 +8,7 @@
 #include "options/options.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -86,9 +87,12 @@ void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
 void SaveNow(OptionsMenuHost& host) {
     if (host.file == nullptr) return;
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
-    const auto failure = ui::WhileBusy(
-        [&] { return host.save ? host.save(*host.file, port) : SaveOptions(*host.file, port); });
-    if (failure) ui::ShowDriveNotReady();
+    std::error_code reason;
+    const auto failure = ui::WhileBusy([&] {
+        return host.save ? host.save(*host.file, port, &reason)
+                         : SaveOptions(*host.file, port, &reason);
+    });
+    if (failure) ui::ShowDriveNotReady(reason ? platform::SystemErrorText(reason) : std::string());
 }
 
 }  // namespace

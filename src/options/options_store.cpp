@@ -55,14 +55,20 @@ fs::path SaveTarget(const OptionsFile& file) {
     return folder / kOptionsFileName;
 }
 
-std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values) {
+std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values,
+                                          std::error_code* reason) {
     const fs::path target = SaveTarget(file);
+    std::error_code error;
     if (!file.readFrom && !target.parent_path().empty()) {
-        std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        if (error) return SaveError::FolderNotCreated;
+        if (error) {
+            if (reason != nullptr) *reason = error;
+            return SaveError::FolderNotCreated;
+        }
     }
-    if (platform::WriteFileAtomically(target, FormatOptionValues(values))) {
+    error = platform::WriteFileAtomically(target, FormatOptionValues(values));
+    if (error) {
+        if (reason != nullptr) *reason = error;
         return SaveError::NotWritten;
     }
     file.readFrom = target;

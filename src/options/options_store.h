@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "options/options_file.h"
 
@@ -57,7 +58,9 @@ enum class SaveError {
 
 // Writes all values to SaveTarget(file), replacing the old file only once the new one is
 // complete on disk and keeping its permissions. On success `file.readFrom` names the file
-// written. A failure leaves any old file as it was.
-std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values);
+// written. A failure leaves any old file as it was and, when `reason` is given, puts there the
+// system's reason.
+std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values,
+                                          std::error_code* reason = nullptr);
 
 }  // namespace tr8::options

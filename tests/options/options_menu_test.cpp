@@ -222,6 +222,22 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     EXPECT_TRUE(term.ScriptFinished());
 }
 
+TEST_F(OptionsMenuTest, ASauvegardeThatFailsSaysWhy) {
+    // The file was found as a folder of that name: it cannot be replaced.
+    fs::create_directories(dir_ / "OPTION.8TR" / "inside");
+    file_.readFrom = dir_ / "OPTION.8TR";
+    term.TypeKeys("S");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(6, 12, 23), "  lecteur non pret     ");
+        EXPECT_EQ(term.Text(6, 13, 23), "  c'est un répertoire  ");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_TRUE(fs::is_directory(dir_ / "OPTION.8TR" / "inside"));
+}
+
 TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThoseChosen) {
     OptionValues lines = ToValues(Options{});
     lines[0] = 3;  // inactive items: light grey on cyan
@@ -250,7 +266,7 @@ TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThose
 
 TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhileDropped) {
     int saves = 0;
-    host_.save = [&](OptionsFile& file, std::uint8_t port) {
+    host_.save = [&](OptionsFile& file, std::uint8_t port, std::error_code* reason) {
         ++saves;
         // The user sees the menu as it stands, "Sauvegarde" highlighted.
         for (int y = 3; y <= 5; ++y) {
@@ -260,7 +276,7 @@ TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhil
             }
         }
         term.TypeWhileBusy("C");  // would open the colour menu once the file is written
-        return SaveOptions(file, port);
+        return SaveOptions(file, port, reason);
     };
     term.TypeKeys("S");
     term.TypeKeys("{Esc}");
