@@ -117,7 +117,7 @@ bool ExistsBelow(const std::string& device, const platform::DiscoveryContext& co
 
 std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
                          const platform::DiscoveryContext& context) {
-    const auto ports = platform::DiscoverSerialPorts(context);
+    const auto ports = platform::DiscoverSerialPorts(context, false);
     const std::string com1 = !devices.com1.empty() ? devices.com1
                              : !ports.empty()      ? ports[0].device
                                                    : "/dev/ttyS0";
