@@ -89,8 +89,8 @@ enum class WriteMode {
 // otherwise kept; a new file gets 0666 less the umask.
 //
 // The temporary file is named ".<target name>.tmp-<pid>-<n>". A save first removes those of a
-// save that was killed: in the same folder, regular files of that pattern owned by this user and
-// unchanged for more than a minute; nothing else.
+// save that was killed: in the same folder, regular files of that pattern owned by this user,
+// unchanged for more than a minute and whose process is gone; nothing else.
 //
 // On any failure the temporary file is removed, the old file is left as it was and the reason
 // is returned; success returns an empty error_code.
