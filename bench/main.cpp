@@ -20,6 +20,9 @@ struct Figure {
 const std::vector<Figure> kFigures = {
     {"BM_StartupToFirstScreen", "first_screen_ms", "start-up to the first screen (ms)", 200, false},
     {"BM_StartupToFirstScreen", "peak_mib", "peak memory (MiB)", 16, false},
+    {"BM_ImportOneMebibytePlan", "peak_mib", "peak memory, importing a 1 MiB plan (MiB)", 16,
+     false},
+    {"BM_ImportOversizedPlan", "peak_mib", "peak memory, refusing a 100 MiB plan (MiB)", 16, false},
     {"BM_MenuMoveBytes", "bytes_per_move", "bytes to the terminal per menu move", 200, false},
     {"BM_ProgrammingAt9600", "ratio", "programming time / (line time + fixed delays)", 1.05, false},
     {"BM_CpuWhileWaiting/0", "cpu_share", "share of a core while waiting for the greeting", 0.01,

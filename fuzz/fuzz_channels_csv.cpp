@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto table = ReadCsv(text);
     if (table) {
-        Check(table->separator == ',' || table->separator == ';');
+        Check(table->separator != '"' && table->separator != '\n' && table->separator != '\r');
         int previous = 0;
         for (const CsvRow& row : table->rows) {
             Check(row.line >= 1 && row.line <= lines && row.line > previous);

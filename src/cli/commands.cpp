@@ -54,6 +54,8 @@ constexpr PositionalSpec kNormalizeFiles[] = {{"ENTREE", Dash::StandardInput},
 constexpr PositionalSpec kImportFiles[] = {
     {"FICHIER"}, {"CSV", Dash::StandardInput}, {"SORTIE", Dash::StandardOutput}};
 constexpr PositionalSpec kDiffFiles[] = {{"A"}, {"B"}};
+constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
+                                             {"SORTIE", Dash::StandardOutput}};
 
 constexpr OptionSpec kPortOption = {
     "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir plus bas)",
@@ -109,6 +111,24 @@ constexpr OptionSpec kReportOptions[] = {
      "un numéro de série", 0, 0, &CheckSerialNumber},
     {"--cp437", {}, "écrit les octets de l'imprimante (CP437) plutôt que de l'UTF-8"},
 };
+constexpr OptionSpec kJsonOption = {
+    "--json",
+    {},
+    "une différence par objet JSON (area, channel, label, fileValue, otherValue, "
+    "word) sur la sortie standard"};
+constexpr OptionSpec kAllWordsOption = {
+    "--all-words", {}, "compare aussi les mots 1264 à 1279, qu'une programmation n'envoie pas"};
+constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
+constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
+constexpr OptionSpec kImportOptions[] = {
+    {"--dry-run", {}, "montre ce qui changerait, sans rien écrire"},
+};
+constexpr OptionSpec kLoadJsonOptions[] = {
+    {"--base", "FICHIER",
+     "configuration qui donne ce que le JSON ne donne pas (par défaut : la configuration livrée, "
+     "PROGDEF.TR8)",
+     "un fichier"},
+};
 constexpr OptionSpec kExportOptions[] = {
     {"--sep", "CAR", "séparateur des colonnes : « , » (par défaut) ou « ; » (virgule décimale)",
      "un caractère", 0, 0, &CheckSeparator},
@@ -148,9 +168,10 @@ constexpr std::array kCommands = {
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",
             &RunRead, "tr8 read POSTE12.TR8 --port /dev/ttyUSB0"},
-    Command{"verify", kFile, kLinkOptions,
-            "compare la radio aux mots 0 à 1263 de FICHIER (sortie 0 égal, 1 différent en "
-            "nommant le premier mot, 2 comparaison impossible)",
+    Command{"verify", kFile, kVerifyOptions,
+            "compare la radio aux mots 0 à 1263 de FICHIER et liste chaque réglage qui diffère, "
+            "comme diff, après une ligne qui nomme le premier mot (sortie 0 égal, 1 différent, 2 "
+            "comparaison impossible)",
             &RunVerify, "tr8 verify CLIENT.TR8 --port /dev/ttyUSB0"},
     Command{"report", kFileOrInput, kReportOptions,
             "écrit le rapport d'impression d'une configuration sur la sortie standard", &RunReport,
@@ -159,26 +180,26 @@ constexpr std::array kCommands = {
             "écrit les 99 canaux de FICHIER en CSV sur la sortie standard (canal, tx_mhz, rx_mhz, "
             "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale)",
             &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
-    Command{"channels import",
-            kImportFiles,
-            {},
-            "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE ; "
-            "une seule ligne refusée et rien n'est écrit",
-            &RunChannelsImport,
-            "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
+    Command{"channels import", kImportFiles, kImportOptions,
+            "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE, "
+            "en listant chaque changement comme diff ; une seule ligne refusée et rien n'est "
+            "écrit",
+            &RunChannelsImport, "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
     Command{"dump",
             kFile,
             {},
-            "écrit les tables de travail de FICHIER en JSON, un membre par champ des tables",
+            "écrit la configuration de FICHIER en JSON (version 2), un canal par ligne, que "
+            "load-json reprend",
             &RunDump,
             "tr8 dump FLOTTE.TR8 > flotte.json"},
-    Command{"diff",
-            kDiffFiles,
-            {},
+    Command{"load-json", kLoadJsonFiles, kLoadJsonOptions,
+            "écrit SORTIE depuis un JSON de tr8 dump ; chaque valeur est vérifiée comme dans les "
+            "éditeurs, une seule refusée et rien n'est écrit",
+            &RunLoadJson, "tr8 load-json flotte.json FLOTTE.TR8"},
+    Command{"diff", kDiffFiles, kDiffOptions,
             "liste les réglages qui diffèrent entre A et B, puis les mots non interprétés qui "
             "diffèrent (sortie 0 égal, 1 différent, 2 comparaison impossible)",
-            &RunDiff,
-            "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
+            &RunDiff, "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
 };
 
 std::istream& Input(Output& io) {
@@ -287,9 +308,17 @@ void ReportFileError(std::string_view file, const config::FileError& error, Outp
 }
 
 std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
+    constexpr std::size_t kLimit = platform::kTextInputLimit;
+    const auto tooLarge = [&] {
+        io.err << "tr8: " << file
+               << ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
+                  "tient en quelques kilo-octets\n";
+        return std::nullopt;
+    };
     if (file != "-") {
-        const platform::ReadResult text = platform::ReadWholeFile(file);
+        const platform::ReadResult text = platform::ReadFileAtMost(file, kLimit);
         if (text.bytes) return text.bytes;
+        if (text.tooLarge) return tooLarge();
         config::FileError error;
         error.kind = config::FileErrorKind::CannotOpen;
         error.systemError = text.error.value();
@@ -297,11 +326,15 @@ std::optional<std::string> ReadTextArgument(const std::string& file, Output& io)
         return std::nullopt;
     }
     std::istream& in = Input(io);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One byte beyond the limit tells a text of exactly the limit from a longer one.
+    std::string bytes(kLimit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         io.err << "tr8: lecture impossible sur l'entrée standard\n";
         return std::nullopt;
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kLimit) return tooLarge();
     return bytes;
 }
 

@@ -48,6 +48,7 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     const std::string& file = arguments[0];
     const std::string& csv = arguments[1];
     const std::string& out = arguments[2];
+    const bool dryRun = arguments.Flag("--dry-run");
 
     config::Image image{};
     auto tables = LoadTables(file, image, io);
@@ -63,21 +64,56 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
         io.err << "tr8: " << platform::WithoutControlBytes(out) << " n'est pas écrit\n";
         return kExitFailure;
     }
-    for (const config::PlanProblem& notice : imported->ignoredColumns)
-        io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << notice.line << ": "
-               << notice.message << '\n';
+    for (const auto* notices : {&imported->ignoredColumns, &imported->warnings}) {
+        for (const config::PlanProblem& notice : *notices)
+            io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << notice.line << ": "
+                   << notice.message << '\n';
+    }
 
     // Only the words the plan changed are written anew; the rest of FILE goes to OUT as it is.
+    const config::Image original = image;
     config::EncodeChangedWords(before, *tables, image);
-    return WriteImageArgument(out, image, io) ? kExitOk : kExitFailure;
+
+    // The account of the changes, as diff tells them; beside the configuration when that goes
+    // to standard output.
+    std::ostream& account = out == "-" && !dryRun ? io.err : io.out;
+    for (const std::string& line : config::DiffConfigurations(original, image))
+        account << platform::Cp437ToUtf8(line) << '\n';
+    const int changed = imported->channelsChanged;
+    account << (changed == 0   ? std::string("aucun canal modifié")
+                : changed == 1 ? std::string("1 canal modifié")
+                               : std::to_string(changed) + " canaux modifiés")
+            << " sur " << imported->rowsRead << (imported->rowsRead > 1 ? " lignes" : " ligne")
+            << " lues ; "
+            << (dryRun ? std::string("rien n'est écrit (--dry-run)")
+                       : (out == "-" ? std::string("configuration écrite sur la sortie standard")
+                                     : out + " écrit"))
+            << '\n';
+    if (dryRun) return FinishOutput(io) ? kExitOk : kExitFailure;
+    if (!WriteImageArgument(out, image, io)) return kExitFailure;
+    return FinishOutput(io) ? kExitOk : kExitFailure;
 }
 
 int RunDump(const Options&, const Arguments& arguments, Output& io) {
     config::Image image{};
     const auto tables = LoadTables(arguments[0], image, io);
     if (!tables) return kExitFailure;
-    io.out << config::ConfigJson(*tables);
+    io.out << config::ConfigJson(image);
     return FinishOutput(io) ? kExitOk : kExitFailure;
+}
+
+std::size_t ComparedWords(const Arguments& arguments) {
+    return arguments.Flag("--all-words") ? config::kImageWords : config::kSentWords;
+}
+
+void WriteDifferences(const std::vector<config::Difference>& differences, bool json,
+                      std::ostream& out) {
+    if (json) {
+        out << config::DifferencesJson(differences);
+        return;
+    }
+    for (const std::string& line : config::DifferenceLines(differences))
+        out << platform::Cp437ToUtf8(line) << '\n';
 }
 
 int RunDiff(const Options&, const Arguments& arguments, Output& io) {
@@ -90,10 +126,31 @@ int RunDiff(const Options&, const Arguments& arguments, Output& io) {
         }
         images.push_back(*read);
     }
-    const std::vector<std::string> lines = config::DiffConfigurations(images[0], images[1]);
-    for (const std::string& line : lines) io.out << platform::Cp437ToUtf8(line) << '\n';
+    const auto differences =
+        config::CompareConfigurations(images[0], images[1], ComparedWords(arguments));
+    WriteDifferences(differences, arguments.Flag("--json"), io.out);
     if (!FinishOutput(io)) return kExitUsage;
-    return lines.empty() ? kExitOk : kExitFailure;
+    return differences.empty() ? kExitOk : kExitFailure;
+}
+
+int RunLoadJson(const Options&, const Arguments& arguments, Output& io) {
+    const std::string& json = arguments[0];
+    const std::string& out = arguments[1];
+    config::Image base = config::DefaultConfigurationImage();
+    if (const auto file = arguments.Text("--base")) {
+        const auto read = ReadImageArgument(*file, io);
+        if (!read) return kExitFailure;
+        base = *read;
+    }
+    const auto text = ReadTextArgument(json, io);
+    if (!text) return kExitFailure;
+    const auto image = config::ReadConfigJson(*text, base);
+    if (!image) {
+        io.err << "tr8: " << json << ": " << config::DescribeJsonProblem(image.error()) << '\n'
+               << "tr8: " << out << " n'est pas écrit\n";
+        return kExitFailure;
+    }
+    return WriteImageArgument(out, *image, io) ? kExitOk : kExitFailure;
 }
 
 }  // namespace tr8::cli

@@ -8,7 +8,9 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/data_commands.h"
 #include "cli/report_command.h"
+#include "config/config_diff.h"
 #include "config/config_file.h"
 #include "config/radio_words.h"
 #include "config/working_tables.h"
@@ -39,11 +41,13 @@ struct LinkArguments {
     bool keepRadioWords = false;     // the radio's own value wherever the file has no setting
     bool force = false;              // program even an image never read from a radio
     // One radio after another:
-    bool askSerial = false;              // ask each radio's serial number first
-    bool confirm = false;                // wait for Enter before each radio
-    std::optional<std::string> log;      // a CSV row per radio
-    char separator = ',';                // of the CSV log
-    std::optional<std::string> reports;  // a report file per radio programmed
+    bool askSerial = false;                  // ask each radio's serial number first
+    bool confirm = false;                    // wait for Enter before each radio
+    std::optional<std::string> log;          // a CSV row per radio
+    char separator = ',';                    // of the CSV log
+    std::optional<std::string> reports;      // a report file per radio programmed
+    bool json = false;                       // verify: the differences as JSON
+    std::size_t words = config::kSentWords;  // verify: the words compared
 };
 
 // The parsed arguments as the session uses them.
@@ -61,6 +65,8 @@ LinkArguments FromArguments(const Arguments& arguments) {
     parsed.log = arguments.Text("--log");
     parsed.separator = arguments.Text("--sep").value_or(",")[0];
     parsed.reports = arguments.Text("--reports");
+    parsed.json = arguments.Flag("--json");
+    parsed.words = ComparedWords(arguments);
     return parsed;
 }
 
@@ -681,27 +687,36 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
 
     Session session(options, *arguments, environment, "vérification");
     if (!session.Connect(io)) return session.Interrupted() ? kExitFailure : kExitUsage;
-    const link::VerifyResult result = session.Exchange().VerifyRadio(*image);
+    // The radio's memory as it sends it; what it does not send reads as erased.
+    config::Image radio{};
+    radio.fill(0xFFFF);
+    const link::LinkResult result = session.Exchange().ReadRadio(radio);
     session.EndProgress();
-    switch (result.outcome) {
-        case link::VerifyOutcome::Equal:
-            session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
-                        " (mots 0 à 1263)");
-            return kExitOk;
-        case link::VerifyOutcome::Different:
-            io.err << "tr8: le mot " << result.firstDifference << " diffère : fichier "
-                   << result.expected << ", radio ";
-            if (result.found)
-                io.err << *result.found;
+    if (result.Ok()) {
+        const auto& received = session.Exchange().ReceivedWords();
+        std::size_t first = 0;
+        while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
+            ++first;
+        if (first == arguments->words) {
+            if (arguments->json)
+                WriteDifferences({}, true, io.out);
             else
-                io.err << "non envoyé";
-            io.err << '\n';
-            return kExitFailure;
-        case link::VerifyOutcome::Abandoned:
-        case link::VerifyOutcome::LinkFailure:
-            break;
+                session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
+                            " (mots 0 à " + std::to_string(arguments->words - 1) + ")");
+            return FinishOutput(io) ? kExitOk : kExitUsage;
+        }
+        // The first word as scripts have always read it, then every setting as diff tells it.
+        io.err << "tr8: le mot " << first << " diffère : fichier " << (*image)[first] << ", radio ";
+        if (received.test(first))
+            io.err << radio[first];
+        else
+            io.err << "non envoyé";
+        io.err << '\n';
+        WriteDifferences(config::CompareConfigurations(*image, radio, arguments->words),
+                         arguments->json, io.out);
+        return FinishOutput(io) ? kExitFailure : kExitUsage;
     }
-    session.Report(result.link, io, "comparaison impossible");
+    session.Report(result, io, "comparaison impossible");
     return session.Interrupted() ? kExitFailure : kExitUsage;
 }
 

@@ -105,24 +105,26 @@ void WriteText(const std::vector<Listed>& listed, const std::string& com1, const
 
 void WriteJson(const std::vector<Listed>& listed, const std::string& com1, const std::string& com2,
                Output& io) {
-    io.out << "{\n  \"com1\": " << config::JsonString(com1)
-           << ",\n  \"com2\": " << config::JsonString(com2) << ",\n  \"ports\": [";
+    io.out << "{\n  \"com1\": " << config::JsonUtf8String(com1)
+           << ",\n  \"com2\": " << config::JsonUtf8String(com2) << ",\n  \"ports\": [";
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const auto& port = *listed[i].port;
-        io.out << (i == 0 ? "\n" : ",\n") << "    {\"device\": " << config::JsonString(port.device)
-               << ", \"by_id\": " << (port.byId.empty() ? "null" : config::JsonString(port.byId))
-               << ", \"vendor_id\": " << config::JsonString(port.vendorId)
-               << ", \"product_id\": " << config::JsonString(port.productId)
-               << ", \"manufacturer\": " << config::JsonString(port.manufacturer)
-               << ", \"product\": " << config::JsonString(port.product)
-               << ", \"serial\": " << config::JsonString(port.serial)
-               << ", \"driver\": " << config::JsonString(port.driver) << ", \"com\": [";
+        io.out << (i == 0 ? "\n" : ",\n")
+               << "    {\"device\": " << config::JsonUtf8String(port.device) << ", \"by_id\": "
+               << (port.byId.empty() ? "null" : config::JsonUtf8String(port.byId))
+               << ", \"vendor_id\": " << config::JsonUtf8String(port.vendorId)
+               << ", \"product_id\": " << config::JsonUtf8String(port.productId)
+               << ", \"manufacturer\": " << config::JsonUtf8String(port.manufacturer)
+               << ", \"product\": " << config::JsonUtf8String(port.product)
+               << ", \"serial\": " << config::JsonUtf8String(port.serial)
+               << ", \"driver\": " << config::JsonUtf8String(port.driver) << ", \"com\": [";
         for (std::size_t c = 0; c < listed[i].com.size(); ++c)
             io.out << (c ? ", " : "") << listed[i].com[c];
-        io.out << "], \"access\": " << config::JsonString(AccessName(port.access))
-               << ", \"group\": " << config::JsonString(port.group) << ", \"holders\": [";
+        io.out << "], \"access\": " << config::JsonUtf8String(AccessName(port.access))
+               << ", \"group\": " << config::JsonUtf8String(port.group) << ", \"holders\": [";
         for (std::size_t h = 0; h < port.holders.size(); ++h) {
-            io.out << (h ? ", " : "") << "{\"name\": " << config::JsonString(port.holders[h].name)
+            io.out << (h ? ", " : "")
+                   << "{\"name\": " << config::JsonUtf8String(port.holders[h].name)
                    << ", \"pid\": " << port.holders[h].pid << '}';
         }
         io.out << "]}";

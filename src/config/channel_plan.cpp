@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 #include "config/frequency.h"
+#include "platform/cp437.h"
 #include "platform/system_text.h"
 
 namespace tr8::config {
@@ -14,8 +16,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+// A blank around a cell; a tab is one only when it does not separate cells.
+bool IsBlank(char c, char separator) {
+    return c == ' ' || (c == '\t' && separator != '\t');
 }
 
 bool IsLineEnd(char c) {
@@ -26,9 +29,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::string_view Trim(std::string_view text, char separator) {
+    while (!text.empty() && IsBlank(text.front(), separator)) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back(), separator)) text.remove_suffix(1);
     return text;
 }
 
@@ -38,8 +41,11 @@ void SkipLineEnd(std::string_view text, std::size_t& pos) {
     ++pos;
 }
 
-// ';' when the first line that is not blank holds one outside quotes, else ','.
+// The separator of the first line that is not blank: of ';', tab and ',', the one it holds most
+// often outside quotes (';' before tab before ',' when as many), ',' when it holds none.
 char DetectSeparator(std::string_view text) {
+    constexpr std::array<char, 3> kSeparators = {';', '\t', ','};
+    std::array<int, 3> counts{};
     bool quoted = false;
     bool content = false;
     for (const char c : text) {
@@ -48,36 +54,193 @@ char DetectSeparator(std::string_view text) {
             content = true;
         } else if (quoted) {
             continue;
-        } else if (c == ';') {
-            return ';';
         } else if (IsLineEnd(c)) {
             if (content) break;
-        } else if (!IsBlank(c)) {
+        } else if (c != ' ') {
             content = true;
+            for (std::size_t i = 0; i < kSeparators.size(); ++i)
+                if (c == kSeparators[i]) ++counts[i];
         }
     }
-    return ',';
+    std::size_t best = kSeparators.size() - 1;
+    for (std::size_t i = kSeparators.size(); i-- > 0;)
+        if (counts[i] > 0 && counts[i] >= counts[best]) best = i;
+    return kSeparators[best];
 }
 
-// A cell as a message shows it: at most 40 bytes, control characters as "?".
+void AppendUtf8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Whether the bytes are UTF-8 as the standard has it: no overlong form, no surrogate, nothing
+// beyond U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = 0;
+        char32_t lowest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, code = lead & 0x1Fu, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, code = lead & 0x0Fu, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, code = lead & 0x07u, lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Windows-1252 into UTF-8; its five unassigned bytes become U+FFFD.
+std::string Cp1252ToUtf8(std::string_view text) {
+    static constexpr std::array<char16_t, 32> kHigh = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        AppendUtf8(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t{byte}, out);
+    }
+    return out;
+}
+
+// UTF-16 after its byte-order mark into UTF-8; a lone surrogate or an odd last byte is U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
+    }
+    if (i < bytes.size()) AppendUtf8(kReplacement, out);
+    return out;
+}
+
+// A spreadsheet's text as UTF-8: UTF-16 (either order) after its byte-order mark, UTF-8 with or
+// without one, and any other bytes as Windows-1252, what a spreadsheet on Windows saves.
+std::string SpreadsheetTextToUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    return IsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+// The separator a first line "sep=X" (as a spreadsheet writes it, quoted or not) names, or
+// nothing when the first line is not one.
+std::optional<char> SeparatorLine(std::string_view text, std::size_t& lineLength) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    std::string_view line = text.substr(0, end);
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+        line = line.substr(1, line.size() - 2);
+    if (line.size() != 5) return std::nullopt;
+    std::string key(line.substr(0, 4));
+    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (key != "sep=") return std::nullopt;
+    const char separator = line[4];
+    if (separator == '"' || separator == ' ' || IsLineEnd(separator)) return std::nullopt;
+    lineLength = end;
+    return separator;
+}
+
+// Whether a character would act on a terminal or reorder the text around it rather than show:
+// C0 and C1 controls, DEL, and the bidirectional controls.
+bool NonPrintable(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200E && code <= 0x200F) ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x2028 || code == 0x2029 || code == 0xFEFF;
+}
+
+// A cell as a message shows it: at most 40 characters, and every character that is not printable
+// as "?", so that a message never carries a byte a terminal would obey. Cells are UTF-8 (the
+// reader makes them so).
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t kShown = 40;
-    std::string shown = platform::WithoutControlBytes(cell.substr(0, kShown));
-    if (cell.size() > kShown) {
-        // Never end inside a multi-byte character.
-        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
-            shown.pop_back();
-        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
-        shown += "...";
+    std::string shown;
+    std::size_t pos = 0;
+    std::size_t count = 0;
+    while (pos < cell.size() && count < kShown) {
+        const std::size_t start = pos;
+        const char32_t code = platform::DecodeUtf8(cell, pos);
+        // The controls below 80h are left to the platform's one rule for them.
+        if (code >= 0x80 && (NonPrintable(code) || code == kReplacement))
+            shown += '?';
+        else
+            shown.append(cell.substr(start, pos - start));
+        ++count;
     }
-    return "« " + shown + " »";
+    if (pos < cell.size()) shown += "...";
+    return "« " + platform::WithoutControlBytes(shown) + " »";
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+// A heading as headings are compared: lower case, accents and blanks dropped, so that
+// "Fréquence émission", "FREQUENCE EMISSION" and "frequenceemission" are one name.
+std::string HeadingKey(std::string_view heading) {
+    // U+00C0..U+00FF without their accents; 0 keeps the letter as it is.
+    static constexpr std::string_view kFolded =
+        "aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0\0aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0y";
+    std::string key;
+    std::size_t pos = 0;
+    while (pos < heading.size()) {
+        const std::size_t start = pos;
+        const char32_t code = platform::DecodeUtf8(heading, pos);
+        if (code == ' ' || code == '\t' || code == 0xA0 || code == 0x202F || code == 0x2007)
+            continue;
+        if (code >= 'A' && code <= 'Z') {
+            key += static_cast<char>(code - 'A' + 'a');
+        } else if (code >= 0xC0 && code <= 0xFF && kFolded[code - 0xC0] != '\0') {
+            key += kFolded[code - 0xC0];
+        } else {
+            key.append(heading.substr(start, pos - start));
+        }
+    }
+    return key;
 }
 
 // A decimal number in a canonical spelling, so that two spellings of one value compare equal:
@@ -119,6 +282,31 @@ constexpr std::array<std::pair<std::string_view, Column>, 5> kColumns = {{
     {kPlanRxCtcssColumn, Column::RxCtcss},
 }};
 
+// The French headings a plan may carry instead, as a technician writes them; each is compared
+// by its HeadingKey.
+constexpr std::array<std::pair<std::string_view, Column>, 11> kFrenchColumns = {{
+    {"Canal", Column::Channel},
+    {"Fréquence émission", Column::Tx},
+    {"Fréq. émission", Column::Tx},
+    {"Fréq émission", Column::Tx},
+    {"Tx", Column::Tx},
+    {"Fréquence réception", Column::Rx},
+    {"Fréq. réception", Column::Rx},
+    {"Fréq réception", Column::Rx},
+    {"Rx", Column::Rx},
+    {"CTCSS émission", Column::TxCtcss},
+    {"CTCSS réception", Column::RxCtcss},
+}};
+
+Column ColumnNamed(std::string_view heading) {
+    const std::string key = HeadingKey(heading);
+    for (const auto& [name, column] : kColumns)
+        if (key == name) return column;
+    for (const auto& [name, column] : kFrenchColumns)
+        if (key == HeadingKey(name)) return column;
+    return Column::None;
+}
+
 std::string ColumnList() {
     std::string list;
     for (const auto& [name, column] : kColumns) {
@@ -126,6 +314,30 @@ std::string ColumnList() {
         list += name;
     }
     return list;
+}
+
+// The headings the import knows, English and French, for a message.
+std::string KnownColumns() {
+    std::string list = ColumnList() + ", ou en français ";
+    bool first = true;
+    for (const auto& [name, column] : kFrenchColumns) {
+        if (name == "Fréq émission" || name == "Fréq réception") continue;
+        if (!first) list += ", ";
+        list += name;
+        first = false;
+    }
+    return list;
+}
+
+// The headings of a row, for a message.
+std::string SeenColumns(const CsvRow& row) {
+    std::string list;
+    for (const std::string& cell : row.cells) {
+        if (cell.empty()) continue;
+        if (!list.empty()) list += ", ";
+        list += Quoted(cell);
+    }
+    return list.empty() ? std::string("aucune") : list;
 }
 
 bool BlankRow(const CsvRow& row) {
@@ -153,10 +365,7 @@ std::optional<std::size_t>& IndexOf(Header& header, Column column) {
 
 void ReadHeader(const CsvRow& row, Header& header, std::vector<PlanProblem>& problems) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        const std::string name = Lower(row.cells[i]);
-        Column column = Column::None;
-        for (const auto& [known, which] : kColumns)
-            if (name == known) column = which;
+        const Column column = ColumnNamed(row.cells[i]);
         if (column != Column::None) {
             std::optional<std::size_t>& index = IndexOf(header, column);
             if (index) {
@@ -168,9 +377,17 @@ void ReadHeader(const CsvRow& row, Header& header, std::vector<PlanProblem>& pro
         header.columns.push_back(column);
         header.names.push_back(row.cells[i]);
     }
+    const std::string columns =
+        "colonnes lues : " + SeenColumns(row) + " ; colonnes connues : " + KnownColumns();
     if (!IndexOf(header, Column::Channel)) {
-        problems.push_back(
-            {row.line, "colonne « canal » absente de l'en-tête (colonnes : " + ColumnList() + ")"});
+        problems.push_back({row.line, "colonne « canal » absente de l'en-tête (" + columns + ")"});
+        return;
+    }
+    const bool anyData = std::any_of(header.columns.begin(), header.columns.end(), [](Column c) {
+        return c != Column::None && c != Column::Channel;
+    });
+    if (!anyData) {
+        problems.push_back({row.line, "aucune colonne de données reconnue (" + columns + ")"});
     }
 }
 
@@ -179,10 +396,26 @@ std::string FrequencyRule(const FrequencyLimits& limits) {
            limits.freqMaxText + ", sur la trame de 10 kHz ou de 12,5 kHz";
 }
 
-// One frequency cell into a side of a channel; a refusal is returned as its message.
+// A frequency as a French spreadsheet shows it: a decimal comma and at least two decimals,
+// without the zeros after them ("145,0125", "145,01", "146,50").
+std::string ShortFrequencyText(std::uint16_t freq, std::uint16_t fine) {
+    std::string text = PlanFrequencyText(freq, fine, ',');
+    const std::size_t comma = text.find(',');
+    while (comma != std::string::npos && text.size() > comma + 3 && text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
+// Below one step of the 12.5 kHz raster, in units of 100 Hz: a change this small is what a
+// column shown with two decimals and saved as shown makes of a frequency.
+constexpr long kRoundingSuspect = 125;
+
+// One frequency cell into a side of a channel; a refusal is returned as its message. A new
+// frequency less than one raster step from the one it replaces adds a warning.
 std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view column,
                                          std::uint16_t& freq, std::uint16_t& fine,
-                                         const FrequencyLimits& limits) {
+                                         const FrequencyLimits& limits,
+                                         std::optional<std::string>& warning) {
     if (SameAsExported(cell, PlanFrequencyText(freq, fine))) return std::nullopt;
     if (cell.empty()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -193,6 +426,14 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
     if (!typed) {
         return std::string(column) + " refusée : " + Quoted(cell) + " (" + FrequencyRule(limits) +
                ")";
+    }
+    if (freq != kNoFrequency) {
+        const long was = freq * 1000L + fine;
+        const long now = typed->freq * 1000L + typed->fine;
+        if (was != now && std::abs(was - now) < kRoundingSuspect) {
+            warning = ShortFrequencyText(freq, fine) + " -> " +
+                      ShortFrequencyText(typed->freq, typed->fine) + ", arrondi du tableur ?";
+        }
     }
     freq = typed->freq;
     fine = typed->fine;
@@ -255,17 +496,28 @@ std::string ExportChannelPlan(const WorkingTables& tables, char separator) {
     return text;
 }
 
-Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text) {
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
+    const std::string decoded = SpreadsheetTextToUtf8(bytes);
+    std::string_view text = decoded;
     CsvTable table;
-    table.separator = DetectSeparator(text);
-    const char separator = table.separator;
-
     std::size_t pos = 0;
     int line = 1;
+    std::size_t declared = 0;
+    if (const auto named = SeparatorLine(text, declared)) {
+        table.separator = *named;
+        pos = declared;
+        if (pos < text.size()) {
+            SkipLineEnd(text, pos);
+            ++line;
+        }
+    } else {
+        table.separator = DetectSeparator(text);
+    }
+    const char separator = table.separator;
+
     CsvRow row{line, {}};
     while (pos < text.size()) {
-        while (pos < text.size() && IsBlank(text[pos])) ++pos;
+        while (pos < text.size() && IsBlank(text[pos], separator)) ++pos;
         std::string cell;
         if (pos < text.size() && text[pos] == '"') {
             const int opened = line;
@@ -294,7 +546,7 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text) {
                 ++pos;
             }
             if (!closed) return Unexpected{PlanProblem{opened, "guillemet jamais refermé"}};
-            while (pos < text.size() && IsBlank(text[pos])) ++pos;
+            while (pos < text.size() && IsBlank(text[pos], separator)) ++pos;
             if (pos < text.size() && text[pos] != separator && !IsLineEnd(text[pos])) {
                 std::size_t end = pos;
                 while (end < text.size() && text[end] != separator && !IsLineEnd(text[end])) ++end;
@@ -305,7 +557,7 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text) {
         } else {
             const std::size_t start = pos;
             while (pos < text.size() && text[pos] != separator && !IsLineEnd(text[pos])) ++pos;
-            cell = Trim(text.substr(start, pos - start));
+            cell = Trim(text.substr(start, pos - start), separator);
         }
         row.cells.push_back(std::move(cell));
         if (pos < text.size() && text[pos] == separator) {
@@ -387,12 +639,22 @@ Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::stri
             return index ? &row.cells[*index] : nullptr;
         };
         std::vector<std::optional<std::string>> refusals;
+        std::optional<std::string> txWarning;
+        std::optional<std::string> rxWarning;
         if (const auto* tx = cell(Column::Tx))
             refusals.push_back(TakeFrequency(*tx, kPlanTxColumn, channel.txFreq, channel.txFine,
-                                             updated.freqLimits));
+                                             updated.freqLimits, txWarning));
         if (const auto* rx = cell(Column::Rx))
             refusals.push_back(TakeFrequency(*rx, kPlanRxColumn, channel.rxFreq, channel.rxFine,
-                                             updated.freqLimits));
+                                             updated.freqLimits, rxWarning));
+        // The same rounding on both sides is told once.
+        if (rxWarning == txWarning) rxWarning.reset();
+        for (const auto& warning : {txWarning, rxWarning}) {
+            if (warning) {
+                result.warnings.push_back(
+                    {row.line, "canal " + std::to_string(n) + " : " + *warning});
+            }
+        }
         if (const auto* txCtcss = cell(Column::TxCtcss))
             refusals.push_back(TakeCtcss(*txCtcss, kPlanTxCtcssColumn, channel.txCtcss));
         if (const auto* rxCtcss = cell(Column::RxCtcss))

@@ -60,25 +60,34 @@ struct CsvRow {
 };
 
 struct CsvTable {
-    char separator = ',';
+    char separator = ',';      // ',', ';', tab, or what a "sep=" line names
     std::vector<CsvRow> rows;  // every row, the header included, blank rows too
 };
 
-// Reads a CSV text as spreadsheets write it: an optional UTF-8 byte-order mark, ';' or ','
-// separators (';' when the first line that is not blank holds one outside quotes), quoted cells
-// with "" for a quote (they may hold separators and line ends), CR LF, LF or CR line ends.
-// Blanks around a cell are dropped, inside quotes kept. A quote left open, or a character
-// between a closing quote and the next separator, refuses the text.
-Expected<CsvTable, PlanProblem> ReadCsv(std::string_view text);
+// Reads a CSV text as spreadsheets write it. The bytes are UTF-8 (with or without a byte-order
+// mark), UTF-16 in either byte order after its byte-order mark, or else Windows-1252; the cells
+// come out as UTF-8. The separator is the one a first line "sep=X" names (that line is not a
+// row), or else the one of ';', tab and ',' that the first line that is not blank holds most
+// often outside quotes (',' when it holds none). Quoted cells have "" for a quote and may hold
+// separators and line ends; CR LF, LF or CR end lines. Blanks around a cell are dropped, inside
+// quotes kept. A quote left open, or a character between a closing quote and the next
+// separator, refuses the text.
+Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes);
 
 struct PlanImportResult {
     int rowsRead = 0;                         // channel rows taken
     int channelsChanged = 0;                  // channels whose record changed
     std::vector<PlanProblem> ignoredColumns;  // header cells that name no column, as notices
+    // Frequencies taken that lie less than one 12.5 kHz step from the ones they replace, as a
+    // column shown with two decimals and saved as shown gives them: taken, but worth a look.
+    std::vector<PlanProblem> warnings;
 };
 
-// Takes the rows of a CSV channel plan into the tables. Columns are found by their header names
-// (without regard to case or surrounding blanks), in any order; canal is required, an absent
+// Takes the rows of a CSV channel plan into the tables. Columns are found by their header names,
+// English or French ("Canal", "Fréquence émission", "Fréq. émission" or "Tx", "Fréquence
+// réception", "Fréq. réception" or "Rx", "CTCSS émission", "CTCSS réception"), without regard to
+// case, accents or blanks, in any order; canal and at least one other column are required (a
+// header without them is refused, naming the headings read and known), an absent
 // column leaves its field of every channel as it is, a header cell that names no column is
 // ignored (and listed). Rows may be given for only some channels; blank rows are skipped. When
 // any channel changed, channelCount and the channel-number display symbol follow as when the

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/config_json.h"
 #include "config/frequency.h"
 #include "config/report_labels.h"
 #include "config/working_tables.h"
@@ -18,6 +19,13 @@ namespace {
 using namespace platform::literals;
 
 using FrequencyPair = std::pair<std::uint16_t, std::uint16_t>;
+
+constexpr std::string_view kChannelsArea = "canaux";
+constexpr std::string_view kSelectiveCallingArea = "appels sélectifs"_cp;
+constexpr std::string_view kFunctionsArea = "fonctionnalités"_cp;
+constexpr std::string_view kDisplayArea = "affichage";
+constexpr std::string_view kCarriedArea = "mots non interprétés"_cp;
+constexpr std::string_view kCarriedLabel = "contenu non interprété"_cp;
 
 // The entries 1..N - 1 of a table indexed from 1.
 template <typename T, std::size_t N>
@@ -108,14 +116,17 @@ std::string SequenceName(const WorkingTables& tables, long n) {
     return std::string(Trim(tables.sequences[static_cast<std::size_t>(n)].name));
 }
 
-// Collects the lines of the differences.
+// Collects the differences, area by area.
 class Differences {
   public:
-    // A line when the field differs: "context / label : before -> after". When the two values
-    // read the same (a value no screen shows apart), their stored form follows each.
+    void Area(std::string_view area) { area_ = area; }
+    void Channel(int channel) { channel_ = channel; }
+
+    // A difference when the field differs: "context / label", both values shown. When the two
+    // values read the same (a value no screen shows apart), their stored form follows each.
     template <typename T, typename Format>
-    void Field(std::string_view context, std::string_view label, const T& a, const T& b,
-               Format format) {
+    void Field(std::size_t word, std::string_view context, std::string_view label, const T& a,
+               const T& b, Format format) {
         if (a == b) return;
         std::string shownA = format(a);
         std::string shownB = format(b);
@@ -123,42 +134,51 @@ class Differences {
             shownA += " (" + Raw(a) + ")";
             shownB += " (" + Raw(b) + ")";
         }
-        std::string line;
-        if (!context.empty()) {
-            line += context;
-            line += " / ";
-        }
-        line += label;
-        line += " : ";
-        line += shownA;
-        line += " -> ";
-        line += shownB;
-        lines_.push_back(std::move(line));
+        Add(word, context, label, std::move(shownA), std::move(shownB));
     }
 
-    void Line(std::string line) { lines_.push_back(std::move(line)); }
+    void Add(std::size_t word, std::string_view context, std::string_view label, std::string a,
+             std::string b, bool carried = false) {
+        Difference difference;
+        difference.area = area_;
+        difference.channel = channel_;
+        difference.context = context;
+        difference.label = label;
+        difference.before = std::move(a);
+        difference.after = std::move(b);
+        difference.word = word;
+        difference.carried = carried;
+        differences_.push_back(std::move(difference));
+    }
 
-    std::vector<std::string> Take() { return std::move(lines_); }
+    std::vector<Difference> Take() { return std::move(differences_); }
 
   private:
-    std::vector<std::string> lines_;
+    std::string area_;
+    int channel_ = 0;
+    std::vector<Difference> differences_;
 };
 
 void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b) {
-    d.Field("", labels::kChannelCount, long{a.channelCount}, long{b.channelCount}, Number);
-    d.Field("", labels::kPreferredChannel, long{a.preferredChannel}, long{b.preferredChannel},
-            Number);
+    d.Area(kChannelsArea);
+    d.Field(kChannelCountWord, "", labels::kChannelCount, long{a.channelCount},
+            long{b.channelCount}, Number);
+    d.Field(kModelWord, "", labels::kPreferredChannel, long{a.preferredChannel},
+            long{b.preferredChannel}, Number);
     for (std::size_t n = 1; n <= kChannelTotal; ++n) {
         const ChannelRecord& x = a.channels[n];
         const ChannelRecord& y = b.channels[n];
+        const std::size_t c = kChannelWords * (n - 1);
         const std::string channel = std::string(labels::kChannel) + std::to_string(n);
-        d.Field(channel, labels::kTxFrequency, FrequencyPair{x.txFreq, x.txFine},
+        d.Channel(static_cast<int>(n));
+        d.Field(c, channel, labels::kTxFrequency, FrequencyPair{x.txFreq, x.txFine},
                 FrequencyPair{y.txFreq, y.txFine}, ChannelFrequency);
-        d.Field(channel, labels::kRxFrequency, FrequencyPair{x.rxFreq, x.rxFine},
+        d.Field(c + 2, channel, labels::kRxFrequency, FrequencyPair{x.rxFreq, x.rxFine},
                 FrequencyPair{y.rxFreq, y.rxFine}, ChannelFrequency);
-        d.Field(channel, labels::kTxCtcss, long{x.txCtcss}, long{y.txCtcss}, Ctcss);
-        d.Field(channel, labels::kRxCtcss, long{x.rxCtcss}, long{y.rxCtcss}, Ctcss);
+        d.Field(c + 4, channel, labels::kTxCtcss, long{x.txCtcss}, long{y.txCtcss}, Ctcss);
+        d.Field(c + 4, channel, labels::kRxCtcss, long{x.rxCtcss}, long{y.rxCtcss}, Ctcss);
     }
+    d.Channel(0);
 }
 
 void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
@@ -166,31 +186,38 @@ void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         const ToneSequence& x = a.sequences[k];
         const ToneSequence& y = b.sequences[k];
         const std::string name = SequenceName(a, static_cast<long>(k));
-        if (k == kRelaySequence) d.Field(name, labels::kMonoTone, x.monoTone, y.monoTone, YesNo);
         const bool timed = k <= kIdentitySequence;
-        if (timed) {
-            d.Field(name, "standard", long{x.toneSystem}, long{y.toneSystem}, ToneSystem);
+        // Sequences 1..3 from their first word; the fleet codes in words 1035..1037.
+        const std::size_t base = timed ? kSequenceBase + 4 * (k - 1) : kFleetCode1Word;
+        if (k == kRelaySequence) {
+            d.Field(base + 1, name, labels::kMonoTone, x.monoTone, y.monoTone, YesNo);
         }
-        d.Field(name, "tons", FromOne(x.digits), FromOne(y.digits), Tones);
+        if (timed) {
+            d.Field(base + 1, name, "standard", long{x.toneSystem}, long{y.toneSystem}, ToneSystem);
+        }
+        d.Field(timed ? base + 1 : base + (k - kFleet1Sequence), name, "tons", FromOne(x.digits),
+                FromOne(y.digits), Tones);
         if (k <= kCallSequence) {
-            d.Field(name, "tons variables", FromOne(x.variable), FromOne(y.variable),
+            d.Field(base + 3, name, "tons variables", FromOne(x.variable), FromOne(y.variable),
                     VariableFlags);
         }
         if (timed) {
-            d.Field(name, labels::kFirstToneTime, long{x.firstToneTime}, long{y.firstToneTime},
-                    TimesTen);
-            d.Field(name, std::string("durées (en ms) "_cp) + std::string(labels::kOtherToneTime),
+            d.Field(base, name, labels::kFirstToneTime, long{x.firstToneTime},
+                    long{y.firstToneTime}, TimesTen);
+            d.Field(base + 1, name,
+                    std::string("durées (en ms) "_cp) + std::string(labels::kOtherToneTime),
                     long{x.otherToneTime}, long{y.otherToneTime}, TimesTen);
-            d.Field(name, labels::kGapTime, long{x.gapTime}, long{y.gapTime}, TimesTen);
+            d.Field(base, name, labels::kGapTime, long{x.gapTime}, long{y.gapTime}, TimesTen);
         }
     }
 }
 
 void SelectiveCalling(Differences& d, const WorkingTables& a, const WorkingTables& b) {
-    d.Field("", labels::kSelCallPresent, a.selCallPresent, b.selCallPresent, YesNo);
+    d.Area(kSelectiveCallingArea);
+    d.Field(kSequenceBase, "", labels::kSelCallPresent, a.selCallPresent, b.selCallPresent, YesNo);
     Sequences(d, a, b);
     const auto names = [&a](long n) { return SequenceName(a, n); };
-    d.Field("", labels::kCallTrain, FromOne(a.callTrain), FromOne(b.callTrain),
+    d.Field(kCallTrainWord, "", labels::kCallTrain, FromOne(a.callTrain), FromOne(b.callTrain),
             [&names](const std::vector<std::uint8_t>& train) {
                 std::string text;
                 for (const std::uint8_t n : train) {
@@ -200,88 +227,109 @@ void SelectiveCalling(Differences& d, const WorkingTables& a, const WorkingTable
                 }
                 return text.empty() ? std::string("vide") : text;
             });
-    d.Field("", labels::kEeaForCcir, a.eeaForCcir, b.eeaForCcir, YesNo);
-    d.Field("", labels::kRelayCheck, a.relayCheck, b.relayCheck, YesNo);
-    d.Field("", labels::kReturnCallSequence, long{a.returnCallSequence}, long{b.returnCallSequence},
-            names);
-    d.Field("", labels::kGroupTone, a.groupCall.tone, b.groupCall.tone, Tone);
-    d.Field("", labels::kGroupSend, a.groupCall.send, b.groupCall.send, YesNo);
-    d.Field("", labels::kGroupDecode, a.groupCall.decode, b.groupCall.decode, YesNo);
-    d.Field("", labels::kGeneralCall, a.generalCall, b.generalCall, YesNo);
-    d.Field("", labels::kStatusTone, a.statusCodes.tone, b.statusCodes.tone, Tone);
-    d.Field("", labels::kStatusSend, a.statusCodes.send, b.statusCodes.send, YesNo);
-    d.Field("", labels::kStatusDecode, a.statusCodes.decode, b.statusCodes.decode, YesNo);
-    d.Field("", labels::kFleetReturnCall, a.fleetReturnCall, b.fleetReturnCall, YesNo);
-    d.Field("", labels::kAudioOnSelCall, a.audioOnSelCall, b.audioOnSelCall, YesNo);
+    d.Field(kScanWord, "", labels::kEeaForCcir, a.eeaForCcir, b.eeaForCcir, YesNo);
+    d.Field(kSequenceBase + 3, "", labels::kRelayCheck, a.relayCheck, b.relayCheck, YesNo);
+    d.Field(kCallTrainWord, "", labels::kReturnCallSequence, long{a.returnCallSequence},
+            long{b.returnCallSequence}, names);
+    d.Field(kSelCallOptionsWord, "", labels::kGroupTone, a.groupCall.tone, b.groupCall.tone, Tone);
+    d.Field(kSelCallOptionsWord, "", labels::kGroupSend, a.groupCall.send, b.groupCall.send, YesNo);
+    d.Field(kSelCallOptionsWord, "", labels::kGroupDecode, a.groupCall.decode, b.groupCall.decode,
+            YesNo);
+    d.Field(kSelCallOptionsWord, "", labels::kGeneralCall, a.generalCall, b.generalCall, YesNo);
+    d.Field(kSelCallOptionsWord, "", labels::kStatusTone, a.statusCodes.tone, b.statusCodes.tone,
+            Tone);
+    d.Field(kSelCallOptionsWord, "", labels::kStatusSend, a.statusCodes.send, b.statusCodes.send,
+            YesNo);
+    d.Field(kSelCallOptionsWord, "", labels::kStatusDecode, a.statusCodes.decode,
+            b.statusCodes.decode, YesNo);
+    d.Field(kSelCallOptionsWord, "", labels::kFleetReturnCall, a.fleetReturnCall, b.fleetReturnCall,
+            YesNo);
+    d.Field(kPttWord, "", labels::kAudioOnSelCall, a.audioOnSelCall, b.audioOnSelCall, YesNo);
 }
 
 void Functions(Differences& d, const WorkingTables& a, const WorkingTables& b) {
+    d.Area(kFunctionsArea);
     const auto names = [&a](long n) { return SequenceName(a, n); };
     const PttSettings& p = a.ptt;
     const PttSettings& q = b.ptt;
-    d.Field("", labels::kStandbySequence, long{p.standbySequence}, long{q.standbySequence}, names);
-    d.Field("", labels::kComSequence, long{p.comSequence}, long{q.comSequence}, names);
-    d.Field("", labels::kCarrierOverride, p.carrierOverride, q.carrierOverride, YesNo);
-    d.Field("", labels::kOverrideAutomatic, p.overrideAutomatic, q.overrideAutomatic, YesNo);
-    d.Field("", labels::kTxOnBusy, p.txOnBusy, q.txOnBusy, YesNo);
-    d.Field("", labels::kRogerBeep, p.rogerBeep, q.rogerBeep, YesNo);
+    d.Field(kPttWord, "", labels::kStandbySequence, long{p.standbySequence},
+            long{q.standbySequence}, names);
+    d.Field(kPttWord, "", labels::kComSequence, long{p.comSequence}, long{q.comSequence}, names);
+    d.Field(kPttWord, "", labels::kCarrierOverride, p.carrierOverride, q.carrierOverride, YesNo);
+    d.Field(kPttWord, "", labels::kOverrideAutomatic, p.overrideAutomatic, q.overrideAutomatic,
+            YesNo);
+    d.Field(kPttWord, "", labels::kTxOnBusy, p.txOnBusy, q.txOnBusy, YesNo);
+    d.Field(kPttWord, "", labels::kRogerBeep, p.rogerBeep, q.rogerBeep, YesNo);
 
     const ComConditions& c = a.com;
     const ComConditions& e = b.com;
-    d.Field(labels::kComStart, labels::kOnCallReceived, c.onCallReceived, e.onCallReceived, YesNo);
-    d.Field(labels::kComStart, labels::kAfterRinging, c.afterRinging, e.afterRinging, YesNo);
-    d.Field(labels::kComStart, labels::kOnIndividualCall, c.onIndividualCall, e.onIndividualCall,
+    d.Field(kPttWord, labels::kComStart, labels::kOnCallReceived, c.onCallReceived,
+            e.onCallReceived, YesNo);
+    d.Field(kPttWord, labels::kComStart, labels::kAfterRinging, c.afterRinging, e.afterRinging,
             YesNo);
-    d.Field(labels::kComStart, labels::kOnReturnCallDecoded, c.onReturnCallDecoded,
+    d.Field(kPttWord, labels::kComStart, labels::kOnIndividualCall, c.onIndividualCall,
+            e.onIndividualCall, YesNo);
+    d.Field(kPttWord, labels::kComStart, labels::kOnReturnCallDecoded, c.onReturnCallDecoded,
             e.onReturnCallDecoded, YesNo);
-    d.Field(labels::kComStart, labels::kOnPtt, c.onPtt, e.onPtt, YesNo);
-    d.Field(labels::kComStart, labels::kOnBusyReceived, c.onBusyReceived, e.onBusyReceived, YesNo);
-    d.Field(labels::kComEnd, labels::kEndBusyWait, long{c.endBusyWait}, long{e.endBusyWait},
-            Number);
-    d.Field(labels::kComEnd, labels::kEndOnSequence, c.endOnSequence, e.endOnSequence, YesNo);
-    d.Field(labels::kComEnd, labels::kEndOnHpKey, c.endOnHpKey, e.endOnHpKey, YesNo);
+    d.Field(kPttWord, labels::kComStart, labels::kOnPtt, c.onPtt, e.onPtt, YesNo);
+    d.Field(kPttWord, labels::kComStart, labels::kOnBusyReceived, c.onBusyReceived,
+            e.onBusyReceived, YesNo);
+    d.Field(kComEndWord, labels::kComEnd, labels::kEndBusyWait, long{c.endBusyWait},
+            long{e.endBusyWait}, Number);
+    d.Field(kComEndWord, labels::kComEnd, labels::kEndOnSequence, c.endOnSequence, e.endOnSequence,
+            YesNo);
+    d.Field(kComEndWord, labels::kComEnd, labels::kEndOnHpKey, c.endOnHpKey, e.endOnHpKey, YesNo);
 
     const FunctionSettings& f = a.functions;
     const FunctionSettings& g = b.functions;
-    d.Field("", labels::kAntiBabble, long{f.antiBabble}, long{g.antiBabble}, Number);
-    d.Field("", labels::kRingIndividual, long{f.ringIndividual}, long{g.ringIndividual}, Number);
-    d.Field("", labels::kRingGroup, long{f.ringGroup}, long{g.ringGroup}, Number);
-    d.Field("", labels::kRingReturn, f.ringReturn, g.ringReturn, YesNo);
-    d.Field("", labels::kBeepInterval, long{f.beepInterval}, long{g.beepInterval}, Number);
-    d.Field("", labels::kVolume, long{f.volume}, long{g.volume}, Number);
-    d.Field("", labels::kHorn, f.horn, g.horn, YesNo);
-    d.Field("", labels::kSpeaker, f.speaker, g.speaker, YesNo);
-    d.Field("", labels::kOnOffKey, f.onOffKey, g.onOffKey, YesNo);
-    d.Field("", labels::kEconomy, f.economy, g.economy, YesNo);
-    d.Field("", labels::kSynthTxDelay, long{f.synthTxDelay}, long{g.synthTxDelay}, TimesTen);
-    d.Field("", labels::kSynthRxDelay, long{f.synthRxDelay}, long{g.synthRxDelay}, TimesTen);
+    d.Field(kComEndWord, "", labels::kAntiBabble, long{f.antiBabble}, long{g.antiBabble}, Number);
+    d.Field(kRingingWord, "", labels::kRingIndividual, long{f.ringIndividual},
+            long{g.ringIndividual}, Number);
+    d.Field(kRingingWord, "", labels::kRingGroup, long{f.ringGroup}, long{g.ringGroup}, Number);
+    d.Field(kRingingWord, "", labels::kRingReturn, f.ringReturn, g.ringReturn, YesNo);
+    d.Field(kRingingWord, "", labels::kBeepInterval, long{f.beepInterval}, long{g.beepInterval},
+            Number);
+    d.Field(kPowerOnWord, "", labels::kVolume, long{f.volume}, long{g.volume}, Number);
+    d.Field(kPowerOnWord, "", labels::kHorn, f.horn, g.horn, YesNo);
+    d.Field(kPowerOnWord, "", labels::kSpeaker, f.speaker, g.speaker, YesNo);
+    d.Field(kPowerOnWord, "", labels::kOnOffKey, f.onOffKey, g.onOffKey, YesNo);
+    d.Field(kScanWord, "", labels::kEconomy, f.economy, g.economy, YesNo);
+    d.Field(kPowerOnWord, "", labels::kSynthTxDelay, long{f.synthTxDelay}, long{g.synthTxDelay},
+            TimesTen);
+    d.Field(kPowerOnWord, "", labels::kSynthRxDelay, long{f.synthRxDelay}, long{g.synthRxDelay},
+            TimesTen);
 
     const ScanSettings& s = a.scan;
     const ScanSettings& t = b.scan;
-    d.Field("", labels::kScanning, f.scanning, g.scanning, YesNo);
-    d.Field("", labels::kStopTone, s.stopTone, t.stopTone, Tone);
+    d.Field(kScanWord, "", labels::kScanning, f.scanning, g.scanning, YesNo);
+    d.Field(kScanWord, "", labels::kStopTone, s.stopTone, t.stopTone, Tone);
     // The same stored wait is a time in 10 ms with a stop tone and in seconds without one.
     const bool toneA = s.stopTone != kNoTone;
     const bool toneB = t.stopTone != kNoTone;
     if (toneA && toneB) {
-        d.Field("", labels::kToneWait, long{s.toneWait}, long{t.toneWait}, TimesTen);
+        d.Field(kScanWord, "", labels::kToneWait, long{s.toneWait}, long{t.toneWait}, TimesTen);
     } else if (!toneA && !toneB) {
-        d.Field("", labels::kListenTime, long{s.toneWait}, long{t.toneWait}, Number);
+        d.Field(kScanWord, "", labels::kListenTime, long{s.toneWait}, long{t.toneWait}, Number);
     } else if (s.toneWait != t.toneWait) {
         const auto shown = [](bool tone, long wait) {
             return tone ? TimesTen(wait) + " ms" : Number(wait) + " s";
         };
-        d.Line(std::string(labels::kToneWait) + " / " + std::string(labels::kListenTime) + " : " +
-               shown(toneA, s.toneWait) + " -> " + shown(toneB, t.toneWait));
+        d.Add(kScanWord, "",
+              std::string(labels::kToneWait) + " / " + std::string(labels::kListenTime),
+              shown(toneA, s.toneWait), shown(toneB, t.toneWait));
     }
-    d.Field("", labels::kAtPowerOn, s.atPowerOn, t.atPowerOn, YesNo);
-    d.Field("", labels::kStopByPtt, s.stopByPtt, t.stopByPtt, YesNo);
-    d.Field("", labels::kStopByIncrement, s.stopByIncrement, t.stopByIncrement, YesNo);
-    d.Field("", labels::kResumeByIncrement, s.resumeByIncrement, t.resumeByIncrement, YesNo);
-    d.Field("", labels::kResumeOnBusyLoss, s.resumeOnBusyLoss, t.resumeOnBusyLoss, YesNo);
+    d.Field(kChannelCountWord, "", labels::kAtPowerOn, s.atPowerOn, t.atPowerOn, YesNo);
+    d.Field(kChannelCountWord, "", labels::kStopByPtt, s.stopByPtt, t.stopByPtt, YesNo);
+    d.Field(kChannelCountWord, "", labels::kStopByIncrement, s.stopByIncrement, t.stopByIncrement,
+            YesNo);
+    d.Field(kChannelCountWord, "", labels::kResumeByIncrement, s.resumeByIncrement,
+            t.resumeByIncrement, YesNo);
+    d.Field(kChannelCountWord, "", labels::kResumeOnBusyLoss, s.resumeOnBusyLoss,
+            t.resumeOnBusyLoss, YesNo);
 }
 
 void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
+    d.Area(kDisplayArea);
     const auto shown = [&a](const std::vector<std::uint8_t>& positions) {
         std::string text = "\"";
         for (const std::uint8_t symbol : positions) {
@@ -290,13 +338,15 @@ void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         }
         return text + "\"";
     };
-    d.Field("", labels::kDisplay, FromOne(a.displayPositions), FromOne(b.displayPositions), shown);
+    d.Field(kCallTrainWord, "", labels::kDisplay, FromOne(a.displayPositions),
+            FromOne(b.displayPositions), shown);
     for (std::size_t i = 1; i <= kDisplayPositions; ++i) {
-        d.Field("", std::string(labels::kCallButton) + " " + std::to_string(i), a.callButtons[i],
-                b.callButtons[i], YesNo);
+        d.Field(kSequenceBase + 7, "", std::string(labels::kCallButton) + " " + std::to_string(i),
+                a.callButtons[i], b.callButtons[i], YesNo);
     }
-    d.Field("", labels::kModel, a.model, b.model, Model);
-    d.Field("", std::string(labels::kModel) + " (seconde copie)", a.modelCopy, b.modelCopy, Model);
+    d.Field(kModelWord, "", labels::kModel, a.model, b.model, Model);
+    d.Field(kModelWord, "", std::string(labels::kModel) + " (seconde copie)", a.modelCopy,
+            b.modelCopy, Model);
 }
 
 // The image as a load and a programming send it: decoded, and encoded back over itself.
@@ -308,32 +358,23 @@ Image AsSent(const Image& image, WorkingTables& tables) {
     return sent;
 }
 
-void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingTables& tablesB) {
+void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingTables& tablesB,
+                  std::size_t words) {
     // B's settings over A's image: what differs from B itself is content the tables do not hold.
     Image mixed = a;
     EncodeImage(tablesB, mixed);
-    std::size_t w = 0;
-    while (w < kImageWords) {
-        if (mixed[w] == b[w]) {
-            ++w;
-            continue;
+    d.Area(kCarriedArea);
+    for (std::size_t w = 0; w < words && w < kImageWords; ++w) {
+        if (mixed[w] != b[w]) {
+            d.Add(w, "", kCarriedLabel, std::to_string(a[w]), std::to_string(b[w]), true);
         }
-        std::size_t last = w;
-        while (last + 1 < kImageWords && mixed[last + 1] != b[last + 1]) ++last;
-        if (last == w) {
-            d.Line("mot " + std::to_string(w) + std::string(", contenu non interprété : "_cp) +
-                   std::to_string(a[w]) + " -> " + std::to_string(b[w]));
-        } else {
-            d.Line("mots " + std::to_string(w) + std::string(" à "_cp) + std::to_string(last) +
-                   std::string(", contenu non interprété différent"_cp));
-        }
-        w = last + 1;
     }
 }
 
 }  // namespace
 
-std::vector<std::string> DiffConfigurations(const Image& before, const Image& after) {
+std::vector<Difference> CompareConfigurations(const Image& before, const Image& after,
+                                              std::size_t words) {
     WorkingTables a;
     WorkingTables b;
     const Image sentA = AsSent(before, a);
@@ -343,8 +384,61 @@ std::vector<std::string> DiffConfigurations(const Image& before, const Image& af
     SelectiveCalling(d, a, b);
     Functions(d, a, b);
     Display(d, a, b);
-    CarriedWords(d, sentA, sentB, b);
+    CarriedWords(d, sentA, sentB, b, words);
     return d.Take();
+}
+
+std::vector<std::string> DifferenceLines(const std::vector<Difference>& differences) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+        const Difference& difference = differences[i];
+        if (difference.carried) {
+            std::size_t last = i;
+            while (last + 1 < differences.size() && differences[last + 1].carried &&
+                   differences[last + 1].word == differences[last].word + 1)
+                ++last;
+            if (last == i) {
+                lines.push_back("mot " + std::to_string(difference.word) + ", " +
+                                std::string(kCarriedLabel) + " : " + difference.before + " -> " +
+                                difference.after);
+            } else {
+                lines.push_back("mots " + std::to_string(difference.word) + std::string(" à "_cp) +
+                                std::to_string(differences[last].word) + ", " +
+                                std::string(kCarriedLabel) + std::string(" différent"_cp));
+            }
+            i = last;
+            continue;
+        }
+        std::string line;
+        if (!difference.context.empty()) line += difference.context + " / ";
+        line += difference.label + " : " + difference.before + " -> " + difference.after;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> DiffConfigurations(const Image& before, const Image& after,
+                                            std::size_t words) {
+    return DifferenceLines(CompareConfigurations(before, after, words));
+}
+
+std::string DifferencesJson(const std::vector<Difference>& differences) {
+    if (differences.empty()) return "[]\n";
+    std::string json = "[";
+    for (std::size_t i = 0; i < differences.size(); ++i) {
+        const Difference& d = differences[i];
+        // A channel's own fields name the channel apart; any other context stays in the label.
+        std::string label = d.label;
+        if (d.channel == 0 && !d.context.empty()) label = d.context + " / " + label;
+        json += i == 0 ? "\n  " : ",\n  ";
+        json +=
+            "{\"area\": " + JsonString(d.area) +
+            ", \"channel\": " + (d.channel == 0 ? std::string("null") : std::to_string(d.channel)) +
+            ", \"label\": " + JsonString(label) + ", \"fileValue\": " + JsonString(d.before) +
+            ", \"otherValue\": " + JsonString(d.after) + ", \"word\": " + std::to_string(d.word) +
+            "}";
+    }
+    return json + "\n]\n";
 }
 
 }  // namespace tr8::config

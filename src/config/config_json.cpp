@@ -1,247 +1,926 @@
 #include "config/config_json.h"
 
-#include <cstddef>
-#include <string_view>
-#include <utility>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "config/channel_plan.h"
+#include "config/config_file.h"
+#include "config/frequency.h"
+#include "config/working_tables.h"
 #include "platform/cp437.h"
 
 namespace tr8::config {
 
-std::string JsonString(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            json += "\\u00";
-            json += kHex[byte >> 4];
-            json += kHex[byte & 0xF];
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 namespace {
 
-using Members = std::vector<std::pair<std::string_view, std::string>>;
+using Json = nlohmann::ordered_json;
 
-std::string Bool(bool value) {
-    return value ? "true" : "false";
-}
+// Deeper than any text this program writes (three levels); a bound keeps a hostile text from
+// taking the stack.
+constexpr int kMaxDepth = 16;
 
-std::string Number(long value) {
-    return std::to_string(value);
-}
+enum class Kind { Flag, Number, Tone };
 
-// A JSON string of a CP437 text.
-std::string String(std::string_view cp437) {
-    return JsonString(platform::Cp437ToUtf8(cp437));
-}
+// One setting held in one field of the working tables.
+struct Setting {
+    std::string_view section;  // the member of the top object that holds it, or "" for the top
+    std::string_view key;
+    std::size_t word;  // the image word that holds it
+    Kind kind;
+    int min = 0;  // for a number, in the text's units
+    int max = 0;
+    int scale = 1;  // text units per stored unit (10 for a time stored in 10 ms and read in ms)
+    bool* (*flag)(WorkingTables&) = nullptr;
+    std::uint8_t* (*number)(WorkingTables&) = nullptr;
+    char* (*tone)(WorkingTables&) = nullptr;
+};
 
-std::string Char(char c) {
-    return String(std::string_view(&c, 1));
-}
-
-// Elements 1..count of a table indexed from 1.
-template <typename Table, typename Format>
-std::string InlineArray(const Table& table, std::size_t count, Format format) {
-    std::string json = "[";
-    for (std::size_t i = 1; i <= count; ++i) {
-        if (i > 1) json += ", ";
-        json += format(table[i]);
+#define TR8_FLAG(section, key, word, field)                    \
+    Setting {                                                  \
+        section, key, word, Kind::Flag, 0, 0, 1,               \
+            [](WorkingTables& t) -> bool* { return &t.field; } \
     }
-    return json + "]";
-}
-
-std::string InlineObject(const Members& members) {
-    std::string json = "{";
-    for (const auto& [name, value] : members) {
-        if (json.size() > 1) json += ", ";
-        json += "\"";
-        json += name;
-        json += "\": ";
-        json += value;
+#define TR8_NUMBER(section, key, word, min, max, scale, field)         \
+    Setting {                                                          \
+        section, key, word, Kind::Number, min, max, scale, nullptr,    \
+            [](WorkingTables& t) -> std::uint8_t* { return &t.field; } \
     }
-    return json + "}";
-}
-
-std::string Indent(int depth) {
-    return std::string(static_cast<std::size_t>(depth) * 2, ' ');
-}
-
-// An object with one member a line, its members at `depth` + 1.
-std::string BlockObject(const Members& members, int depth) {
-    std::string json = "{";
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        json += i == 0 ? "\n" : ",\n";
-        json += Indent(depth + 1) + "\"";
-        json += members[i].first;
-        json += "\": ";
-        json += members[i].second;
+#define TR8_TONE(section, key, word, field)                        \
+    Setting {                                                      \
+        section, key, word, Kind::Tone, 0, 0, 1, nullptr, nullptr, \
+            [](WorkingTables& t) -> char* { return &t.field; }     \
     }
-    return json + "\n" + Indent(depth) + "}";
+
+// In the order the text lists them. The bounds are those of the editors' entries; fields that
+// no editor bounds (a stored byte) take the range their bits give.
+const std::array kSettings = {
+    TR8_NUMBER("", "preferredChannel", kModelWord, 1, 99, 1, preferredChannel),
+    TR8_FLAG("", "selCallPresent", kSequenceBase, selCallPresent),
+    TR8_NUMBER("", "returnCallSequence", kCallTrainWord, 0, 3, 1, returnCallSequence),
+    TR8_FLAG("", "relayCheck", kSequenceBase + 3, relayCheck),
+    TR8_FLAG("", "fleetReturnCall", kSelCallOptionsWord, fleetReturnCall),
+    TR8_FLAG("", "generalCall", kSelCallOptionsWord, generalCall),
+    TR8_FLAG("", "audioOnSelCall", kPttWord, audioOnSelCall),
+    TR8_FLAG("", "eeaForCcir", kScanWord, eeaForCcir),
+    TR8_TONE("groupCall", "tone", kSelCallOptionsWord, groupCall.tone),
+    TR8_FLAG("groupCall", "send", kSelCallOptionsWord, groupCall.send),
+    TR8_FLAG("groupCall", "decode", kSelCallOptionsWord, groupCall.decode),
+    TR8_TONE("statusCodes", "tone", kSelCallOptionsWord, statusCodes.tone),
+    TR8_FLAG("statusCodes", "send", kSelCallOptionsWord, statusCodes.send),
+    TR8_FLAG("statusCodes", "decode", kSelCallOptionsWord, statusCodes.decode),
+    TR8_NUMBER("ptt", "standbySequence", kPttWord, 0, 3, 1, ptt.standbySequence),
+    TR8_NUMBER("ptt", "comSequence", kPttWord, 0, 3, 1, ptt.comSequence),
+    TR8_FLAG("ptt", "carrierOverride", kPttWord, ptt.carrierOverride),
+    TR8_FLAG("ptt", "overrideAutomatic", kPttWord, ptt.overrideAutomatic),
+    TR8_FLAG("ptt", "txOnBusy", kPttWord, ptt.txOnBusy),
+    TR8_FLAG("ptt", "rogerBeep", kPttWord, ptt.rogerBeep),
+    TR8_FLAG("com", "onCallReceived", kPttWord, com.onCallReceived),
+    TR8_FLAG("com", "onIndividualCall", kPttWord, com.onIndividualCall),
+    TR8_FLAG("com", "afterRinging", kPttWord, com.afterRinging),
+    TR8_FLAG("com", "onReturnCallDecoded", kPttWord, com.onReturnCallDecoded),
+    TR8_FLAG("com", "onBusyReceived", kPttWord, com.onBusyReceived),
+    TR8_FLAG("com", "onPtt", kPttWord, com.onPtt),
+    TR8_FLAG("com", "endOnSequence", kComEndWord, com.endOnSequence),
+    TR8_NUMBER("com", "endBusyWaitS", kComEndWord, 0, 15, 1, com.endBusyWait),
+    TR8_FLAG("com", "endOnHpKey", kComEndWord, com.endOnHpKey),
+    TR8_FLAG("functions", "scanning", kScanWord, functions.scanning),
+    TR8_NUMBER("functions", "antiBabbleS", kComEndWord, 0, 99, 1, functions.antiBabble),
+    TR8_FLAG("functions", "economy", kScanWord, functions.economy),
+    TR8_NUMBER("functions", "synthTxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthTxDelay),
+    TR8_NUMBER("functions", "synthRxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthRxDelay),
+    TR8_FLAG("functions", "horn", kPowerOnWord, functions.horn),
+    TR8_NUMBER("functions", "volume", kPowerOnWord, 1, 7, 1, functions.volume),
+    TR8_FLAG("functions", "speaker", kPowerOnWord, functions.speaker),
+    TR8_FLAG("functions", "onOffKey", kPowerOnWord, functions.onOffKey),
+    TR8_NUMBER("functions", "ringIndividualS", kRingingWord, 0, 15, 1, functions.ringIndividual),
+    TR8_NUMBER("functions", "ringGroupS", kRingingWord, 0, 7, 1, functions.ringGroup),
+    TR8_FLAG("functions", "ringReturn", kRingingWord, functions.ringReturn),
+    TR8_NUMBER("functions", "beepIntervalS", kRingingWord, 0, 99, 1, functions.beepInterval),
+    TR8_TONE("scan", "stopTone", kScanWord, scan.stopTone),
+    // scan.toneWait: its unit follows the stop tone (see ReadScanWait).
+    TR8_FLAG("scan", "atPowerOn", kChannelCountWord, scan.atPowerOn),
+    TR8_FLAG("scan", "stopByIncrement", kChannelCountWord, scan.stopByIncrement),
+    TR8_FLAG("scan", "stopByPtt", kChannelCountWord, scan.stopByPtt),
+    TR8_FLAG("scan", "resumeByIncrement", kChannelCountWord, scan.resumeByIncrement),
+    TR8_FLAG("scan", "resumeOnBusyLoss", kChannelCountWord, scan.resumeOnBusyLoss),
+};
+
+#undef TR8_FLAG
+#undef TR8_NUMBER
+#undef TR8_TONE
+
+// The sections of the top object, in order, each holding the settings that name it.
+constexpr std::array<std::string_view, 6> kSections = {"groupCall", "statusCodes", "ptt",
+                                                       "com",       "functions",   "scan"};
+
+constexpr std::array<std::string_view, 4> kToneSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
+constexpr std::string_view kSymbols = " CAR";  // display symbols 1..4
+constexpr std::string_view kToneDigits = "0123456789ABCDEF";
+
+std::string ModelText(bool mobile) {
+    return mobile ? "TR_8" : "TRX8";
 }
 
-// An array with one element a line.
-std::string BlockArray(const std::vector<std::string>& elements, int depth) {
-    std::string json = "[";
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        json += i == 0 ? "\n" : ",\n";
-        json += Indent(depth + 1) + elements[i];
+std::size_t ChannelWord(std::size_t n) {
+    return kChannelWords * (n - 1);
+}
+
+std::size_t SequenceWord(std::size_t k) {
+    return k <= kIdentitySequence ? kSequenceBase + 4 * (k - 1)
+                                  : kFleetCode1Word + (k - kFleet1Sequence);
+}
+
+// ---- Writing ----------------------------------------------------------------------------
+
+Json ToneValue(char tone) {
+    return tone == kNoTone ? Json(nullptr) : Json(std::string(1, tone));
+}
+
+Json FrequencyValue(std::uint16_t freq, std::uint16_t fine) {
+    return freq == kNoFrequency ? Json(nullptr) : Json(PlanFrequencyText(freq, fine));
+}
+
+Json CtcssValue(std::uint8_t ctcss) {
+    return ctcss == kNoCtcss ? Json(nullptr) : Json(ctcss);
+}
+
+Json SettingValue(const Setting& setting, WorkingTables& t) {
+    switch (setting.kind) {
+        case Kind::Flag:
+            return *setting.flag(t);
+        case Kind::Number:
+            return *setting.number(t) * setting.scale;
+        case Kind::Tone:
+            return ToneValue(*setting.tone(t));
     }
-    return json + "\n" + Indent(depth) + "]";
+    return nullptr;
 }
 
-std::string Channel(const ChannelRecord& channel) {
-    return InlineObject({
-        {"present", Bool(channel.present)},
-        {"txFreq", Number(channel.txFreq)},
-        {"txFine", Number(channel.txFine)},
-        {"rxFreq", Number(channel.rxFreq)},
-        {"rxFine", Number(channel.rxFine)},
-        {"txCtcss", Number(channel.txCtcss)},
-        {"rxCtcss", Number(channel.rxCtcss)},
-    });
+// The settings of the tables as the text gives them, words not included.
+Json SettingsJson(WorkingTables t) {
+    Json json = Json::object();
+    json["format"] = kJsonFormat;
+    json["version"] = kJsonVersion;
+    json["model"] = ModelText(t.model);
+    json["modelCopy"] = ModelText(t.modelCopy);
+    Json channels = Json::array();
+    for (std::size_t n = 1; n <= kChannelTotal; ++n) {
+        const ChannelRecord& c = t.channels[n];
+        Json channel = Json::object();
+        channel["number"] = n;
+        channel["tx"] = FrequencyValue(c.txFreq, c.txFine);
+        channel["rx"] = FrequencyValue(c.rxFreq, c.rxFine);
+        channel["txCtcss"] = CtcssValue(c.txCtcss);
+        channel["rxCtcss"] = CtcssValue(c.rxCtcss);
+        channels.push_back(std::move(channel));
+    }
+    json["channels"] = std::move(channels);
+    json["channelCount"] = t.channelCount;
+    Json sequences = Json::array();
+    for (std::size_t k = 1; k <= kSequenceTotal; ++k) {
+        const ToneSequence& s = t.sequences[k];
+        Json sequence = Json::object();
+        sequence["number"] = k;
+        sequence["tones"] = std::string(s.digits.begin() + 1, s.digits.end());
+        if (k == kRelaySequence) sequence["monoTone"] = s.monoTone;
+        if (k <= kIdentitySequence) {
+            sequence["toneSystem"] = kToneSystems[s.toneSystem & 3];
+            sequence["firstToneTimeMs"] = s.firstToneTime * 10;
+            sequence["otherToneTimeMs"] = s.otherToneTime * 10;
+            sequence["gapTimeMs"] = s.gapTime * 10;
+        }
+        if (k <= kCallSequence) {
+            std::string variable;
+            for (std::size_t i = 1; i <= kToneTotal; ++i) variable += s.variable[i] ? 'V' : 'F';
+            sequence["variable"] = variable;
+        }
+        sequences.push_back(std::move(sequence));
+    }
+    json["sequences"] = std::move(sequences);
+    json["callTrain"] = Json::array({t.callTrain[1], t.callTrain[2], t.callTrain[3]});
+    for (const Setting& setting : kSettings)
+        if (setting.section.empty()) json[std::string(setting.key)] = SettingValue(setting, t);
+    for (const std::string_view section : kSections) {
+        Json members = Json::object();
+        for (const Setting& setting : kSettings) {
+            if (setting.section != section) continue;
+            members[std::string(setting.key)] = SettingValue(setting, t);
+            if (setting.key == "stopTone") members["toneWait"] = 0;  // its place; set below
+        }
+        json[std::string(section)] = std::move(members);
+    }
+    json["scan"]["toneWait"] = t.scan.toneWait * (t.scan.stopTone == kNoTone ? 1 : 10);
+    std::string display;
+    for (std::size_t p = 1; p <= kDisplayPositions; ++p) {
+        const std::uint8_t symbol = t.displayPositions[p];
+        display += symbol >= 1 && symbol <= 4 ? kSymbols[symbol - 1] : ' ';
+    }
+    json["display"] = display;
+    json["callButtons"] =
+        Json::array({t.callButtons[1], t.callButtons[2], t.callButtons[3], t.callButtons[4]});
+    return json;
 }
 
-std::string Sequence(const ToneSequence& sequence) {
-    return InlineObject({
-        {"monoTone", Bool(sequence.monoTone)},
-        {"kind", Number(sequence.kind)},
-        {"name", String(sequence.name)},
-        {"digits", InlineArray(sequence.digits, kToneTotal, Char)},
-        {"toneSystem", Number(sequence.toneSystem)},
-        {"firstToneTime", Number(sequence.firstToneTime)},
-        {"otherToneTime", Number(sequence.otherToneTime)},
-        {"digitCount", Number(sequence.digitCount)},
-        {"gapTime", Number(sequence.gapTime)},
-        {"variable", InlineArray(sequence.variable, kToneTotal, Bool)},
-    });
+std::string Inline(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string Feature(const ToneFeature& feature, int depth) {
-    return BlockObject(
-        {
-            {"present", Bool(feature.present)},
-            {"send", Bool(feature.send)},
-            {"decode", Bool(feature.decode)},
-            {"tone", Char(feature.tone)},
-        },
-        depth);
+std::string InlineObject(const Json& object) {
+    std::string text = "{";
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it != object.begin()) text += ", ";
+        text += Inline(it.key()) + ": " + Inline(it.value());
+    }
+    return text + "}";
 }
 
-std::string Symbol(const DisplaySymbol& symbol) {
-    return InlineObject({
-        {"character", Char(symbol.character)},
-        {"width", Number(symbol.width)},
-        {"mandatory", Bool(symbol.mandatory)},
-        {"placed", Bool(symbol.placed)},
-    });
+// The layout: the top object one member a line; an array of objects one element a line; an
+// object one member a line; the words eight to a line.
+std::string Layout(const Json& json) {
+    std::string text = "{";
+    bool first = true;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += Inline(it.key()) + ": ";
+        const Json& value = it.value();
+        if (value.is_array() && !value.empty() && value.front().is_object()) {
+            text += "[";
+            for (std::size_t i = 0; i < value.size(); ++i)
+                text += (i == 0 ? "\n    " : ",\n    ") + InlineObject(value[i]);
+            text += "\n  ]";
+        } else if (value.is_object() && !value.empty()) {
+            const bool words = it.key() == "words";
+            text += "{";
+            std::size_t i = 0;
+            for (auto member = value.begin(); member != value.end(); ++member, ++i) {
+                if (i > 0) text += ",";
+                text += !words || i % 8 == 0 ? "\n    " : " ";
+                text += Inline(member.key()) + ": " + Inline(member.value());
+            }
+            text += "\n  }";
+        } else {
+            text += Inline(value);
+        }
+    }
+    return text + "\n}\n";
+}
+
+// ---- Reading ----------------------------------------------------------------------------
+
+std::string Key(const std::string& path, std::string_view key) {
+    return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string Index(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
+
+struct Refusal {
+    JsonProblem problem;
+    std::optional<std::size_t> word;  // the word whose contents would have let the value pass
+};
+
+// Reads the settings of a parsed text into tables decoded from the words underneath. In
+// `collect` mode a refused value is noted and the reading goes on; otherwise the first one ends
+// it.
+class SettingsReader {
+  public:
+    SettingsReader(const WorkingTables& underneath, bool collect)
+        : was_(underneath), tables_(underneath), collect_(collect) {}
+
+    bool Read(const Json& json);
+    WorkingTables& Tables() { return tables_; }
+    const std::vector<Refusal>& Refusals() const { return refusals_; }
+
+  private:
+    // Notes a refusal; true when the reading is to stop.
+    bool Refuse(const std::string& path, std::string message,
+                std::optional<std::size_t> word = std::nullopt) {
+        refusals_.push_back({{path, std::move(message)}, word});
+        return !collect_;
+    }
+    bool Stopped() const { return !collect_ && !refusals_.empty(); }
+
+    bool Object(const Json& json, const std::string& path,
+                std::initializer_list<std::string_view> known);
+    // The "number" of a record 1..seen.size() - 1 given once; `twice` names it with "%N".
+    template <std::size_t N>
+    std::optional<std::size_t> RecordNumber(const Json& value, const std::string& path,
+                                            std::array<bool, N>& seen, std::string_view wanted,
+                                            std::string_view twice) {
+        const std::string at = Key(path, "number");
+        if (!value.contains("number") || !value["number"].is_number_integer() ||
+            value["number"].get<std::int64_t>() < 1 ||
+            value["number"].get<std::int64_t>() >= static_cast<std::int64_t>(N)) {
+            Refuse(at, std::string(wanted));
+            return std::nullopt;
+        }
+        const auto n = static_cast<std::size_t>(value["number"].get<std::int64_t>());
+        if (seen[n]) {
+            std::string message(twice);
+            message.replace(message.find("%N"), 2, std::to_string(n));
+            Refuse(at, message);
+            return std::nullopt;
+        }
+        seen[n] = true;
+        return n;
+    }
+    bool Flag(const Json& value, const std::string& path, bool& field);
+    bool Number(const Json& value, const std::string& path, int min, int max, int scale,
+                std::size_t word, std::uint8_t was, std::uint8_t& field);
+    bool Tone(const Json& value, const std::string& path, bool allowNone, std::size_t word,
+              char was, char& field);
+    void Channels(const Json& value);
+    void Channel(const Json& value, const std::string& path, std::array<bool, 100>& seen);
+    void Frequency(const Json& value, const std::string& path, std::size_t word, int n,
+                   std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
+                   std::uint16_t& fine);
+    void Ctcss(const Json& value, const std::string& path, std::size_t word, std::uint8_t was,
+               std::uint8_t& field);
+    void Sequences(const Json& value);
+    void Sequence(const Json& value, const std::string& path, std::array<bool, 6>& seen);
+    void Display(const Json& json);
+    void ChannelCount(const Json& json);
+    void Model(const Json& value, const std::string& path, bool& field);
+
+    const WorkingTables was_;
+    WorkingTables tables_;
+    bool collect_;
+    std::vector<Refusal> refusals_;
+};
+
+bool SettingsReader::Object(const Json& json, const std::string& path,
+                            std::initializer_list<std::string_view> known) {
+    if (!json.is_object()) return !Refuse(path, "objet attendu");
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
+            if (Refuse(Key(path, it.key()), "membre inconnu")) return false;
+        }
+    }
+    return true;
+}
+
+bool SettingsReader::Flag(const Json& value, const std::string& path, bool& field) {
+    if (!value.is_boolean()) return !Refuse(path, "true ou false attendu");
+    field = value.get<bool>();
+    return true;
+}
+
+bool SettingsReader::Number(const Json& value, const std::string& path, int min, int max, int scale,
+                            std::size_t word, std::uint8_t was, std::uint8_t& field) {
+    if (!value.is_number_integer()) return !Refuse(path, "nombre entier attendu");
+    const auto number = value.get<std::int64_t>();
+    if (number == std::int64_t{was} * scale) {
+        field = was;
+        return true;
+    }
+    const std::string range = "de " + std::to_string(min) + " à " + std::to_string(max) +
+                              (scale > 1 ? ", par pas de " + std::to_string(scale) : std::string());
+    if (number < min || number > max || number % scale != 0)
+        return !Refuse(path, "valeur hors limites (" + range + ")", word);
+    field = static_cast<std::uint8_t>(number / scale);
+    return true;
+}
+
+bool SettingsReader::Tone(const Json& value, const std::string& path, bool allowNone,
+                          std::size_t word, char was, char& field) {
+    if (value.is_null() && allowNone) {
+        field = kNoTone;
+        return true;
+    }
+    const std::string rule =
+        allowNone ? "un ton de « 0 » à « E », ou null pour aucun" : "un ton de « 0 » à « F »";
+    if (!value.is_string() || value.get_ref<const std::string&>().size() != 1)
+        return !Refuse(path, "ton refusé : " + rule);
+    const char tone = value.get_ref<const std::string&>()[0];
+    if (tone == was) {
+        field = was;
+        return true;
+    }
+    const std::string_view digits = allowNone ? kToneDigits.substr(0, 15) : kToneDigits;
+    if (digits.find(tone) == std::string_view::npos)
+        return !Refuse(path, "ton refusé : " + rule, word);
+    field = tone;
+    return true;
+}
+
+void SettingsReader::Frequency(const Json& value, const std::string& path, std::size_t word, int n,
+                               std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
+                               std::uint16_t& fine) {
+    const std::string channel = " (canal " + std::to_string(n) + ")";
+    if (value.is_null()) {
+        // As the channel editor deletes: the frequency is no longer set, its rest stays.
+        freq = kNoFrequency;
+        return;
+    }
+    if (!value.is_string()) {
+        Refuse(path,
+               "fréquence attendue en MHz entre guillemets, par exemple \"145.0125\"" + channel);
+        return;
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) {
+        freq = wasFreq;
+        fine = wasFine;
+        return;
+    }
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(text.begin(), text.end(), '.') > 1) {
+        Refuse(path, "fréquence illisible, il faut des MHz comme \"145.0125\"" + channel, word);
+        return;
+    }
+    const FrequencyLimits& limits = tables_.freqLimits;
+    const auto typed = ParseFrequency(text, limits);
+    if (typed) {
+        freq = typed->freq;
+        fine = typed->fine;
+        return;
+    }
+    // Out of band or off the raster: the whole MHz tell which.
+    const std::string whole = text.substr(0, text.find('.'));
+    const bool inBand = !whole.empty() && whole.size() <= 4 &&
+                        std::stoi(whole) >= limits.freqMinMHz &&
+                        std::stoi(whole) < limits.freqMaxMHz;
+    if (!inBand) {
+        Refuse(path,
+               "fréquence hors bande (de " + limits.freqMinText + " à moins de " +
+                   limits.freqMaxText + " MHz)" + channel,
+               word);
+    } else {
+        Refuse(path, "fréquence hors de la trame de 10 kHz ou de 12,5 kHz" + channel, word);
+    }
+}
+
+void SettingsReader::Ctcss(const Json& value, const std::string& path, std::size_t word,
+                           std::uint8_t was, std::uint8_t& field) {
+    if (value.is_null()) {
+        field = kNoCtcss;
+        return;
+    }
+    if (!value.is_number_integer()) {
+        Refuse(path, "numéro de CTCSS attendu (de 0 à 37, ou null pour aucun)");
+        return;
+    }
+    const auto number = value.get<std::int64_t>();
+    if (number == was) return;
+    if (number < 0 || number > kMaxCtcssNumber) {
+        Refuse(path, "numéro de CTCSS hors limites (de 0 à 37, ou null pour aucun)", word);
+        return;
+    }
+    field = static_cast<std::uint8_t>(number);
+}
+
+void SettingsReader::Channel(const Json& value, const std::string& path,
+                             std::array<bool, 100>& seen) {
+    if (!Object(value, path, {"number", "tx", "rx", "txCtcss", "rxCtcss"})) return;
+    const auto number = RecordNumber(value, path, seen, "numéro de canal attendu (de 1 à 99)",
+                                     "le canal %N est déjà donné");
+    if (!number) return;
+    const std::size_t n = *number;
+    const ChannelRecord& was = was_.channels[n];
+    ChannelRecord& channel = tables_.channels[n];
+    const std::size_t c = ChannelWord(n);
+    if (value.contains("tx"))
+        Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), was.txFreq, was.txFine,
+                  channel.txFreq, channel.txFine);
+    if (Stopped()) return;
+    if (value.contains("rx"))
+        Frequency(value["rx"], Key(path, "rx"), c + 2, static_cast<int>(n), was.rxFreq, was.rxFine,
+                  channel.rxFreq, channel.rxFine);
+    if (Stopped()) return;
+    if (value.contains("txCtcss"))
+        Ctcss(value["txCtcss"], Key(path, "txCtcss"), c + 4, was.txCtcss, channel.txCtcss);
+    if (Stopped()) return;
+    if (value.contains("rxCtcss"))
+        Ctcss(value["rxCtcss"], Key(path, "rxCtcss"), c + 4, was.rxCtcss, channel.rxCtcss);
+    channel.present = ChannelPresent(channel);
+}
+
+void SettingsReader::Channels(const Json& value) {
+    if (!value.is_array()) {
+        Refuse("channels", "tableau de canaux attendu");
+        return;
+    }
+    std::array<bool, 100> seen{};
+    for (std::size_t i = 0; i < value.size() && !Stopped(); ++i)
+        Channel(value[i], Index("channels", i), seen);
+}
+
+void SettingsReader::Sequence(const Json& value, const std::string& path,
+                              std::array<bool, 6>& seen) {
+    if (!Object(value, path,
+                {"number", "tones", "monoTone", "toneSystem", "firstToneTimeMs", "otherToneTimeMs",
+                 "gapTimeMs", "variable"}))
+        return;
+    const auto number = RecordNumber(value, path, seen, "numéro de séquence attendu (de 1 à 5)",
+                                     "la séquence %N est déjà donnée");
+    if (!number) return;
+    const std::size_t k = *number;
+    const ToneSequence& was = was_.sequences[k];
+    ToneSequence& sequence = tables_.sequences[k];
+    const std::size_t word = SequenceWord(k);
+    const bool timed = k <= kIdentitySequence;
+    for (auto it = value.begin(); it != value.end() && !Stopped(); ++it) {
+        const std::string& key = it.key();
+        const Json& member = it.value();
+        const std::string at = Key(path, key);
+        const bool allowed = key == "number" || key == "tones" ||
+                             (key == "monoTone" && k == kRelaySequence) ||
+                             (key == "variable" && k <= kCallSequence) ||
+                             (timed && key != "monoTone" && key != "variable");
+        if (!allowed) {
+            Refuse(at, "membre inconnu pour la séquence " + std::to_string(k));
+        } else if (key == "tones") {
+            const bool text = member.is_string() && member.get_ref<const std::string&>().size() ==
+                                                        static_cast<std::size_t>(kToneTotal);
+            const std::string tones = text ? member.get<std::string>() : std::string();
+            if (!text) {
+                Refuse(at, "six tons attendus, de « 0 » à « F » (« F » : pas de ton)");
+                continue;
+            }
+            if (tones == std::string(was.digits.begin() + 1, was.digits.end())) {
+                std::copy(tones.begin(), tones.end(), sequence.digits.begin() + 1);
+                continue;
+            }
+            // Tones fill the sequence from its first place, "F" after the last.
+            const bool digits = tones.find_first_not_of(kToneDigits) == std::string::npos;
+            const std::size_t end = tones.find(kNoTone);
+            const bool packed = end == std::string::npos ||
+                                tones.find_first_not_of(kNoTone, end) == std::string::npos;
+            if (!digits || !packed) {
+                Refuse(at, "tons refusés : de « 0 » à « E », puis « F » jusqu'au bout", word);
+                continue;
+            }
+            std::copy(tones.begin(), tones.end(), sequence.digits.begin() + 1);
+        } else if (key == "monoTone") {
+            Flag(member, at, sequence.monoTone);
+        } else if (key == "toneSystem") {
+            const auto system =
+                member.is_string()
+                    ? std::find(kToneSystems.begin(), kToneSystems.end(), member.get<std::string>())
+                    : kToneSystems.end();
+            if (system == kToneSystems.end()) {
+                Refuse(at, "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3");
+                continue;
+            }
+            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
+        } else if (key == "firstToneTimeMs") {
+            Number(member, at, 0, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+        } else if (key == "otherToneTimeMs") {
+            Number(member, at, 0, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+        } else if (key == "gapTimeMs") {
+            Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
+        } else if (key == "variable") {
+            const bool text =
+                member.is_string() &&
+                member.get_ref<const std::string&>().size() ==
+                    static_cast<std::size_t>(kToneTotal) &&
+                member.get_ref<const std::string&>().find_first_not_of("VF") == std::string::npos;
+            if (!text) {
+                Refuse(at, "six lettres attendues, « V » (variable) ou « F » (fixe)");
+                continue;
+            }
+            const std::string& flags = member.get_ref<const std::string&>();
+            for (std::size_t i = 0; i < flags.size(); ++i)
+                sequence.variable[i + 1] = flags[i] == 'V';
+        }
+    }
+    if (Stopped()) return;
+    // A single-tone relay has its one tone among "1".."4" and no other.
+    if (k == kRelaySequence && sequence.monoTone && !(sequence == was)) {
+        const std::string tones(sequence.digits.begin() + 1, sequence.digits.end());
+        if (tones.size() < 2 || tones[0] < '1' || tones[0] > '4' ||
+            tones.substr(1) != std::string(kToneTotal - 1, kNoTone)) {
+            Refuse(Key(path, "tones"), "un relais mono ton a un seul ton, de « 1 » à « 4 »", word);
+        }
+    }
+    sequence.digitCount =
+        static_cast<std::uint8_t>(std::count_if(sequence.digits.begin() + 1, sequence.digits.end(),
+                                                [](char digit) { return digit != kNoTone; }));
+}
+
+void SettingsReader::Sequences(const Json& value) {
+    if (!value.is_array()) {
+        Refuse("sequences", "tableau de séquences attendu");
+        return;
+    }
+    std::array<bool, 6> seen{};
+    for (std::size_t i = 0; i < value.size() && !Stopped(); ++i)
+        Sequence(value[i], Index("sequences", i), seen);
+}
+
+void SettingsReader::Display(const Json& json) {
+    if (json.contains("display")) {
+        const Json& value = json["display"];
+        const bool text =
+            value.is_string() && value.get_ref<const std::string&>().size() == kDisplayPositions &&
+            value.get_ref<const std::string&>().find_first_not_of(kSymbols) == std::string::npos;
+        if (!text) {
+            Refuse("display", "quatre caractères attendus parmi « » , « C », « A » et « R »");
+            return;
+        }
+        const std::string& symbols = value.get_ref<const std::string&>();
+        for (std::size_t p = 1; p <= kDisplayPositions; ++p)
+            tables_.displayPositions[p] =
+                static_cast<std::uint8_t>(kSymbols.find(symbols[p - 1]) + 1);
+    }
+    if (json.contains("callButtons")) {
+        const Json& value = json["callButtons"];
+        if (!value.is_array() || value.size() != kDisplayPositions) {
+            Refuse("callButtons", "quatre valeurs true ou false attendues");
+            return;
+        }
+        for (std::size_t i = 0; i < kDisplayPositions && !Stopped(); ++i)
+            Flag(value[i], Index("callButtons", i), tables_.callButtons[i + 1]);
+    }
+}
+
+void SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
+    if (!value.is_string() || (value.get<std::string>() != ModelText(true) &&
+                               value.get<std::string>() != ModelText(false))) {
+        Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
+        return;
+    }
+    field = value.get<std::string>() == ModelText(true);
+}
+
+void SettingsReader::ChannelCount(const Json& json) {
+    // As the channel menu leaves it when it closes: the highest present channel. With none
+    // present, the stored count stays (the text's, or what is underneath).
+    int highest = 0;
+    for (int n = 1; n <= kChannelTotal; ++n)
+        if (tables_.channels[static_cast<std::size_t>(n)].present) highest = n;
+    if (highest > 0) {
+        if (json.contains("channelCount") &&
+            !(json["channelCount"].is_number_integer() &&
+              json["channelCount"].get<std::int64_t>() == highest)) {
+            Refuse("channelCount", "le plus haut canal présent est le " + std::to_string(highest) +
+                                       " : channelCount vaut " + std::to_string(highest));
+            return;
+        }
+        tables_.channelCount = static_cast<std::uint8_t>(highest);
+    } else if (json.contains("channelCount")) {
+        Number(json["channelCount"], "channelCount", 0, 0, 1, kChannelCountWord, was_.channelCount,
+               tables_.channelCount);
+    }
+    UpdateChannelSymbol(tables_);
+}
+
+bool SettingsReader::Read(const Json& json) {
+    std::vector<std::string_view> known = {"format",   "version",      "model",     "modelCopy",
+                                           "channels", "channelCount", "sequences", "callTrain",
+                                           "display",  "callButtons",  "words"};
+    for (const Setting& setting : kSettings)
+        if (setting.section.empty()) known.push_back(setting.key);
+    for (const std::string_view section : kSections) known.push_back(section);
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) == known.end() &&
+            Refuse(it.key(), "membre inconnu"))
+            return false;
+    }
+    if (json.contains("model")) Model(json["model"], "model", tables_.model);
+    if (!Stopped() && json.contains("modelCopy"))
+        Model(json["modelCopy"], "modelCopy", tables_.modelCopy);
+    if (!Stopped() && json.contains("channels")) Channels(json["channels"]);
+    if (!Stopped()) ChannelCount(json);
+    if (!Stopped() && json.contains("sequences")) Sequences(json["sequences"]);
+    if (!Stopped() && json.contains("callTrain")) {
+        const Json& train = json["callTrain"];
+        if (!train.is_array() || train.size() != 3) {
+            Refuse("callTrain", "trois numéros de séquence attendus (de 0 à 3, 0 : fin)");
+        } else {
+            for (std::size_t i = 0; i < 3 && !Stopped(); ++i)
+                Number(train[i], Index("callTrain", i), 0, 3, 1, kCallTrainWord,
+                       was_.callTrain[i + 1], tables_.callTrain[i + 1]);
+        }
+    }
+    for (const std::string_view section : kSections) {
+        if (Stopped()) break;
+        if (!json.contains(section)) continue;
+        const Json& members = json[std::string(section)];
+        std::vector<std::string_view> keys;
+        for (const Setting& setting : kSettings)
+            if (setting.section == section) keys.push_back(setting.key);
+        if (section == "scan") keys.push_back("toneWait");
+        if (!members.is_object()) {
+            Refuse(std::string(section), "objet attendu");
+            break;
+        }
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end() &&
+                Refuse(Key(std::string(section), it.key()), "membre inconnu"))
+                return false;
+        }
+    }
+    for (const Setting& setting : kSettings) {
+        if (Stopped()) break;
+        const Json* holder = &json;
+        if (!setting.section.empty()) {
+            if (!json.contains(setting.section) || !json[std::string(setting.section)].is_object())
+                continue;
+            holder = &json[std::string(setting.section)];
+        }
+        if (!holder->contains(setting.key)) continue;
+        const Json& value = (*holder)[std::string(setting.key)];
+        const std::string path = setting.section.empty()
+                                     ? std::string(setting.key)
+                                     : Key(std::string(setting.section), setting.key);
+        WorkingTables& was = const_cast<WorkingTables&>(was_);
+        switch (setting.kind) {
+            case Kind::Flag:
+                Flag(value, path, *setting.flag(tables_));
+                break;
+            case Kind::Number:
+                Number(value, path, setting.min, setting.max, setting.scale, setting.word,
+                       *setting.number(was), *setting.number(tables_));
+                break;
+            case Kind::Tone:
+                Tone(value, path, true, setting.word, *setting.tone(was), *setting.tone(tables_));
+                break;
+        }
+    }
+    // The wait of the scan is in ms with a stop tone (1..15 times 10 ms) and in seconds without.
+    if (!Stopped() && json.contains("scan") && json["scan"].is_object() &&
+        json["scan"].contains("toneWait")) {
+        const bool tone = tables_.scan.stopTone != kNoTone;
+        const bool wasTone = was_.scan.stopTone != kNoTone;
+        const std::uint8_t was = tone == wasTone ? was_.scan.toneWait : 0xFF;
+        Number(json["scan"]["toneWait"], "scan.toneWait", tone ? 10 : 0, tone ? 150 : 15,
+               tone ? 10 : 1, kScanWord, was, tables_.scan.toneWait);
+    }
+    if (!Stopped()) Display(json);
+    tables_.groupCall.present = tables_.groupCall.tone != kNoTone;
+    tables_.statusCodes.present = tables_.statusCodes.tone != kNoTone;
+    UpdateCodeSymbol(tables_);
+    return !Stopped();
+}
+
+// The depth of brackets outside strings, at its deepest.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The line and column of a byte offset, for a message.
+std::string Position(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::size_t line = static_cast<std::size_t>(std::count(
+                                 text.begin(), text.begin() + static_cast<long>(offset), '\n')) +
+                             1;
+    const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t column =
+        start == std::string_view::npos || offset == 0 ? offset + 1 : offset - start;
+    return "ligne " + std::to_string(line) + ", colonne " + std::to_string(column);
+}
+
+Expected<Json, JsonProblem> Parse(std::string_view text) {
+    if (NestingDepth(text) > kMaxDepth)
+        return Unexpected{JsonProblem{"", "JSON imbriqué trop profondément"}};
+    try {
+        Json json = Json::parse(text.begin(), text.end());
+        if (!json.is_object()) return Unexpected{JsonProblem{"", "un objet JSON est attendu"}};
+        return json;
+    } catch (const Json::parse_error& error) {
+        return Unexpected{JsonProblem{
+            "", "JSON illisible (" + Position(text, error.byte == 0 ? 0 : error.byte - 1) + ")"}};
+    } catch (const Json::exception&) {
+        // The parser's other refusal: a number beyond what a double holds.
+        return Unexpected{JsonProblem{"", "JSON illisible (nombre trop grand)"}};
+    }
+}
+
+// The words of the text over the base.
+std::optional<JsonProblem> ApplyWords(const Json& json, Image& image) {
+    if (!json.contains("words")) return std::nullopt;
+    const Json& words = json["words"];
+    if (!words.is_object()) return JsonProblem{"words", "objet attendu (numéro de mot : valeur)"};
+    for (auto it = words.begin(); it != words.end(); ++it) {
+        const std::string& key = it.key();
+        const std::string path = "words." + key;
+        const bool number = !key.empty() && key.size() <= 4 &&
+                            key.find_first_not_of("0123456789") == std::string::npos &&
+                            (key == "0" || key[0] != '0');
+        if (!number || std::stoul(key) >= kImageWords)
+            return JsonProblem{path, "numéro de mot attendu (de 0 à 1279)"};
+        const Json& value = it.value();
+        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+            value.get<std::int64_t>() > 0xFFFF)
+            return JsonProblem{path, "valeur de mot attendue (de 0 à 65535)"};
+        image[std::stoul(key)] = static_cast<std::uint16_t>(value.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
+struct Built {
+    Image image{};
+    std::vector<Refusal> refusals;
+};
+
+Built Build(const Json& json, const Image& base, bool collect) {
+    Built built;
+    built.image = base;
+    if (const auto problem = ApplyWords(json, built.image)) {
+        built.refusals.push_back({*problem, std::nullopt});
+        return built;
+    }
+    WorkingTables underneath = StartupTables();
+    DecodeImage(built.image, underneath);
+    SettingsReader reader(underneath, collect);
+    reader.Read(json);
+    built.refusals = reader.Refusals();
+    EncodeImage(reader.Tables(), built.image);
+    return built;
 }
 
 }  // namespace
 
-std::string ConfigJson(const WorkingTables& t) {
-    constexpr int kDepth = 1;
-    std::vector<std::string> channels;
-    for (std::size_t n = 1; n <= kChannelTotal; ++n) channels.push_back(Channel(t.channels[n]));
-    std::vector<std::string> sequences;
-    for (std::size_t k = 1; k <= kSequenceTotal; ++k) sequences.push_back(Sequence(t.sequences[k]));
-    std::vector<std::string> symbols;
-    for (std::size_t s = 1; s < t.displaySymbols.size(); ++s)
-        symbols.push_back(Symbol(t.displaySymbols[s]));
+std::string JsonString(std::string_view cp437) {
+    return JsonUtf8String(platform::Cp437ToUtf8(cp437));
+}
 
-    const auto& ptt = t.ptt;
-    const auto& com = t.com;
-    const auto& f = t.functions;
-    const auto& scan = t.scan;
-    const auto& limits = t.freqLimits;
-    const Members members = {
-        {"channels", BlockArray(channels, kDepth)},
-        {"channelCount", Number(t.channelCount)},
-        {"preferredChannel", Number(t.preferredChannel)},
-        {"sequences", BlockArray(sequences, kDepth)},
-        {"selCallPresent", Bool(t.selCallPresent)},
-        {"callTrain", InlineArray(t.callTrain, 3, Number)},
-        {"relayCheck", Bool(t.relayCheck)},
-        {"returnCallSequence", Number(t.returnCallSequence)},
-        {"fleetReturnCall", Bool(t.fleetReturnCall)},
-        {"generalCall", Bool(t.generalCall)},
-        {"audioOnSelCall", Bool(t.audioOnSelCall)},
-        {"eeaForCcir", Bool(t.eeaForCcir)},
-        {"GroupCall", Feature(t.groupCall, kDepth)},
-        {"StatusCodes", Feature(t.statusCodes, kDepth)},
-        {"PttSettings", BlockObject(
-                            {
-                                {"standbySequence", Number(ptt.standbySequence)},
-                                {"comSequence", Number(ptt.comSequence)},
-                                {"carrierOverride", Bool(ptt.carrierOverride)},
-                                {"overrideAutomatic", Bool(ptt.overrideAutomatic)},
-                                {"txOnBusy", Bool(ptt.txOnBusy)},
-                                {"rogerBeep", Bool(ptt.rogerBeep)},
-                            },
-                            kDepth)},
-        {"ComConditions", BlockObject(
-                              {
-                                  {"onCallReceived", Bool(com.onCallReceived)},
-                                  {"onIndividualCall", Bool(com.onIndividualCall)},
-                                  {"afterRinging", Bool(com.afterRinging)},
-                                  {"onReturnCallDecoded", Bool(com.onReturnCallDecoded)},
-                                  {"onBusyReceived", Bool(com.onBusyReceived)},
-                                  {"onPtt", Bool(com.onPtt)},
-                                  {"endOnSequence", Bool(com.endOnSequence)},
-                                  {"endBusyWait", Number(com.endBusyWait)},
-                                  {"endOnHpKey", Bool(com.endOnHpKey)},
-                              },
-                              kDepth)},
-        {"FunctionSettings", BlockObject(
-                                 {
-                                     {"scanning", Bool(f.scanning)},
-                                     {"antiBabble", Number(f.antiBabble)},
-                                     {"economy", Bool(f.economy)},
-                                     {"synthTxDelay", Number(f.synthTxDelay)},
-                                     {"synthRxDelay", Number(f.synthRxDelay)},
-                                     {"horn", Bool(f.horn)},
-                                     {"volume", Number(f.volume)},
-                                     {"speaker", Bool(f.speaker)},
-                                     {"onOffKey", Bool(f.onOffKey)},
-                                     {"ringIndividual", Number(f.ringIndividual)},
-                                     {"ringGroup", Number(f.ringGroup)},
-                                     {"ringReturn", Bool(f.ringReturn)},
-                                     {"beepInterval", Number(f.beepInterval)},
-                                 },
-                                 kDepth)},
-        {"ScanSettings", BlockObject(
-                             {
-                                 {"stopTone", Char(scan.stopTone)},
-                                 {"toneWait", Number(scan.toneWait)},
-                                 {"atPowerOn", Bool(scan.atPowerOn)},
-                                 {"stopByIncrement", Bool(scan.stopByIncrement)},
-                                 {"stopByPtt", Bool(scan.stopByPtt)},
-                                 {"resumeByIncrement", Bool(scan.resumeByIncrement)},
-                                 {"resumeOnBusyLoss", Bool(scan.resumeOnBusyLoss)},
-                             },
-                             kDepth)},
-        {"displaySymbols", BlockArray(symbols, kDepth)},
-        {"displayPositions", InlineArray(t.displayPositions, kDisplayPositions, Number)},
-        {"callButtons", InlineArray(t.callButtons, kDisplayPositions, Bool)},
-        {"model", Bool(t.model)},
-        {"modelCopy", Bool(t.modelCopy)},
-        {"freqMinMHz", Number(limits.freqMinMHz)},
-        {"freqMaxMHz", Number(limits.freqMaxMHz)},
-        {"freqMinText", String(limits.freqMinText)},
-        {"freqMaxText", String(limits.freqMaxText)},
-        {"rasterA", Number(limits.rasterA)},
-        {"rasterB", Number(limits.rasterB)},
-    };
-    return BlockObject(members, 0) + "\n";
+std::string JsonUtf8String(std::string_view utf8) {
+    return Inline(Json(std::string(utf8)));
+}
+
+std::string ConfigJson(const Image& image) {
+    // The image as a load and a save leave it.
+    WorkingTables tables = StartupTables();
+    DecodeImage(image, tables);
+    Image normalised = image;
+    EncodeImage(tables, normalised);
+
+    Json json = SettingsJson(tables);
+    const Image base = DefaultConfigurationImage();
+    // The words the settings need from underneath: those of values the editors could not
+    // enter, then those the settings do not give.
+    std::map<std::size_t, std::uint16_t> words;
+    for (const Refusal& refusal : Build(json, base, true).refusals)
+        if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
+    for (int round = 0; round < 4; ++round) {
+        Json trial = json;
+        trial["words"] = Json::object();
+        for (const auto& [w, value] : words) trial["words"][std::to_string(w)] = value;
+        const Built built = Build(trial, base, true);
+        for (const Refusal& refusal : built.refusals)
+            if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
+        bool same = built.refusals.empty();
+        for (std::size_t w = 0; w < kImageWords; ++w) {
+            if (built.image[w] != normalised[w]) {
+                words[w] = normalised[w];
+                same = false;
+            }
+        }
+        if (same) break;
+    }
+    json["words"] = Json::object();
+    for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;
+    return Layout(json);
+}
+
+std::string DescribeJsonProblem(const JsonProblem& problem) {
+    return problem.path.empty() ? problem.message : problem.path + ": " + problem.message;
+}
+
+Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& base) {
+    auto parsed = Parse(text);
+    if (!parsed) return Unexpected{parsed.error()};
+    const Json& json = *parsed;
+    if (!json.contains("format") || json["format"] != kJsonFormat) {
+        return Unexpected{
+            JsonProblem{"format", "ce n'est pas une configuration tr8 (\"format\": \"" +
+                                      std::string(kJsonFormat) + "\" attendu)"}};
+    }
+    if (!json.contains("version") || json["version"] != kJsonVersion) {
+        return Unexpected{JsonProblem{"version", "version " + std::to_string(kJsonVersion) +
+                                                     " attendue (celle de tr8 dump)"}};
+    }
+    Built built = Build(json, base, false);
+    if (!built.refusals.empty()) return Unexpected{built.refusals.front().problem};
+    return built.image;
 }
 
 }  // namespace tr8::config

@@ -1,22 +1,62 @@
 #pragma once
 
-// The working tables as JSON, for scripts and version control: one member per working-table
-// field under the field's own name, in the order the tables list them. Records of the radio
-// (channels, sequences, display symbols) are arrays from the radio's number 1 on; flags are
-// true / false, tone and symbol characters one-character strings, names UTF-8. The text depends
-// on the tables alone: the same configuration always gives the same bytes, each channel on a
-// line of its own so that a change shows as one changed line.
+// Configurations as JSON, for scripts and version control, both ways.
+//
+// The text (version 2) is one object: "format" ("tr8-configuration") and "version" (2), then the
+// settings in the units a technician reads: the 99 channels, numbered, each on a line of its own
+// with its frequencies as MHz strings ("145.0125", null when not set) and its CTCSS numbers
+// (null for none); the five tone sequences with their tones as text ("12345F", "F" = no tone) and
+// their durations in ms; the selective-call options; "ptt", "com", "functions" and "scan" with
+// durations in the units the editors ask for (ms or s, as the key says; scan.toneWait is in ms
+// with a stop tone and in seconds without one); the display as four characters of " CAR"; the
+// model as "TR_8" or "TRX8". Every key is lowerCamelCase. Last comes "words": the image words,
+// by number, that the settings do not give and that differ from the shipped default
+// configuration (content the program does not interpret, the rest of a frequency not set, a
+// value the editors could not enter), so that nothing is lost. The same configuration always
+// gives the same bytes.
+//
+// Reading starts from a base image (the shipped default, or a file): the "words" go over it,
+// the settings are decoded from the result, and every setting the text gives replaces its
+// value. A value is checked as the editor of that setting would check it, unless it is the very
+// value the words underneath already hold. Members left out keep the base's values. The first
+// value refused refuses the whole text. A configuration dumped and read back over the shipped
+// default is its normalised self: the image a load and a save would write.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "config/working_tables.h"
+#include "config/expected.h"
+#include "config/image.h"
 
 namespace tr8::config {
 
-std::string ConfigJson(const WorkingTables& tables);
+inline constexpr std::string_view kJsonFormat = "tr8-configuration";
+inline constexpr int kJsonVersion = 2;
 
-// A JSON string of a UTF-8 text: quotes, backslashes and control bytes escaped.
-std::string JsonString(std::string_view utf8);
+// The configuration held by `image` as the JSON text above (UTF-8, ended by a line feed).
+std::string ConfigJson(const Image& image);
+
+// Why a text was refused: the path of the first bad value ("channels[3].tx", "functions.volume",
+// empty for the text as a whole) and what is wrong with it, in French (UTF-8).
+struct JsonProblem {
+    std::string path;
+    std::string message;
+
+    friend bool operator==(const JsonProblem&, const JsonProblem&) = default;
+};
+
+// "path: message", or the message alone for the text as a whole.
+std::string DescribeJsonProblem(const JsonProblem& problem);
+
+// The image a JSON text makes over `base`.
+Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& base);
+
+// A JSON string (with its quotes) of a CP437 text.
+std::string JsonString(std::string_view cp437);
+
+// A JSON string (with its quotes) of a UTF-8 text: quotes, backslashes and control bytes
+// escaped, a byte that is not UTF-8 replaced.
+std::string JsonUtf8String(std::string_view utf8);
 
 }  // namespace tr8::config

@@ -104,6 +104,10 @@ bool PathExists(const fs::path& path) {
 }
 
 ReadResult ReadWholeFile(const fs::path& path) {
+    return ReadFileAtMost(path, std::string().max_size());
+}
+
+ReadResult ReadFileAtMost(const fs::path& path, std::size_t limit) {
     ReadResult result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -113,7 +117,9 @@ ReadResult ReadWholeFile(const fs::path& path) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte beyond the limit tells a file of exactly `limit` bytes from a longer one.
+        const std::size_t room = limit - bytes.size() + 1;
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.error = std::error_code(errno, std::generic_category());
@@ -121,6 +127,11 @@ ReadResult ReadWholeFile(const fs::path& path) {
             return result;
         }
         if (n == 0) break;
+        if (static_cast<std::size_t>(n) > limit - bytes.size()) {
+            result.tooLarge = true;
+            ::close(fd);
+            return result;
+        }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);

@@ -3,6 +3,7 @@
 // File helpers: finding the program's data files and writing files so that a crash or a full disk
 // never leaves a half-written file.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,8 +40,19 @@ bool PathExists(const std::filesystem::path& path);
 struct ReadResult {
     std::optional<std::string> bytes;
     std::error_code error;
+    bool tooLarge = false;  // ReadFileAtMost: the file holds more than its limit (no bytes)
 };
 ReadResult ReadWholeFile(const std::filesystem::path& path);
+
+// The most a text the program reads whole from outside may hold (a channel plan, a JSON
+// configuration): such a text is a few kilobytes, and a bound keeps a device such as /dev/zero
+// or a huge file from taking the machine's memory.
+inline constexpr std::size_t kTextInputLimit = std::size_t{1} << 20;
+
+// The whole contents of a file of at most `limit` bytes. Never reads more than `limit` + 1 bytes
+// and never holds more than `limit`: a longer file (or an endless device) gives no bytes and
+// `tooLarge`.
+ReadResult ReadFileAtMost(const std::filesystem::path& path, std::size_t limit);
 
 // The user's folders of the XDG base directories: $XDG_CONFIG_HOME (else ~/.config) and
 // $XDG_DATA_HOME (else ~/.local/share). A variable counts only when it holds an absolute path;

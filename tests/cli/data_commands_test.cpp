@@ -91,6 +91,8 @@ TEST(ChannelsCommands, ImportTakesASpreadsheetAndDiffShowsWhatChanged) {
 
     const Result diff = InvokeCommand({"diff", file, out});
     EXPECT_EQ(diff.code, 1);
+    // The import told the same changes, then its summary.
+    EXPECT_EQ(imported.out, diff.out + "2 canaux modifiés sur 2 lignes lues ; " + out + " écrit\n");
     EXPECT_EQ(diff.out,
               "Nombre de canaux : 3 -> 12\n"
               "canal n°3 / Fréquence d'émission en Mhz : 466,2553 -> 146,0125\n"
@@ -139,6 +141,122 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
+TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string before = ReadBytes(file);
+    // A two-decimal column, French headings, cp1252.
+    const std::string csv = dir.Write("plan.csv",
+                                      "Canal;Fr\xE9q. \xE9mission;Fr\xE9q. r\xE9"
+                                      "ception\r\n1;145,01;145,6\r\n")
+                                .string();
+    for (const std::string& out : {(dir / "NEW.TR8").string(), file}) {
+        const Result dry = InvokeCommand({"channels", "import", file, csv, out, "--dry-run"});
+        EXPECT_EQ(dry.code, 0) << dry.err;
+        EXPECT_EQ(dry.out,
+                  "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0100\n"
+                  "canal n°1 / Fréquence de réception en Mhz : 145,6125 -> 145,60\n"
+                  "1 canal modifié sur 1 ligne lues ; rien n'est écrit (--dry-run)\n");
+        // 145,6125 -> 145,60 is a whole raster step: a change, not a rounding.
+        EXPECT_EQ(dry.err,
+                  "tr8: " + csv + ":2: canal 1 : 145,0125 -> 145,01, arrondi du tableur ?\n");
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "NEW.TR8"));
+
+    // No column it knows: refused, naming what it read, and nothing written.
+    const std::string unknown = dir.Write("odd.csv", "Canal;Freq\n1;145\n").string();
+    const Result refused = InvokeCommand({"channels", "import", file, unknown, "-"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(":1: aucune colonne de données reconnue (colonnes lues : « Canal », "
+                               "« Freq » ;"),
+              std::string::npos)
+        << refused.err;
+}
+
+TEST(ChannelsCommands, ATextReadWholeIsRefusedAboveOneMebibyte) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    std::string big = "canal,tx_mhz\n";
+    big.resize(2u << 20, ' ');
+    const std::string csv = dir.Write("big.csv", big).string();
+    const std::string json = dir.Write("big.json", big).string();
+    const std::string message =
+        ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration tient en "
+        "quelques kilo-octets\n";
+    const Result plan = InvokeCommand({"channels", "import", file, csv, (dir / "OUT").string()});
+    EXPECT_EQ(plan.code, 1);
+    EXPECT_EQ(plan.err, "tr8: " + csv + message);
+    const Result loaded = InvokeCommand({"load-json", json, (dir / "OUT").string()});
+    EXPECT_EQ(loaded.code, 1);
+    EXPECT_EQ(loaded.err, "tr8: " + json + message);
+    // An endless device is read no further than the bound.
+    const Result endless = InvokeCommand({"load-json", "/dev/zero", (dir / "OUT").string()});
+    EXPECT_EQ(endless.code, 1);
+    EXPECT_EQ(endless.err, "tr8: /dev/zero" + message);
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT"));
+}
+
+TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
+    ScratchDir dir;
+    const std::string shipped = std::string(TR8_SOURCE_DIR) + "/data/PROGDEF.TR8";
+    for (const std::string& file :
+         {shipped, OddFile(dir, "ODD.TR8"), OddFile(dir, "RAW.TR8", false)}) {
+        const Result dumped = InvokeCommand({"dump", file});
+        ASSERT_EQ(dumped.code, 0) << dumped.err;
+        const std::string json = dir.Write("c.json", dumped.out).string();
+        const std::string loaded = (dir / "LOADED.TR8").string();
+        const std::string normalized = (dir / "NORMAL.TR8").string();
+        const Result load = InvokeCommand({"load-json", json, loaded});
+        ASSERT_EQ(load.code, 0) << load.err;
+        EXPECT_EQ(load.out, "");
+        ASSERT_EQ(InvokeCommand({"normalize", file, normalized}).code, 0);
+        EXPECT_EQ(ReadBytes(loaded), ReadBytes(normalized)) << file;
+    }
+
+    // --base gives what the JSON leaves out; a bad value refuses the whole file with its path.
+    const std::string base = OddFile(dir, "BASE.TR8");
+    const std::string partial = dir.Write("p.json", R"({"format": "tr8-configuration", "version": 2,
+                                 "functions": {"volume": 3}})")
+                                    .string();
+    const std::string out = (dir / "OUT.TR8").string();
+    ASSERT_EQ(InvokeCommand({"load-json", partial, "--base", base, out}).code, 0);
+    const config::WorkingTables tables = Load(out);
+    EXPECT_EQ(tables.functions.volume, 3);
+    EXPECT_EQ(tables.channels[3], Load(base).channels[3]);
+
+    const std::string bad = dir.Write("bad.json", R"({"format": "tr8-configuration", "version": 2,
+                        "channels": [{"number": 1}, {"number": 2}, {"number": 3},
+                                     {"number": 4, "tx": "9.5"}]})")
+                                .string();
+    const Result refused = InvokeCommand({"load-json", bad, "--base", base, out});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "tr8: " + bad +
+                               ": channels[3].tx: fréquence hors bande (de 10 à moins de 512 MHz) "
+                               "(canal 4)\ntr8: " +
+                               out + " n'est pas écrit\n");
+    EXPECT_EQ(Load(out).functions.volume, 3);
+}
+
+TEST(DiffCommand, JsonAndAllWords) {
+    ScratchDir dir;
+    const std::string a = OddFile(dir, "A.TR8");
+    config::Image image = *config::ReadImageFile(a);
+    image[1270] = 1;
+    const std::string b = (dir / "B.TR8").string();
+    ASSERT_TRUE(config::WriteImageFile(b, image));
+    const Result sent = InvokeCommand({"diff", a, b, "--json"});
+    EXPECT_EQ(sent.code, 0);
+    EXPECT_EQ(sent.out, "[]\n");
+    const Result all = InvokeCommand({"diff", a, b, "--json", "--all-words"});
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out,
+              "[\n  {\"area\": \"mots non interprétés\", \"channel\": null, \"label\": "
+              "\"contenu non interprété\", \"fileValue\": \"65535\", \"otherValue\": "
+              "\"1\", \"word\": 1270}\n]\n");
+}
+
 TEST(DumpCommand, TheSameFileGivesTheSameText) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
@@ -182,13 +300,13 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
          "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR]",
          "exemple : tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
         {{"channels", "import", "--help"},
-         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE",
+         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE [--dry-run]",
          "exemple : tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
         {{"dump", "--help"},
          "usage : tr8 [OPTIONS] dump FICHIER",
          "exemple : tr8 dump FLOTTE.TR8 > flotte.json"},
         {{"diff", "--help"},
-         "usage : tr8 [OPTIONS] diff A B",
+         "usage : tr8 [OPTIONS] diff A B [--json] [--all-words]",
          "exemple : tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
     };
     const Result all = InvokeCommand({"--help"});

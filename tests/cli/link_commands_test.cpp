@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "config/config_file.h"
@@ -46,12 +47,16 @@ struct CommandRig {
         environment.progress = &progress;
     }
 
+    // Runs a command; only verify may write on standard output (the differences).
     int Run(int (*command)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&),
             std::vector<std::string> args) {
-        std::ostringstream out;
-        Output io{out, err};
+        std::ostringstream stream;
+        Output io{stream, err};
         const int code = command(options, args, io, environment);
-        EXPECT_EQ(out.str(), "");
+        out = stream.str();
+        if (command != &RunVerifyWith) {
+            EXPECT_EQ(out, "");
+        }
         return code;
     }
     std::vector<std::filesystem::path> Backups() const {
@@ -70,6 +75,7 @@ struct CommandRig {
     testing::VirtualLinkClock clock;
     testing::ScriptedKeys keys;
     std::ostringstream err;
+    std::string out;
     std::ostringstream progress;
     std::vector<std::string> devices;
 };
@@ -292,9 +298,71 @@ TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
         EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << rig.Err();
         if (c.code == 0) {
             EXPECT_EQ(rig.Err(), "") << c.name;
+            EXPECT_EQ(rig.out, "") << c.name;
         }
         EXPECT_TRUE(rig.Backups().empty());
     }
+}
+
+// A radio that differs from its file in three settings: each is listed with the report's label
+// after the line naming the first word, and the JSON form reads back as three objects.
+TEST(VerifyCommand, ListsEveryDifferingSettingAsDiffDoes) {
+    config::Image file = config::DefaultConfigurationImage();
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(file, tables);
+    tables.channels[2] = {true, 1450, 125, 1450, 125, 5, config::kNoCtcss};
+    tables.channelCount = 2;
+    config::EncodeImage(tables, file);
+    config::WorkingTables inRadio = tables;
+    inRadio.channels[2].txFine = 250;
+    inRadio.ptt.rogerBeep = !tables.ptt.rogerBeep;
+    inRadio.functions.volume = 6;
+    config::Image radio = AsProgrammed(file);
+    config::EncodeImage(inRadio, radio);
+
+    const std::vector<std::string> lines = {
+        "canal n°2 / Fréquence d'émission en Mhz : 145,0125 -> 145,0250",
+        std::string("Rogerbeep : ") + (tables.ptt.rogerBeep ? "oui -> non" : "non -> oui"),
+        "Volume BF : " + std::to_string(tables.functions.volume) + " -> 6",
+    };
+    for (const bool json : {false, true}) {
+        CommandRig rig;
+        const auto path = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, file));
+        rig.radio.Memory() = radio;
+        std::vector<std::string> args = {path.string(), "--port", "radio"};
+        if (json) args.push_back("--json");
+        EXPECT_EQ(rig.Run(RunVerifyWith, args), 1);
+        EXPECT_EQ(rig.Err(), "tr8: le mot 6 diffère : fichier 1250, radio 2500\n");
+        if (!json) {
+            EXPECT_EQ(rig.out, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
+            continue;
+        }
+        const auto parsed = nlohmann::json::parse(rig.out);
+        ASSERT_EQ(parsed.size(), 3u) << rig.out;
+        EXPECT_EQ(parsed[0]["area"], "canaux");
+        EXPECT_EQ(parsed[0]["channel"], 2);
+        EXPECT_EQ(parsed[0]["label"], "Fréquence d'émission en Mhz");
+        EXPECT_EQ(parsed[0]["fileValue"], "145,0125");
+        EXPECT_EQ(parsed[0]["otherValue"], "145,0250");
+        EXPECT_EQ(parsed[0]["word"], 5);
+        EXPECT_EQ(parsed[1]["label"], "Rogerbeep");
+        EXPECT_EQ(parsed[1]["channel"], nullptr);
+        EXPECT_EQ(parsed[1]["word"], config::kPttWord);
+        EXPECT_EQ(parsed[2]["label"], "Volume BF");
+        EXPECT_EQ(parsed[2]["otherValue"], "6");
+        EXPECT_EQ(parsed[2]["word"], config::kPowerOnWord);
+    }
+
+    // Words 1264..1279 count only with --all-words.
+    CommandRig rig;
+    const auto path = rig.scratch / "RADIO.TR8";
+    ASSERT_TRUE(config::WriteImageFile(path, file));
+    rig.radio.Memory() = AsProgrammed(file);
+    rig.radio.Memory()[1270] ^= 1;
+    EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio"}), 0);
+    EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio", "--all-words"}), 1);
+    EXPECT_NE(rig.out.find("mot 1270, contenu non interprété : "), std::string::npos) << rig.out;
 }
 
 }  // namespace

@@ -7,8 +7,14 @@
 
 #include "config/config_file.h"
 #include "config/working_tables.h"
+#include "platform/cp437.h"
 
 namespace tr8::config {
+
+void PrintTo(const PlanProblem& problem, std::ostream* os) {
+    *os << problem.line << ": " << problem.message;
+}
+
 namespace {
 
 ChannelRecord& Channel(WorkingTables& tables, int n) {
@@ -218,8 +224,10 @@ TEST(ChannelPlanImport, RefusesATableItCannotRead) {
           "ctcss_tx, ctcss_rx)"}},
         {"tx_mhz,rx_mhz\n1,2\n",
          {1,
-          "colonne « canal » absente de l'en-tête (colonnes : canal, "
-          "tx_mhz, rx_mhz, ctcss_tx, ctcss_rx)"}},
+          "colonne « canal » absente de l'en-tête (colonnes lues : « tx_mhz », « rx_mhz » ; "
+          "colonnes connues : canal, tx_mhz, rx_mhz, ctcss_tx, ctcss_rx, ou en français Canal, "
+          "Fréquence émission, Fréq. émission, Tx, Fréquence réception, Fréq. réception, Rx, "
+          "CTCSS émission, CTCSS réception)"}},
         {"\ncanal,tx_mhz,TX_MHZ\n", {2, "colonne « TX_MHZ » donnée deux fois"}},
         {"canal,tx_mhz\n1,\"145\n\n2,146\n", {2, "guillemet jamais refermé"}},
         {"canal,tx_mhz\n1,\"145\"x é,2\n",
@@ -278,6 +286,142 @@ TEST(CsvReader, SeparatorComesFromTheFirstLineThatIsNotBlank) {
     EXPECT_EQ(ReadCsv("\n  \ncanal;tx\n1,2;3\n")->separator, ';');
     EXPECT_EQ(ReadCsv("\"a;b\",c\n1;2\n")->separator, ',');  // ";" inside quotes does not count
     EXPECT_EQ(ReadCsv("canal\n1;2\n")->separator, ',');
+}
+
+}  // namespace
+}  // namespace tr8::config
+
+namespace tr8::config {
+namespace {
+
+std::string Utf16(std::string_view utf8, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t code = platform::DecodeUtf8(utf8, pos);  // the texts here are in the BMP
+        const auto high = static_cast<char>(code >> 8);
+        const auto low = static_cast<char>(code & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// Files as office suites save a plan, each with what the import must make of it. The tables
+// start with channel 1 at 145.0125 MHz both ways.
+TEST(ChannelPlanImport, SpreadsheetFilesAsOfficeSuitesSaveThem) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ChannelRecord channel2;             // what channel 2 must hold after the import
+        std::vector<PlanProblem> warnings;  // or, for a refused file, its problems
+        bool refused = false;
+    };
+    const ChannelRecord taken{true, 1460, 125, 1466, 125, 5, kNoCtcss};
+    const std::string french =
+        "Canal;Fréquence émission;Fréquence réception;CTCSS émission;CTCSS réception\r\n"
+        "2;146,0125;146,6125;5;\r\n";
+    const std::vector<Case> cases = {
+        {"French headings, ';' and decimal commas", french, taken, {}},
+        {"accents, case and blanks as typed",
+         "CANAL ; frequence EMISSION;Fréq. réception ;ctcss emission\n2;146,0125;146,6125;5\n",
+         {true, 1460, 125, 1466, 125, 5, kNoCtcss},
+         {}},
+        {"Unicode text: UTF-16 LE, tabs",
+         Utf16("Canal\tFréq. émission\tFréq. réception\tCTCSS émission\r\n"
+               "2\t146,0125\t146,6125\t5\r\n",
+               false),
+         taken,
+         {}},
+        {"UTF-16 BE, commas",
+         Utf16("canal,Tx,Rx,ctcss_tx\n2,146.0125,146.6125,5\n", true),
+         taken,
+         {}},
+        {"Excel's sep= line and cp1252 headings",
+         "sep=;\r\nCanal;Fr\xE9quence \xE9mission;Fr\xE9quence r\xE9"
+         "ception;CTCSS \xE9mission\r\n"
+         "2;146,0125;146,6125;5\r\n",
+         taken,
+         {}},
+        {"tab-separated with English headings",
+         "canal\ttx_mhz\trx_mhz\tctcss_tx\n2\t146.0125\t146.6125\t5\n",
+         taken,
+         {}},
+        {"a two-decimal column moves 145,0125 to 145,01",
+         "Canal;Tx;Rx\n1;145,01;145,01\n2;146,0125;146,6125\n",
+         {true, 1460, 125, 1466, 125, kNoCtcss, kNoCtcss},
+         {{2, "canal 1 : 145,0125 -> 145,01, arrondi du tableur ?"}}},
+        {"no column it knows",
+         "Canal;Freq;Remarque\n2;146,0125;x\n",
+         {},
+         {{1,
+           "aucune colonne de données reconnue (colonnes lues : « Canal », « Freq », « Remarque » "
+           "; colonnes connues : canal, tx_mhz, rx_mhz, ctcss_tx, ctcss_rx, ou en français "
+           "Canal, Fréquence émission, Fréq. émission, Tx, Fréquence réception, Fréq. réception, "
+           "Rx, CTCSS émission, CTCSS réception)"}},
+         true},
+        {"cp1252 and control bytes in a refused cell are shown, never echoed",
+         "canal;tx_mhz\n2;\x93"
+         "146\x1B[2J\x9B\x7F\n",
+         {},
+         {{2,
+           "canal 2 : tx_mhz refusée : « \xE2\x80\x9C"
+           "146?[2J\xE2\x80\xBA? » (il faut un "
+           "nombre de MHz d'au moins 10 et de moins de 512, sur la trame de 10 kHz ou de 12,5 "
+           "kHz)"}},
+         true},
+        {"UTF-8 C1 and direction controls are not shown",
+         "canal;tx_mhz\n2;1\xC2\x9B"
+         "4\xE2\x80\xAE"
+         "6\n",
+         {},
+         {{2,
+           "canal 2 : tx_mhz refusée : « 1?4?6 » (il faut un nombre de MHz d'au moins 10 et de "
+           "moins de 512, sur la trame de 10 kHz ou de 12,5 kHz)"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        WorkingTables tables = StartupTables();
+        SetChannel(tables, 1, 1450, 125, 1450, 125, kNoCtcss, kNoCtcss);
+        const WorkingTables before = tables;
+        const auto result = ImportChannelPlan(c.bytes, tables);
+        if (c.refused) {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error(), c.warnings) << c.name;
+            EXPECT_EQ(tables, before) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result) << c.name << ": " << result.error().front().message;
+        EXPECT_EQ(Channel(tables, 2), c.channel2) << c.name;
+        EXPECT_EQ(result->warnings, c.warnings) << c.name;
+        EXPECT_TRUE(result->ignoredColumns.empty()) << c.name;
+    }
+}
+
+TEST(CsvReader, TellsTheDialectOfASpreadsheetFile) {
+    const auto tabs = ReadCsv("canal\ttx, mhz\n1\t 145 \n");
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->separator, '\t');
+    EXPECT_EQ(tabs->rows[0].cells, (std::vector<std::string>{"canal", "tx, mhz"}));
+    EXPECT_EQ(tabs->rows[1].cells, (std::vector<std::string>{"1", "145"}));
+
+    // The sep= line names the separator and is not a row; lines still count from the file's top.
+    const auto declared = ReadCsv("\"sep=,\"\ncanal;x,tx\n1;2,3\n");
+    ASSERT_TRUE(declared);
+    EXPECT_EQ(declared->separator, ',');
+    EXPECT_EQ(declared->rows[0].line, 2);
+    EXPECT_EQ(declared->rows[0].cells, (std::vector<std::string>{"canal;x", "tx"}));
+
+    // Invalid UTF-8 is Windows-1252; valid UTF-8 stays as it is.
+    EXPECT_EQ(ReadCsv("Fr\xE9q\x80\n")->rows[0].cells[0], "Fréq€");
+    EXPECT_EQ(ReadCsv("Fréq\n")->rows[0].cells[0], "Fréq");
+    // An odd last byte of UTF-16 and a lone surrogate become U+FFFD.
+    EXPECT_EQ(ReadCsv(std::string("\xFF\xFE"
+                                  "a\0\x00\xD8"
+                                  "b",
+                                  7))
+                  ->rows[0]
+                  .cells[0],
+              "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

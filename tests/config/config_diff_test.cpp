@@ -124,16 +124,54 @@ TEST(ConfigDiff, ContentTheProgramCarriesComesLastAsRangesOfWords) {
     for (std::size_t w = 1100; w <= 1103; ++w) after[w] = 7;
     after[1279] = 1;             // the last word
     after[kScanWord] ^= 0xF000;  // bits of an option word that mean nothing to the program
-    EXPECT_EQ(Utf8(DiffConfigurations(base, after)),
-              (std::vector<std::string>{
-                  "Rogerbeep : non -> oui",
-                  "mot 1, contenu non interprété : 1250 -> 1255",
-                  "mot 600, contenu non interprété : " + std::to_string(base[600]) + " -> 0",
-                  "mot 1044, contenu non interprété : " + std::to_string(base[kScanWord]) + " -> " +
-                      std::to_string(after[kScanWord]),
-                  "mots 1100 à 1103, contenu non interprété différent",
-                  "mot 1279, contenu non interprété : " + std::to_string(base[1279]) + " -> 1",
-              }));
+    std::vector<std::string> expected = {
+        "Rogerbeep : non -> oui",
+        "mot 1, contenu non interprété : 1250 -> 1255",
+        "mot 600, contenu non interprété : " + std::to_string(base[600]) + " -> 0",
+        "mot 1044, contenu non interprété : " + std::to_string(base[kScanWord]) + " -> " +
+            std::to_string(after[kScanWord]),
+        "mots 1100 à 1103, contenu non interprété différent",
+    };
+    // Words 1264..1279 never go to a radio: they count only when every word is asked for.
+    EXPECT_EQ(Utf8(DiffConfigurations(base, after)), expected);
+    expected.push_back("mot 1279, contenu non interprété : " + std::to_string(base[1279]) +
+                       " -> 1");
+    EXPECT_EQ(Utf8(DiffConfigurations(base, after, kImageWords)), expected);
+}
+
+TEST(ConfigDiff, EachDifferenceNamesItsAreaChannelAndWordAndReadsAsJson) {
+    const Image base = BaseImage();
+    WorkingTables changed = Decoded(base);
+    changed.channels[2].rxCtcss = 12;
+    changed.ptt.rogerBeep = true;
+    changed.sequences[1].firstToneTime = 8;
+    Image after = base;
+    EncodeImage(changed, after);
+    after[600] = 7;
+    const std::vector<Difference> differences = CompareConfigurations(base, after);
+    ASSERT_EQ(differences.size(), 4u);
+    EXPECT_EQ(differences[0].area, "canaux");
+    EXPECT_EQ(differences[0].channel, 2);
+    EXPECT_EQ(differences[0].word, 9u);
+    EXPECT_EQ(differences[2].word, kPttWord);
+    EXPECT_EQ(differences[3].word, 600u);
+    EXPECT_TRUE(differences[3].carried);
+    EXPECT_EQ(DifferencesJson(differences),
+              "[\n"
+              "  {\"area\": \"canaux\", \"channel\": 2, \"label\": \"CTCSS en réception\", "
+              "\"fileValue\": \"aucun\", \"otherValue\": \"12\", \"word\": 9},\n"
+              "  {\"area\": \"appels sélectifs\", \"channel\": null, \"label\": \"relais / "
+              "durées (en ms) du ton 1\", \"fileValue\": \"70\", \"otherValue\": \"80\", "
+              "\"word\": 1024},\n"
+              "  {\"area\": \"fonctionnalités\", \"channel\": null, \"label\": "
+              "\"Rogerbeep\", \"fileValue\": \"non\", \"otherValue\": \"oui\", \"word\": "
+              "1040},\n"
+              "  {\"area\": \"mots non interprétés\", \"channel\": null, \"label\": "
+              "\"contenu non interprété\", \"fileValue\": \"" +
+                  std::to_string(base[600]) +
+                  "\", \"otherValue\": \"7\", \"word\": 600}\n"
+                  "]\n");
+    EXPECT_EQ(DifferencesJson({}), "[]\n");
 }
 
 }  // namespace

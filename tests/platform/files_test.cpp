@@ -88,6 +88,30 @@ TEST(Files, WriteFileAtomicallyCreatesWithTheUmaskAndReplacesWhole) {
     EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
 }
 
+TEST(Files, ReadFileAtMostTakesAFileUpToItsLimitAndNoLongerOne) {
+    ScratchDir dir;
+    const std::string limitBytes(1000, 'x');
+    const auto exact = ReadFileAtMost(dir.Write("exact", limitBytes), 1000);
+    ASSERT_TRUE(exact.bytes);
+    EXPECT_EQ(*exact.bytes, limitBytes);
+    EXPECT_FALSE(exact.tooLarge);
+
+    const auto over = ReadFileAtMost(dir.Write("over", limitBytes + "y"), 1000);
+    EXPECT_FALSE(over.bytes);
+    EXPECT_TRUE(over.tooLarge);
+    EXPECT_FALSE(over.error);
+
+    // An endless device ends at the limit instead of filling the memory.
+    const auto endless = ReadFileAtMost("/dev/zero", kTextInputLimit);
+    EXPECT_FALSE(endless.bytes);
+    EXPECT_TRUE(endless.tooLarge);
+
+    const auto missing = ReadFileAtMost(dir / "none", 1000);
+    EXPECT_FALSE(missing.bytes);
+    EXPECT_FALSE(missing.tooLarge);
+    EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+}
+
 constexpr uid_t kOtherUser = 65534;
 
 // WriteFileAtomically in a child process that runs as kOtherUser; its result (a system error).
