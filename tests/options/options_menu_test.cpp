@@ -214,6 +214,8 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     term.TypeKeys("S");
     term.Then([&] {
         EXPECT_EQ(term.Text(6, 12, 18), "  lecteur non pret");
+        // The second line says why, in French.
+        EXPECT_EQ(term.Text(6, 13, 46), "  un élément du chemin n'est pas un répertoire");
         EXPECT_EQ(term.AttributeAt(6, 12), HeadlessTerminal::Attribute(4, 14));
     });
     term.TypeKeys("x");  // the box discards the rest of what is typed with its key
