@@ -14,6 +14,7 @@
 #include "config/frequency.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::config {
 
@@ -274,8 +275,10 @@ std::string Layout(const Json& json) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
+// A path to a member; the key comes from the text, so it is made safe to show.
 std::string Key(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
+    const std::string shown = platform::WithoutControlCharacters(key);
+    return path.empty() ? shown : path + "." + shown;
 }
 
 std::string Index(const std::string& path, std::size_t i) {
@@ -682,7 +685,7 @@ bool SettingsReader::Read(const Json& json) {
     for (const std::string_view section : kSections) known.push_back(section);
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end() &&
-            Refuse(it.key(), "membre inconnu"))
+            Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
     if (json.contains("model")) Model(json["model"], "model", tables_.model);
@@ -820,7 +823,7 @@ std::optional<JsonProblem> ApplyWords(const Json& json, Image& image) {
     if (!words.is_object()) return JsonProblem{"words", "objet attendu (numéro de mot : valeur)"};
     for (auto it = words.begin(); it != words.end(); ++it) {
         const std::string& key = it.key();
-        const std::string path = "words." + key;
+        const std::string path = Key("words", key);
         const bool number = !key.empty() && key.size() <= 4 &&
                             key.find_first_not_of("0123456789") == std::string::npos &&
                             (key == "0" || key[0] != '0');

@@ -192,6 +192,8 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("words": {"1280": 0})", {"words.1280", "numéro de mot attendu (de 0 à 1279)"}},
         {R"("words": {"12": 65536})", {"words.12", "valeur de mot attendue (de 0 à 65535)"}},
         {R"("colour": 1)", {"colour", "membre inconnu"}},
+        // A key is shown without the control characters it may hold.
+        {R"("ptt": {"\u001b[2Jx\u202e": true})", {"ptt.?[2Jx?", "membre inconnu"}},
     };
     for (const Case& c : cases) {
         const std::string text =

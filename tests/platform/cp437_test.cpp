@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/system_text.h"
 
@@ -49,4 +51,27 @@ TEST(SystemText, ErrorsAreFrenchAndControlBytesAreShownAsQuestionMarks) {
               "acc\x8As refus\x82");
     EXPECT_EQ(SystemErrorText(4095), "erreur syst\x8Ame 4095");
     EXPECT_EQ(WithoutControlBytes("a\x1b[2Jb\nc\x7f\x82"), "a?[2Jb?c?\x82");
+}
+
+TEST(SystemText, TextFromOutsideIsShownAsValidUtf8WithoutControls) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"Fréq. émission €", "Fréq. émission €"},
+        {"a\x1b[2Jb\x7f", "a?[2Jb?"},
+        {"c1\xC2\x9B"
+         "31m",
+         "c1?31m"},  // CSI as a C1 control
+        {"r\xE2\x80\xAE"
+         "evo",
+         "r?evo"},             // right-to-left override
+        {"x\xFF\xC3", "x??"},  // bytes that are no UTF-8
+        {"\xC0\x80"
+         "z\xED\xA0\x80",
+         "?z?"},                                 // overlong NUL, surrogate
+        {"ok \xEF\xBF\xBD", "ok \xEF\xBF\xBD"},  // a replacement character stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithoutControlCharacters(c.text), c.shown) << c.text;
 }
