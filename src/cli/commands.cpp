@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/data_commands.h"
+#include "cli/ports_command.h"
 #include "cli/report_command.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -25,9 +26,18 @@ constexpr std::string_view kProgramDetails =
     "ont été programmées (au moins une), 1 sinon. Sans --wait, la radio suivante est\n"
     "attendue sans limite ; avec --wait, la série s'arrête quand aucune radio ne répond\n"
     "pendant SECONDES. Chaque radio a sa sauvegarde, comme une programmation seule.\n"
+    "Avec --confirm, chaque radio est attendue après Entrée (avec --ask-serial, le numéro de\n"
+    "série tapé ou lu par une douchette et Entrée) ; --log ajoute une ligne par radio à un\n"
+    "fichier CSV, --reports écrit le rapport de chaque radio programmée.\n"
+    "\n"
+    "Une configuration jamais lue d'une radio (tous ses mots non interprétés à FFFFh, comme\n"
+    "PROGDEF.TR8) est refusée : elle effacerait la mémoire de la radio que l'outil ne règle\n"
+    "pas. Partez d'une lecture de la radio, ou donnez --keep-radio-words (la radio garde ces\n"
+    "mots et bits), ou --force.\n"
     "\n"
     "Exemples :\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0\n"
+    "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --keep-radio-words\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"
     "      radio 1 : programmée\n"
     "      radio 2 : échec : pas de réponse de la radio à l'enregistrement 12/158 ...\n"
@@ -47,8 +57,16 @@ constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
                                              {"SORTIE", Dash::StandardOutput}};
 
 constexpr OptionSpec kPortOption = {
-    "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir --com1)",
+    "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir plus bas)",
     "un périphérique"};
+
+// What every command that talks to a radio says of its port and its waits.
+constexpr std::string_view kLinkNote =
+    "\n"
+    "Sans --port, la radio est cherchée sur le port COM 1 : le périphérique de --com1, sinon le\n"
+    "premier port série USB que liste « tr8 ports » (noms stables de /dev/serial/by-id d'abord),\n"
+    "sinon /dev/ttyS0. Chaque réponse de la radio est attendue au plus --timeout secondes (10\n"
+    "par défaut) ; Ctrl-C arrête en remettant le port en état.\n";
 constexpr OptionSpec kWaitOption = {
     "--wait",
     "SECONDES",
@@ -61,6 +79,30 @@ constexpr OptionSpec kProgramOptions[] = {
     kPortOption,
     kWaitOption,
     {"--repeat", {}, "programme une radio après l'autre avec la même configuration"},
+    {"--read-first",
+     {},
+     "lit d'abord toute la radio et garde son image (sauvegarde avant-programmation), puis "
+     "programme et vérifie ; rien n'est écrit si la lecture est incomplète"},
+    {"--keep-radio-words",
+     {},
+     "envoie les réglages de FICHIER et laisse à la radio ses mots et bits que l'outil "
+     "n'interprète pas (implique --read-first)"},
+    {"--force",
+     {},
+     "programme même une configuration jamais lue d'une radio (mots non interprétés à FFFFh)"},
+    {"--ask-serial", {}, "avec --repeat : demande le numéro de série de chaque radio (6 chiffres)"},
+    {"--confirm",
+     {},
+     "avec --repeat : attend Entrée avant chaque radio au lieu de guetter son départ"},
+    {"--log", "FICHIER.csv",
+     "avec --repeat : une ligne par radio (date, numéro, série, résultat, sauvegardes)",
+     "un fichier"},
+    {"--sep", "CAR", "séparateur du journal : « , » (par défaut) ou « ; »", "un caractère", 0, 0,
+     &CheckSeparator},
+    {"--reports", "REP",
+     "avec --repeat : le rapport de chaque radio programmée dans REP, nommé par son numéro de "
+     "série",
+     "un répertoire"},
 };
 constexpr OptionSpec kLinkOptions[] = {kPortOption, kWaitOption};
 constexpr OptionSpec kReportOptions[] = {
@@ -91,6 +133,10 @@ constexpr OptionSpec kExportOptions[] = {
      "un caractère", 0, 0, &CheckSeparator},
 };
 
+constexpr OptionSpec kPortsOptions[] = {
+    {"--json", {}, "la même liste en JSON, pour les scripts"},
+};
+
 // Every batch command, in the order --help lists them.
 constexpr std::array kCommands = {
     Command{"check",
@@ -106,6 +152,13 @@ constexpr std::array kCommands = {
             "charge ENTREE et l'enregistre sans modification dans SORTIE, comme le menu Fichier",
             &RunNormalize,
             "tr8 normalize ANCIEN.TR8 PROPRE.TR8"},
+    Command{"ports",
+            {},
+            kPortsOptions,
+            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
+            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            &RunPorts,
+            "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
@@ -234,6 +287,9 @@ std::string CommandHelp(const Command& command) {
         help += "\nOptions :\n";
         for (const OptionSpec& option : command.options) help += OptionHelpLine(option);
     }
+    if (std::any_of(command.options.begin(), command.options.end(),
+                    [](const OptionSpec& option) { return option.name == kPortOption.name; }))
+        help += kLinkNote;
     help += command.details;
     return help;
 }

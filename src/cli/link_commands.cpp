@@ -3,17 +3,26 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "cli/report_command.h"
 #include "config/config_diff.h"
 #include "config/config_file.h"
+#include "config/radio_words.h"
 #include "config/working_tables.h"
 #include "link/backups.h"
 #include "link/radio_exchange.h"
+#include "link/safe_programming.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/serial_device.h"
+#include "platform/serial_discovery.h"
+#include "platform/system_text.h"
+#include "report/report_text.h"
 
 namespace tr8::cli {
 
@@ -27,7 +36,16 @@ struct LinkArguments {
     std::optional<std::string> port;
     std::optional<int> waitSeconds;  // nothing: kDefaultWaitSeconds, or no limit with `repeat`
     bool repeat = false;             // one radio after another
-    bool json = false;               // verify: the differences as JSON
+    bool readFirst = false;          // read the radio, keep it, program, verify
+    bool keepRadioWords = false;     // the radio's own value wherever the file has no setting
+    bool force = false;              // program even an image never read from a radio
+    // One radio after another:
+    bool askSerial = false;                  // ask each radio's serial number first
+    bool confirm = false;                    // wait for Enter before each radio
+    std::optional<std::string> log;          // a CSV row per radio
+    char separator = ',';                    // of the CSV log
+    std::optional<std::string> reports;      // a report file per radio programmed
+    bool json = false;                       // verify: the differences as JSON
     std::size_t words = config::kSentWords;  // verify: the words compared
 };
 
@@ -38,9 +56,27 @@ LinkArguments FromArguments(const Arguments& arguments) {
     parsed.port = arguments.Text("--port");
     parsed.waitSeconds = arguments.Number("--wait");
     parsed.repeat = arguments.Flag("--repeat");
+    parsed.keepRadioWords = arguments.Flag("--keep-radio-words");
+    parsed.readFirst = arguments.Flag("--read-first") || parsed.keepRadioWords;
+    parsed.force = arguments.Flag("--force");
+    parsed.askSerial = arguments.Flag("--ask-serial");
+    parsed.confirm = arguments.Flag("--confirm");
+    parsed.log = arguments.Text("--log");
+    parsed.separator = arguments.Text("--sep").value_or(",")[0];
+    parsed.reports = arguments.Text("--reports");
     parsed.json = arguments.Flag("--json");
     parsed.words = ComparedWords(arguments);
     return parsed;
+}
+
+// The options that only a run of one radio after another takes.
+std::optional<std::string> RepeatOnly(const Arguments& arguments) {
+    if (arguments.Flag("--repeat")) return std::nullopt;
+    for (const char* name : {"--ask-serial", "--confirm", "--log", "--sep", "--reports"}) {
+        if (arguments.Flag(name) || arguments.Text(name))
+            return std::string(name) + " ne va qu'avec --repeat";
+    }
+    return std::nullopt;
 }
 
 // The command's own arguments read by the command line's parser; a usage error is its message.
@@ -48,6 +84,7 @@ config::Expected<LinkArguments, std::string> ParseLinkArguments(std::string_view
                                                                 std::span<const std::string> args) {
     const auto arguments = ParseArguments(*FindCommand(name), args);
     if (!arguments) return config::Unexpected{arguments.error()};
+    if (auto refused = RepeatOnly(*arguments)) return config::Unexpected{*refused};
     return FromArguments(*arguments);
 }
 
@@ -90,6 +127,17 @@ class ProgressBar final : public link::ExchangeView {
     void Finish() {
         if (drawn_) *out_ << '\n' << std::flush;
         drawn_ = false;
+        shownSeconds_ = -1;
+    }
+    // How long the run has been waiting, on its own line under what was said; from now on.
+    void ShowWaiting(bool show) { showWaiting_ = show; }
+    void Waiting(std::int64_t elapsedMs) override {
+        if (!out_ || !showWaiting_) return;
+        const std::int64_t seconds = elapsedMs / 1000;
+        if (seconds == shownSeconds_) return;
+        shownSeconds_ = seconds;
+        *out_ << "\r  attente : " << seconds << " s" << std::flush;
+        drawn_ = true;
     }
     void Relabel(std::string label) {
         Finish();
@@ -106,6 +154,8 @@ class ProgressBar final : public link::ExchangeView {
     std::ostream* out_;
     std::string label_;
     bool drawn_ = false;
+    bool showWaiting_ = false;
+    std::int64_t shownSeconds_ = -1;
 };
 
 std::string Utf8(std::string_view cp437) {
@@ -144,8 +194,18 @@ class Session {
                                         : link::DeviceLine::Fixed(*arguments.port);
         } else {
             // As the interactive tool finds COM 1.
-            line = std::make_unique<link::DeviceLine>(
-                link::PortDevices{options.com1.value_or(""), options.com2.value_or("")});
+            const platform::DiscoveryContext machine =
+                environment.machine ? *environment.machine : platform::ThisAccount();
+            const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
+            const std::string device = link::ChooseDevice(0, named, machine);
+            if (named.com1.empty() && platform::DiscoverSerialPorts(machine).empty()) {
+                portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
+                            " (« tr8 ports » donne les causes habituelles)\n";
+            }
+            if (environment.openLine)
+                line = environment.openLine(device);
+            else
+                line = std::make_unique<link::DeviceLine>(named, machine);
         }
         port_ = std::make_unique<link::SerialPort>(std::move(line));
         port_->portNumber = 0;
@@ -176,9 +236,19 @@ class Session {
     void EndProgress() { view_->Finish(); }
     void Relabel(std::string label) { view_->Relabel(std::move(label)); }
     void Say(std::string_view text) { view_->Say(text); }
+    void ShowWaiting(bool show) { view_->ShowWaiting(show); }
+    // The device the session uses, as the user is told of it.
+    std::string Device() const { return port_->DeviceName(); }
+
+    // Says, once, that the automatic choice found no USB serial port.
+    void NotePort(Output& io) {
+        io.err << portNote_;
+        portNote_.clear();
+    }
 
     // Connects; false after telling why not.
     bool Connect(Output& io) {
+        NotePort(io);
         const link::LinkResult result = exchange_->ConnectRadio();
         if (result.Ok()) return true;
         Report(result, io);
@@ -199,13 +269,43 @@ class Session {
         io.err << '\n';
     }
 
-    void Backup(const config::Image& image, link::BackupOperation operation, Output& io) {
-        const auto now = environment_.now ? environment_.now() : std::chrono::system_clock::now();
+    // The file written, or nothing after a warning.
+    std::optional<std::filesystem::path> Backup(const config::Image& image,
+                                                link::BackupOperation operation, Output& io) {
+        const auto now = Now();
         const auto dir = environment_.backupDir ? environment_.backupDir : link::BackupDirectory();
         const link::BackupResult result = dir ? link::WriteBackup(image, operation, *dir, now)
                                               : link::WriteBackup(image, operation);
         // A backup that cannot be made is worth a warning, never the operation.
         if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
+        return result.path;
+    }
+
+    std::chrono::system_clock::time_point Now() const {
+        return environment_.now ? environment_.now() : std::chrono::system_clock::now();
+    }
+
+    // Read, keep, (merge,) program, verify; the bar says which step is under way and the
+    // backups written are added to `backups`.
+    link::SafeProgramResult ProgramSparingTheRadio(const config::Image& image, bool keepRadioWords,
+                                                   Output& io,
+                                                   std::vector<std::filesystem::path>& backups) {
+        link::SafeProgramming how;
+        how.keepRadioWords = keepRadioWords;
+        how.stepBegins = [this](link::SafeStep step) {
+            Relabel(step == link::SafeStep::Read      ? "lecture"
+                    : step == link::SafeStep::Program ? "programmation"
+                                                      : "vérification");
+        };
+        how.backup = [&](const config::Image& before, const config::Image& sent) {
+            if (auto path = Backup(before, link::BackupOperation::BeforeProgram, io))
+                backups.push_back(*path);
+            if (auto path = Backup(sent, link::BackupOperation::Program, io))
+                backups.push_back(*path);
+        };
+        auto result = link::ProgramSparingTheRadio(*exchange_, image, how);
+        view_->Finish();
+        return result;
     }
 
   private:
@@ -215,6 +315,7 @@ class Session {
     std::unique_ptr<InterruptKeys> interrupts_;
     std::unique_ptr<ProgressBar> view_;
     std::unique_ptr<link::RadioExchange> exchange_;
+    std::string portNote_;
 };
 
 // "1264 à 1279, 1500" style list of the words the radio did not send.
@@ -252,21 +353,188 @@ std::string Count(int n, std::string_view one, std::string_view many) {
     return std::to_string(n) + ' ' + std::string(n > 1 ? many : one);
 }
 
-// One radio after another with the same image, until Ctrl-C (or --wait without a radio). Each
-// radio has its line on standard output; the run ends with the summary there.
+// What a programming that spares the radio came to, for the user (UTF-8); empty when verified.
+std::string SafeFailure(const Session& session, const link::SafeProgramResult& result,
+                        const std::bitset<link::kImageWords>& received) {
+    switch (result.outcome) {
+        case link::SafeOutcome::Verified:
+            break;
+        case link::SafeOutcome::ReadFailed:
+            return session.Describe(result.link) + " ; rien n'a été écrit dans la radio";
+        case link::SafeOutcome::ReadIncomplete: {
+            std::bitset<link::kImageWords> needed = received;
+            for (std::size_t w = link::kProgrammedWords; w < link::kImageWords; ++w) needed.set(w);
+            return "lecture de la radio incomplète (mots " + MissingWords(needed) +
+                   " non envoyés) ; rien n'a été écrit dans la radio";
+        }
+        case link::SafeOutcome::ProgramFailed:
+            return session.Describe(result.link) + " ; " +
+                   std::string(ProgramConsequence(result.link));
+        case link::SafeOutcome::VerifyFailed:
+            return session.Describe(result.link) + " ; la programmation n'est pas vérifiée";
+        case link::SafeOutcome::Different: {
+            std::string text =
+                "vérification : le mot " + std::to_string(result.verify.firstDifference) +
+                " diffère : envoyé " + std::to_string(result.verify.expected) + ", radio ";
+            text += result.verify.found ? std::to_string(*result.verify.found) : "non envoyé";
+            return text + " ; recommencez";
+        }
+    }
+    return {};
+}
+
+// The line of the terminal a person types at: --confirm and --ask-serial read it.
+std::optional<std::string> ReadAnswer(Output& io) {
+    std::istream& in = io.in ? *io.in : std::cin;
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    return line;
+}
+
+// The CSV log of a run: a header row when the file is new, then one row per radio, each
+// written out as the radio ends so that a run cut short keeps every row before.
+class RunLog {
+  public:
+    // False after telling why the file cannot be written.
+    bool Open(const std::string& path, char separator, Output& io) {
+        separator_ = separator;
+        path_ = path;
+        std::error_code error;
+        const bool fresh =
+            !std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0;
+        out_.open(path, std::ios::app | std::ios::binary);
+        if (!out_) {
+            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
+                   << Utf8(platform::SystemErrorText(errno)) << ")\n";
+            return false;
+        }
+        if (fresh) Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
+        return static_cast<bool>(out_);
+    }
+    bool IsOpen() const { return out_.is_open(); }
+    void Row(const std::vector<std::string>& fields, Output& io) {
+        if (!out_.is_open()) return;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out_ << separator_;
+            out_ << Field(fields[i]);
+        }
+        out_ << "\r\n" << std::flush;
+        if (!out_) io.err << "tr8: " << path_ << " : écriture impossible dans le journal\n";
+    }
+
+  private:
+    std::string Field(const std::string& text) const {
+        if (text.find_first_of(std::string{separator_, '"', '\r', '\n'}) == std::string::npos)
+            return text;
+        std::string quoted = "\"";
+        for (const char c : text) {
+            if (c == '"') quoted += '"';
+            quoted += c;
+        }
+        return quoted + '"';
+    }
+
+    std::ofstream out_;
+    std::string path_;
+    char separator_ = ',';
+};
+
+// "2026-12-25 06:31:07", local time.
+std::string LogTime(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// Writes the printed report of the radio programmed with `image` into `dir`, named by its serial
+// number (or by its number in the run); a name already taken gets a counter. The path, or
+// nothing after telling why not.
+std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
+                                                      const config::Image& image,
+                                                      const std::string& file,
+                                                      const std::string& serial, int number,
+                                                      Output& io) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    config::WorkingTables tables = config::StartupTables();
+    config::DecodeImage(image, tables);
+    const std::string name = std::filesystem::path(file).filename().string();
+    const std::string text =
+        platform::Cp437ToUtf8(report::ReportText(tables, platform::Utf8ToCp437(name), serial));
+    const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path path =
+            std::filesystem::path(dir) /
+            (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".txt");
+        if (std::filesystem::exists(path, error)) continue;
+        if (const auto written = platform::WriteFileAtomically(path, text)) {
+            io.err << "tr8: " << path.string() << " : rapport non écrit ("
+                   << Utf8(platform::SystemErrorText(written)) << ")\n";
+            return std::nullopt;
+        }
+        return path;
+    }
+    io.err << "tr8: " << dir << " : trop de rapports nommés " << base << '\n';
+    return std::nullopt;
+}
+
+// Asks for the serial number of the next radio until six digits come; nothing when the input
+// ends (Ctrl-D, Ctrl-C).
+std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
+                                     Output& io) {
+    for (;;) {
+        session.Say(confirm ? "branchez la " + radio +
+                                  ", mettez-la sous tension, puis tapez son numéro de série (6 "
+                                  "chiffres) et Entrée ; Ctrl-C pour terminer"
+                            : radio +
+                                  " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
+                                  "terminer");
+        const auto answer = ReadAnswer(io);
+        if (!answer) return std::nullopt;
+        const auto refused = CheckSerialNumber(*answer);
+        if (!refused) return answer;
+        session.Say(*refused);
+    }
+}
+
+// One radio after another with the same image, until Ctrl-C (or --wait without a radio, or the
+// end of the input with --confirm or --ask-serial). Each radio has its line on standard output
+// and its row in the log; the run ends with the summary there.
 int ProgramOneAfterAnother(const Options& options, const LinkArguments& arguments,
                            const config::Image& image, Output& io, LinkEnvironment& environment) {
     Session session(options, arguments, environment, "radio 1");
+    session.NotePort(io);
+    RunLog log;
+    if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
+    session.ShowWaiting(!arguments.confirm);
     int programmed = 0;
     int failed = 0;
     bool lost = false;  // the run ended on trouble with the port itself
     for (int number = 1;; ++number) {
         const std::string radio = "radio " + std::to_string(number);
-        session.Say("branchez la " + radio + " et mettez-la sous tension ; Ctrl-C pour terminer");
+        std::string serial;
+        if (arguments.askSerial) {
+            const auto given = AskSerial(session, radio, arguments.confirm, io);
+            if (!given) break;
+            serial = *given;
+        } else if (arguments.confirm) {
+            session.Say("branchez la " + radio +
+                        ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour terminer");
+            if (!ReadAnswer(io)) break;
+        } else {
+            session.Say("branchez la " + radio + " et mettez-la sous tension (" + session.Device() +
+                        ") ; Ctrl-C pour terminer");
+        }
         const link::LinkResult connected = session.Exchange().ConnectRadio();
         if (!connected.Ok()) {
             if (connected.status == link::LinkStatus::PortFailure) lost = true;
-            if (connected.status == link::LinkStatus::TimedOut && number > 1) {
+            if (connected.status == link::LinkStatus::TimedOut && number > 1 &&
+                !arguments.confirm && !arguments.askSerial) {
                 io.err << "tr8: aucune autre radio n'a répondu en " << *arguments.waitSeconds
                        << " s : fin de la série\n";
             } else if (connected.status != link::LinkStatus::Abandoned) {
@@ -275,24 +543,52 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             break;
         }
         session.Relabel(radio);
-        session.Backup(image, link::BackupOperation::Program, io);
-        const link::LinkResult result = session.Exchange().ProgramRadio(image);
-        session.EndProgress();
-        if (result.Ok()) {
+        std::vector<std::filesystem::path> backups;
+        std::string outcome;  // for the log
+        std::string failure;  // for the user; empty on success
+        link::LinkStatus status = link::LinkStatus::Done;
+        if (arguments.readFirst) {
+            const auto result =
+                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
+            failure = SafeFailure(session, result, session.Exchange().ReceivedWords());
+            status = result.link.status;
+            outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
+        } else {
+            if (auto path = session.Backup(image, link::BackupOperation::Program, io))
+                backups.push_back(*path);
+            const link::LinkResult result = session.Exchange().ProgramRadio(image);
+            session.EndProgress();
+            if (!result.Ok())
+                failure =
+                    session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
+            status = result.status;
+            outcome = result.Ok() ? "programmée" : "échec : " + failure;
+        }
+        if (failure.empty()) {
             ++programmed;
-            io.out << radio << " : programmée\n";
+            io.out << radio << " : " << outcome << '\n';
+            if (arguments.reports)
+                (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
+                                       io);
         } else {
             ++failed;
-            io.out << radio << " : échec : " << session.Describe(result) << " ; "
-                   << ProgramConsequence(result) << '\n';
+            io.out << radio << " : " << outcome << '\n';
         }
         io.out.flush();
-        if (result.status == link::LinkStatus::PortFailure) lost = true;
-        if (result.status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
+        std::string files;
+        for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
+        log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io);
+        if (status == link::LinkStatus::PortFailure) lost = true;
+        if (status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
 
+        if (arguments.confirm) {
+            session.Say("débranchez la " + radio);
+            continue;
+        }
         // The radio stays plugged in for a while after its programming; waiting for it to go
         // keeps it from being taken for the next one.
-        session.Say("débranchez la " + radio);
+        session.Say("débranchez la " + radio +
+                    " : la suivante est attendue quand elle ne répond plus");
         const link::LinkResult gone = session.Exchange().AwaitRadioGone(kUnpluggedQuietMs);
         if (!gone.Ok()) {
             if (gone.status == link::LinkStatus::PortFailure) {
@@ -308,18 +604,47 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     return programmed > 0 && failed == 0 && !lost ? kExitOk : kExitFailure;
 }
 
+// Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
+bool MaySend(const config::Image& image, const LinkArguments& arguments, Output& io) {
+    if (arguments.force || arguments.keepRadioWords || !config::NeverReadFromRadio(image))
+        return true;
+    io.err << "tr8: " << arguments.file
+           << " : configuration jamais lue d'une radio (tous ses mots non interprétés valent "
+              "FFFFh, comme ceux de PROGDEF.TR8) ; la programmer effacerait la mémoire de la "
+              "radio que l'outil ne règle pas : partez d'une lecture de la radio (tr8 read), ou "
+              "donnez --keep-radio-words pour garder sa mémoire, ou --force\n";
+    return false;
+}
+
 int Program(const Options& options, const LinkArguments* arguments, Output& io,
             LinkEnvironment& environment) {
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
+    if (!MaySend(*image, *arguments, io)) return kExitFailure;
     if (arguments->repeat)
         return ProgramOneAfterAnother(options, *arguments, *image, io, environment);
 
-    Session session(options, *arguments, environment, "programmation");
+    Session session(options, *arguments, environment,
+                    arguments->readFirst ? "lecture" : "programmation");
     if (!session.Connect(io)) return kExitFailure;
+    if (arguments->readFirst) {
+        std::vector<std::filesystem::path> backups;
+        const auto result =
+            session.ProgramSparingTheRadio(*image, arguments->keepRadioWords, io, backups);
+        if (result.Ok()) {
+            session.Say("radio programmée et vérifiée (" + session.Device() + ")");
+            return kExitOk;
+        }
+        io.err << "tr8: " << SafeFailure(session, result, session.Exchange().ReceivedWords())
+               << '\n';
+        return kExitFailure;
+    }
     session.Backup(*image, link::BackupOperation::Program, io);
     const link::LinkResult result = session.Exchange().ProgramRadio(*image);
-    if (result.Ok()) return kExitOk;
+    if (result.Ok()) {
+        session.Say("radio programmée (" + session.Device() + ")");
+        return kExitOk;
+    }
     session.Report(result, io, ProgramConsequence(result));
     return kExitFailure;
 }
@@ -341,7 +666,11 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
         io.err << "tr8: avertissement : la radio n'a pas envoyé les mots " << MissingWords(received)
                << " (laissés à 0)\n";
     }
-    return WriteImageArgument(arguments->file, image, io) ? kExitOk : kExitFailure;
+    if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    session.Say("radio lue (" + session.Device() + ") : " +
+                (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
+                " écrit");
+    return kExitOk;
 }
 
 int Verify(const Options& options, const LinkArguments* arguments, Output& io,
@@ -362,6 +691,8 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
         while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
             ++first;
         if (first == arguments->words) {
+            session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
+                        " (mots 0 à " + std::to_string(arguments->words - 1) + ")");
             if (arguments->json) WriteDifferences({}, true, io.out);
             return FinishOutput(io) ? kExitOk : kExitUsage;
         }
@@ -404,6 +735,7 @@ int RunVerifyWith(const Options& options, std::span<const std::string> args, Out
 }
 
 int RunProgram(const Options& options, const Arguments& arguments, Output& io) {
+    if (auto refused = RepeatOnly(arguments)) return Usage("program", *refused, io);
     LinkEnvironment environment;
     const LinkArguments parsed = FromArguments(arguments);
     return Program(options, &parsed, io, environment);

@@ -18,6 +18,7 @@
 #include "cli/commands.h"
 #include "link/exchange_host.h"
 #include "link/serial_port.h"
+#include "platform/serial_discovery.h"
 
 namespace tr8::cli {
 
@@ -25,8 +26,11 @@ inline constexpr int kDefaultWaitSeconds = 30;
 
 // What the link commands use from around them; the defaults are the real ones.
 struct LinkEnvironment {
-    // The line to the radio through `device`; empty: the device itself.
+    // The line to the radio through `device` (the one given, or the one chosen for COM 1);
+    // empty: the device itself.
     std::function<std::unique_ptr<link::SerialLine>(const std::string& device)> openLine;
+    // The machine whose ports the automatic choice looks at; nothing: this account's own.
+    std::optional<platform::DiscoveryContext> machine;
     // Called once the port is made, before anything is sent.
     std::function<void(link::SerialPort&)> portMade;
     link::LinkClock* clock = nullptr;  // nothing: the machine's clock

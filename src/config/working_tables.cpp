@@ -1,5 +1,7 @@
 #include "config/working_tables.h"
 
+#include <type_traits>
+
 #include "platform/cp437.h"
 
 namespace tr8::config {
@@ -18,27 +20,191 @@ constexpr std::size_t FlagsWord(int k) {
     return SequenceWord(k) + 3;
 }
 
-bool Bit(std::uint16_t word, int bit) {
-    return GetBit(word, bit >= 8, bit & 7) != 0;
+// Where a plain field lies in its word, and how its value is read from and written into those
+// bits. Each Read gives exactly the type of the working-table fields of its kind.
+
+// One bit (0..15); when `complement` is set, that bit is written with the inverse (never read).
+struct Flag {
+    int bit;
+    int complement = -1;
+};
+// `width` bits from bit `low` up; a value too large for them is cut to them, so that it cannot
+// change a neighbour.
+struct Bits {
+    int low;
+    int width;
+};
+// Nibble `number`. With fewer than 4 `valueBits` the value is cut to them and the nibble's other
+// bits are written 0; a full nibble stores any value above 15 as 15.
+struct Nibble {
+    int number;
+    int valueBits = 4;
+};
+struct Byte {
+    bool high;
+};
+// A nibble holding a tone character.
+struct Tone {
+    int nibble;
+};
+
+bool Read(std::uint16_t word, Flag f) {
+    return GetBit(word, f.bit >= 8, f.bit & 7) != 0;
 }
-void PutBit(std::uint16_t& word, int bit, bool value) {
-    SetBit(bit & 7, bit >= 8, value, word);
+void Write(std::uint16_t& word, Flag f, bool value) {
+    SetBit(f.bit & 7, f.bit >= 8, value, word);
+    if (f.complement >= 0) SetBit(f.complement & 7, f.complement >= 8, !value, word);
 }
 
-char ToneOf(std::uint16_t word, int nibble) {
-    return HexDigitChar(GetNibble(nibble, word));
+constexpr unsigned Mask(int width) {
+    return (1u << width) - 1u;
 }
-void PutTone(std::uint16_t& word, int nibble, char tone) {
-    SetNibble(nibble, HexDigitValue(tone), word);
+std::uint8_t Read(std::uint16_t word, Bits f) {
+    return static_cast<std::uint8_t>((word >> f.low) & Mask(f.width));
+}
+void Write(std::uint16_t& word, Bits f, std::uint8_t value) {
+    const unsigned mask = Mask(f.width) << f.low;
+    word = static_cast<std::uint16_t>((word & ~mask) | ((unsigned{value} << f.low) & mask));
 }
 
-// Two-bit and three-bit fields share a nibble with a neighbour; a value too large for its bits
-// is cut to them so that it cannot change the neighbour.
-constexpr std::uint8_t Bits2(std::uint8_t value) {
-    return static_cast<std::uint8_t>(value & 3);
+std::uint8_t Read(std::uint16_t word, Nibble f) {
+    return static_cast<std::uint8_t>(GetNibble(f.number, word) & Mask(f.valueBits));
 }
-constexpr std::uint8_t Bits3(std::uint8_t value) {
-    return static_cast<std::uint8_t>(value & 7);
+void Write(std::uint16_t& word, Nibble f, std::uint8_t value) {
+    SetNibble(f.number,
+              f.valueBits < 4 ? static_cast<std::uint8_t>(value & Mask(f.valueBits)) : value, word);
+}
+
+std::uint8_t Read(std::uint16_t word, Byte f) {
+    return f.high ? HighByte(word) : LowByte(word);
+}
+void Write(std::uint16_t& word, Byte f, std::uint8_t value) {
+    SetByte(f.high, value, word);
+}
+
+char Read(std::uint16_t word, Tone f) {
+    return HexDigitChar(GetNibble(f.nibble, word));
+}
+void Write(std::uint16_t& word, Tone f, char tone) {
+    SetNibble(f.nibble, HexDigitValue(tone), word);
+}
+
+// The plain fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
+// the one map that both decoding and encoding follow. `field(word, place, value)` is called for
+// each, in the order of writing (a field written later wins over an earlier one sharing its
+// bits). Tables is WorkingTables for decoding and const WorkingTables for encoding.
+
+// Selective calling: written only when the configuration has it.
+template <typename Tables, typename Field>
+void SelCallFields(Tables& t, Field&& field) {
+    for (int k = 1; k <= 3; ++k) {
+        auto& s = t.sequences[k];
+        const std::size_t a = SequenceWord(k);
+        field(a, Byte{true}, s.gapTime);
+        field(a, Byte{false}, s.firstToneTime);
+        field(a + 1, Nibble{3}, s.otherToneTime);
+        field(a + 1, Nibble{2, 2}, s.toneSystem);
+        field(a + 1, Tone{1}, s.digits[1]);
+        field(a + 1, Tone{0}, s.digits[2]);
+        for (int i = 0; i < 4; ++i) field(a + 2, Tone{3 - i}, s.digits[3 + i]);
+    }
+    field(FlagsWord(kRelaySequence), Flag{7}, t.relayCheck);
+
+    auto& fleet1 = t.sequences[kFleet1Sequence];
+    auto& fleet2 = t.sequences[kFleet2Sequence];
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word, Tone{3 - i}, fleet1.digits[1 + i]);
+    field(kFleetCode1Word + 1, Tone{3}, fleet1.digits[5]);
+    field(kFleetCode1Word + 1, Tone{2}, fleet1.digits[6]);
+    field(kFleetCode1Word + 1, Tone{1}, fleet2.digits[1]);
+    field(kFleetCode1Word + 1, Tone{0}, fleet2.digits[2]);
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word + 2, Tone{3 - i}, fleet2.digits[3 + i]);
+
+    field(kCallTrainWord, Bits{14, 2}, t.returnCallSequence);
+    field(kCallTrainWord, Bits{12, 2}, t.callTrain[1]);
+    field(kCallTrainWord, Bits{10, 2}, t.callTrain[2]);
+    field(kCallTrainWord, Bits{8, 2}, t.callTrain[3]);
+
+    field(kSelCallOptionsWord, Flag{15}, t.fleetReturnCall);
+    field(kSelCallOptionsWord, Flag{14}, t.groupCall.decode);
+    field(kSelCallOptionsWord, Flag{13}, t.groupCall.send);
+    field(kSelCallOptionsWord, Flag{12}, t.generalCall);
+    field(kSelCallOptionsWord, Tone{2}, t.groupCall.tone);
+    field(kSelCallOptionsWord, Flag{5}, t.statusCodes.decode);
+    field(kSelCallOptionsWord, Flag{4}, t.statusCodes.send);
+    field(kSelCallOptionsWord, Tone{0}, t.statusCodes.tone);
+
+    field(kPttWord, Flag{6}, t.audioOnSelCall);
+}
+
+// Functions, scanning, channel count and model: always written.
+template <typename Tables, typename Field>
+void OptionFields(Tables& t, Field&& field) {
+    field(kPttWord, Flag{15}, t.ptt.overrideAutomatic);
+    field(kPttWord, Flag{14}, t.ptt.rogerBeep);
+    field(kPttWord, Flag{13}, t.ptt.txOnBusy);
+    field(kPttWord, Flag{12}, t.ptt.carrierOverride);
+    field(kPttWord, Bits{10, 2}, t.ptt.comSequence);
+    field(kPttWord, Bits{8, 2}, t.ptt.standbySequence);
+    field(kPttWord, Flag{5}, t.com.onBusyReceived);
+    field(kPttWord, Flag{4}, t.com.onPtt);
+    field(kPttWord, Flag{3}, t.com.onReturnCallDecoded);
+    field(kPttWord, Flag{2}, t.com.onIndividualCall);
+    field(kPttWord, Flag{1}, t.com.afterRinging);
+    field(kPttWord, Flag{0}, t.com.onCallReceived);
+
+    field(kComEndWord, Flag{14}, t.com.endOnHpKey);
+    field(kComEndWord, Flag{13}, t.com.endOnSequence);
+    field(kComEndWord, Nibble{2}, t.com.endBusyWait);
+    field(kComEndWord, Byte{false}, t.functions.antiBabble);
+
+    // The ringing return is written after the group ringing time, whose nibble it shares.
+    field(kRingingWord, Nibble{3, 3}, t.functions.ringGroup);
+    field(kRingingWord, Flag{15}, t.functions.ringReturn);
+    field(kRingingWord, Nibble{2}, t.functions.ringIndividual);
+    field(kRingingWord, Byte{false}, t.functions.beepInterval);
+
+    field(kPowerOnWord, Flag{14}, t.functions.onOffKey);
+    field(kPowerOnWord, Flag{13}, t.functions.speaker);
+    field(kPowerOnWord, Flag{12}, t.functions.horn);
+    field(kPowerOnWord, Nibble{2, 3}, t.functions.volume);
+    field(kPowerOnWord, Nibble{1}, t.functions.synthTxDelay);
+    field(kPowerOnWord, Nibble{0}, t.functions.synthRxDelay);
+
+    field(kScanWord, Flag{11}, t.functions.scanning);
+    field(kScanWord, Flag{10}, t.eeaForCcir);
+    field(kScanWord, Flag{8}, t.functions.economy);
+    field(kScanWord, Tone{1}, t.scan.stopTone);
+    field(kScanWord, Nibble{0}, t.scan.toneWait);
+
+    field(kChannelCountWord, Flag{13}, t.scan.atPowerOn);
+    field(kChannelCountWord, Flag{12}, t.scan.resumeOnBusyLoss);
+    field(kChannelCountWord, Flag{11}, t.scan.resumeByIncrement);
+    field(kChannelCountWord, Flag{10}, t.scan.stopByPtt);
+    field(kChannelCountWord, Flag{9}, t.scan.stopByIncrement);
+    field(kChannelCountWord, Byte{false}, t.channelCount);
+
+    // The model is held twice, each copy beside its inverse.
+    field(kModelWord, Byte{true}, t.preferredChannel);
+    field(kModelWord, Flag{4, 5}, t.model);
+    field(kModelWord, Flag{0, 1}, t.modelCopy);
+}
+
+// Each field of the map := its bits of the image.
+auto ReadFields(const Image& image) {
+    return [&image](std::size_t word, auto place, auto& value) {
+        static_assert(std::is_same_v<decltype(Read(image[word], place)),
+                                     std::remove_reference_t<decltype(value)>>);
+        value = Read(image[word], place);
+    };
+}
+
+// The bits of each field of the map := the field.
+auto WriteFields(Image& image) {
+    return [&image](std::size_t word, auto place, const auto& value) {
+        static_assert(std::is_same_v<decltype(Read(image[word], place)),
+                                     std::remove_cvref_t<decltype(value)>>);
+        Write(image[word], place, value);
+    };
 }
 
 bool SelCallAbsent(const Image& image) {
@@ -163,20 +329,8 @@ void EncodeChannel(const ChannelRecord& channel, int n, Image& image) {
 
 void DecodeOptions(const Image& image, WorkingTables& t) {
     t.selCallPresent = !SelCallAbsent(image);
-
-    for (int k = 1; k <= 3; ++k) {
-        ToneSequence& s = t.sequences[k];
-        const std::uint16_t a0 = image[SequenceWord(k)];
-        const std::uint16_t a1 = image[SequenceWord(k) + 1];
-        const std::uint16_t a2 = image[SequenceWord(k) + 2];
-        s.firstToneTime = LowByte(a0);
-        s.gapTime = HighByte(a0);
-        s.otherToneTime = GetNibble(3, a1);
-        s.toneSystem = static_cast<std::uint8_t>(GetNibble(2, a1) & 3);
-        s.digits[1] = ToneOf(a1, 1);
-        s.digits[2] = ToneOf(a1, 0);
-        for (int i = 0; i < 4; ++i) s.digits[3 + i] = ToneOf(a2, 3 - i);
-    }
+    SelCallFields(t, ReadFields(image));
+    OptionFields(t, ReadFields(image));
 
     for (int p = 1; p <= kDisplayPositions; ++p) t.displayPositions[p] = kBlankSymbol;
     t.displaySymbols[kCallSymbol].width = 0;
@@ -214,36 +368,17 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
         relay.variable[2] = false;
     }
 
-    const std::uint16_t w1027 = image[FlagsWord(kRelaySequence)];
-    const std::uint16_t w1031 = image[FlagsWord(kCallSequence)];
-    t.relayCheck = GetBit(w1027, false, 7) != 0;
-
-    const std::uint16_t f0 = image[kFleetCode1Word];
-    const std::uint16_t f1 = image[kFleetCode1Word + 1];
-    const std::uint16_t f2 = image[kFleetCode1Word + 2];
-    ToneSequence& fleet1 = t.sequences[kFleet1Sequence];
-    ToneSequence& fleet2 = t.sequences[kFleet2Sequence];
-    for (int i = 0; i < 4; ++i) fleet1.digits[1 + i] = ToneOf(f0, 3 - i);
-    fleet1.digits[5] = ToneOf(f1, 3);
-    fleet1.digits[6] = ToneOf(f1, 2);
-    fleet2.digits[1] = ToneOf(f1, 1);
-    fleet2.digits[2] = ToneOf(f1, 0);
-    for (int i = 0; i < 4; ++i) fleet2.digits[3 + i] = ToneOf(f2, 3 - i);
-
     for (int k = 1; k <= kSequenceTotal; ++k)
         t.sequences[k].digitCount = CountTones(t.sequences[k]);
 
     const std::uint16_t w1038 = image[kCallTrainWord];
-    t.returnCallSequence = static_cast<std::uint8_t>(GetNibble(3, w1038) >> 2);
-    t.callTrain[1] = static_cast<std::uint8_t>(GetNibble(3, w1038) & 3);
-    t.callTrain[2] = static_cast<std::uint8_t>(GetNibble(2, w1038) >> 2);
-    t.callTrain[3] = static_cast<std::uint8_t>(GetNibble(2, w1038) & 3);
     for (int p = 1; p <= kDisplayPositions; ++p)
         if (((w1038 >> (2 * (4 - p))) & 3) == 1) t.displayPositions[p] = kChannelSymbol;
 
     // Call buttons are numbered by the "A" positions from left to right, once the display is
     // complete: a position whose "A" gives way to "C" has no button, so the buttons of the other
     // positions keep their own bits. The bit is stored inverted.
+    const std::uint16_t w1031 = image[FlagsWord(kCallSequence)];
     int button = 1;
     for (int p = 1; p <= kDisplayPositions; ++p) t.callButtons[p] = false;
     for (int p = 1; p <= kDisplayPositions; ++p) {
@@ -251,72 +386,8 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
         t.callButtons[button++] = GetBit(w1031, false, 8 - p) == 0;
     }
 
-    const std::uint16_t w1039 = image[kSelCallOptionsWord];
-    t.fleetReturnCall = Bit(w1039, 15);
-    t.generalCall = Bit(w1039, 12);
-    t.groupCall.decode = Bit(w1039, 14);
-    t.groupCall.send = Bit(w1039, 13);
-    t.groupCall.tone = ToneOf(w1039, 2);
     t.groupCall.present = t.groupCall.tone != kNoTone;
-    t.statusCodes.decode = Bit(w1039, 5);
-    t.statusCodes.send = Bit(w1039, 4);
-    t.statusCodes.tone = ToneOf(w1039, 0);
     t.statusCodes.present = t.statusCodes.tone != kNoTone;
-
-    const std::uint16_t w1040 = image[kPttWord];
-    t.ptt.standbySequence = static_cast<std::uint8_t>(GetNibble(2, w1040) & 3);
-    t.ptt.comSequence = static_cast<std::uint8_t>(GetNibble(2, w1040) >> 2);
-    t.ptt.carrierOverride = Bit(w1040, 12);
-    t.ptt.overrideAutomatic = Bit(w1040, 15);
-    t.ptt.txOnBusy = Bit(w1040, 13);
-    t.ptt.rogerBeep = Bit(w1040, 14);
-    t.audioOnSelCall = Bit(w1040, 6);
-    t.com.onCallReceived = Bit(w1040, 0);
-    t.com.afterRinging = Bit(w1040, 1);
-    t.com.onIndividualCall = Bit(w1040, 2);
-    t.com.onReturnCallDecoded = Bit(w1040, 3);
-    t.com.onPtt = Bit(w1040, 4);
-    t.com.onBusyReceived = Bit(w1040, 5);
-
-    const std::uint16_t w1041 = image[kComEndWord];
-    t.functions.antiBabble = LowByte(w1041);
-    t.com.endBusyWait = GetNibble(2, w1041);
-    t.com.endOnSequence = Bit(w1041, 13);
-    t.com.endOnHpKey = Bit(w1041, 14);
-
-    const std::uint16_t w1042 = image[kRingingWord];
-    t.functions.beepInterval = LowByte(w1042);
-    t.functions.ringIndividual = GetNibble(2, w1042);
-    t.functions.ringGroup = Bits3(GetNibble(3, w1042));
-    t.functions.ringReturn = Bit(w1042, 15);
-
-    const std::uint16_t w1043 = image[kPowerOnWord];
-    t.functions.synthRxDelay = GetNibble(0, w1043);
-    t.functions.synthTxDelay = GetNibble(1, w1043);
-    t.functions.volume = Bits3(GetNibble(2, w1043));
-    t.functions.horn = Bit(w1043, 12);
-    t.functions.speaker = Bit(w1043, 13);
-    t.functions.onOffKey = Bit(w1043, 14);
-
-    const std::uint16_t w1044 = image[kScanWord];
-    t.scan.toneWait = GetNibble(0, w1044);
-    t.scan.stopTone = ToneOf(w1044, 1);
-    t.functions.economy = Bit(w1044, 8);
-    t.eeaForCcir = Bit(w1044, 10);
-    t.functions.scanning = Bit(w1044, 11);
-
-    const std::uint16_t w1045 = image[kChannelCountWord];
-    t.channelCount = LowByte(w1045);
-    t.scan.stopByIncrement = Bit(w1045, 9);
-    t.scan.stopByPtt = Bit(w1045, 10);
-    t.scan.resumeByIncrement = Bit(w1045, 11);
-    t.scan.resumeOnBusyLoss = Bit(w1045, 12);
-    t.scan.atPowerOn = Bit(w1045, 13);
-
-    const std::uint16_t w1046 = image[kModelWord];
-    t.preferredChannel = HighByte(w1046);
-    t.model = Bit(w1046, 4);
-    t.modelCopy = Bit(w1046, 0);
 
     t.freqLimits = FrequencyLimits{};
 }
@@ -333,23 +404,12 @@ void DecodeImage(const Image& image, WorkingTables& tables) {
 namespace {
 
 void EncodeSelCall(const WorkingTables& t, Image& image) {
-    for (int k = 1; k <= 3; ++k) {
-        const ToneSequence& s = t.sequences[k];
-        std::uint16_t& a0 = image[SequenceWord(k)];
-        std::uint16_t& a1 = image[SequenceWord(k) + 1];
-        std::uint16_t& a2 = image[SequenceWord(k) + 2];
-        SetByte(true, s.gapTime, a0);
-        SetByte(false, s.firstToneTime, a0);
-        SetNibble(3, s.otherToneTime, a1);
-        SetNibble(2, Bits2(s.toneSystem), a1);
-        PutTone(a1, 1, s.digits[1]);
-        PutTone(a1, 0, s.digits[2]);
-        for (int i = 0; i < 4; ++i) PutTone(a2, 3 - i, s.digits[3 + i]);
-    }
+    SelCallFields(t, WriteFields(image));
+
     const ToneSequence& relay = t.sequences[kRelaySequence];
     if (relay.monoTone) {
         SetNibble(1, 15, image[SequenceWord(1) + 1]);
-        PutTone(image[SequenceWord(1) + 1], 0, relay.digits[1]);
+        Write(image[SequenceWord(1) + 1], Tone{0}, relay.digits[1]);
     }
 
     struct CodeTarget {
@@ -366,12 +426,11 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
         for (int p = 1; p <= kDisplayPositions; ++p)
             SetBit(4 - p, false, t.displayPositions[p] == target.symbol, word);
     }
-    std::uint16_t& w1027 = image[FlagsWord(kRelaySequence)];
     if (relay.monoTone) {
+        std::uint16_t& w1027 = image[FlagsWord(kRelaySequence)];
         SetBit(4, true, relay.variable[1], w1027);
         SetBit(5, true, false, w1027);
     }
-    SetBit(7, false, t.relayCheck, w1027);
 
     std::uint16_t& w1031 = image[FlagsWord(kCallSequence)];
     int button = 1;
@@ -384,39 +443,10 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
         }
     }
 
-    const ToneSequence& fleet1 = t.sequences[kFleet1Sequence];
-    const ToneSequence& fleet2 = t.sequences[kFleet2Sequence];
-    std::uint16_t& f0 = image[kFleetCode1Word];
-    std::uint16_t& f1 = image[kFleetCode1Word + 1];
-    std::uint16_t& f2 = image[kFleetCode1Word + 2];
-    for (int i = 0; i < 4; ++i) PutTone(f0, 3 - i, fleet1.digits[1 + i]);
-    PutTone(f1, 3, fleet1.digits[5]);
-    PutTone(f1, 2, fleet1.digits[6]);
-    PutTone(f1, 1, fleet2.digits[1]);
-    PutTone(f1, 0, fleet2.digits[2]);
-    for (int i = 0; i < 4; ++i) PutTone(f2, 3 - i, fleet2.digits[3 + i]);
-
-    std::uint16_t& w1038 = image[kCallTrainWord];
-    SetNibble(3, static_cast<std::uint8_t>(Bits2(t.callTrain[1]) + 4 * Bits2(t.returnCallSequence)),
-              w1038);
-    SetNibble(2, static_cast<std::uint8_t>(Bits2(t.callTrain[3]) + 4 * Bits2(t.callTrain[2])),
-              w1038);
     unsigned codes = 0;
     for (int p = 1; p <= kDisplayPositions; ++p)
         codes |= DisplayCode(t.displayPositions[p]) << (2 * (4 - p));
-    SetByte(false, static_cast<std::uint8_t>(codes), w1038);
-
-    std::uint16_t& w1039 = image[kSelCallOptionsWord];
-    PutBit(w1039, 15, t.fleetReturnCall);
-    PutBit(w1039, 12, t.generalCall);
-    PutBit(w1039, 14, t.groupCall.decode);
-    PutBit(w1039, 13, t.groupCall.send);
-    PutTone(w1039, 2, t.groupCall.tone);
-    PutBit(w1039, 5, t.statusCodes.decode);
-    PutBit(w1039, 4, t.statusCodes.send);
-    PutTone(w1039, 0, t.statusCodes.tone);
-
-    PutBit(image[kPttWord], 6, t.audioOnSelCall);
+    SetByte(false, static_cast<std::uint8_t>(codes), image[kCallTrainWord]);
 }
 
 // The fixed pattern that tells the radio the configuration has no selective calling.
@@ -440,63 +470,7 @@ void EncodeOptions(const WorkingTables& t, Image& image) {
     } else {
         EncodeSelCallAbsent(t, image);
     }
-
-    std::uint16_t& w1040 = image[kPttWord];
-    PutBit(w1040, 14, t.ptt.rogerBeep);
-    PutBit(w1040, 13, t.ptt.txOnBusy);
-    PutBit(w1040, 12, t.ptt.carrierOverride);
-    PutBit(w1040, 15, t.ptt.overrideAutomatic);
-    SetNibble(
-        2, static_cast<std::uint8_t>(Bits2(t.ptt.standbySequence) + 4 * Bits2(t.ptt.comSequence)),
-        w1040);
-    PutBit(w1040, 0, t.com.onCallReceived);
-    PutBit(w1040, 5, t.com.onBusyReceived);
-    PutBit(w1040, 3, t.com.onReturnCallDecoded);
-    PutBit(w1040, 1, t.com.afterRinging);
-    PutBit(w1040, 4, t.com.onPtt);
-    PutBit(w1040, 2, t.com.onIndividualCall);
-
-    std::uint16_t& w1041 = image[kComEndWord];
-    PutBit(w1041, 14, t.com.endOnHpKey);
-    SetNibble(2, t.com.endBusyWait, w1041);
-    PutBit(w1041, 13, t.com.endOnSequence);
-    SetByte(false, t.functions.antiBabble, w1041);
-
-    std::uint16_t& w1042 = image[kRingingWord];
-    SetByte(false, t.functions.beepInterval, w1042);
-    SetNibble(2, t.functions.ringIndividual, w1042);
-    SetNibble(3, Bits3(t.functions.ringGroup), w1042);
-    PutBit(w1042, 15, t.functions.ringReturn);
-
-    std::uint16_t& w1043 = image[kPowerOnWord];
-    PutBit(w1043, 12, t.functions.horn);
-    PutBit(w1043, 13, t.functions.speaker);
-    PutBit(w1043, 14, t.functions.onOffKey);
-    SetNibble(2, Bits3(t.functions.volume), w1043);
-    SetNibble(1, t.functions.synthTxDelay, w1043);
-    SetNibble(0, t.functions.synthRxDelay, w1043);
-
-    std::uint16_t& w1044 = image[kScanWord];
-    PutBit(w1044, 11, t.functions.scanning);
-    PutBit(w1044, 8, t.functions.economy);
-    PutBit(w1044, 10, t.eeaForCcir);
-    PutTone(w1044, 1, t.scan.stopTone);
-    SetNibble(0, t.scan.toneWait, w1044);
-
-    std::uint16_t& w1045 = image[kChannelCountWord];
-    PutBit(w1045, 13, t.scan.atPowerOn);
-    PutBit(w1045, 12, t.scan.resumeOnBusyLoss);
-    PutBit(w1045, 11, t.scan.resumeByIncrement);
-    PutBit(w1045, 9, t.scan.stopByIncrement);
-    PutBit(w1045, 10, t.scan.stopByPtt);
-    SetByte(false, t.channelCount, w1045);
-
-    std::uint16_t& w1046 = image[kModelWord];
-    SetByte(true, t.preferredChannel, w1046);
-    PutBit(w1046, 5, !t.model);
-    PutBit(w1046, 4, t.model);
-    PutBit(w1046, 1, !t.modelCopy);
-    PutBit(w1046, 0, t.modelCopy);
+    OptionFields(t, WriteFields(image));
 }
 
 void EncodeImage(const WorkingTables& tables, Image& image) {

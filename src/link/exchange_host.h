@@ -65,6 +65,8 @@ class ExchangeView {
         (void)done;
         (void)total;
     }
+    // A greeting has gone out, `elapsedMs` after the wait for a radio (or for its going) began.
+    virtual void Waiting(std::int64_t elapsedMs) { (void)elapsedMs; }
 };
 
 class NoView final : public ExchangeView {

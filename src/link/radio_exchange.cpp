@@ -155,6 +155,7 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
+        view_.Waiting(sent - start);
         const auto keepPace = [&] {
             const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
             if (rest > 0) clock_.Delay(static_cast<int>(rest));
@@ -364,11 +365,13 @@ LinkResult RadioExchange::AwaitRadioGone(int quietMs) {
     port_.ClearQueue(port_.ReceiveQueue());
     // When the first of the greetings that have gone unanswered since the last answer went out.
     std::optional<std::int64_t> unansweredSince;
+    const std::int64_t start = clock_.NowMs();
     while (!abandon_) {
         TakeKey();
         if (abandon_) break;
         if (!SendCommand('0', kGreetingText)) return PortFailed();
         const std::int64_t sent = clock_.NowMs();
+        view_.Waiting(sent - start);
         bool answered = false;
         for (;;) {
             const std::int64_t rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);

@@ -1,6 +1,5 @@
 #include "platform/serial_device.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -217,44 +216,6 @@ bool WaitReadable(std::span<const int> fds, int timeoutMs) {
         }
         return ready > 0;
     }
-}
-
-namespace {
-
-struct AdapterName {
-    std::string name;
-    std::string prefix;
-    unsigned long number;
-};
-
-}  // namespace
-
-std::vector<std::string> ListSerialAdapters(const std::string& devDir) {
-    std::vector<AdapterName> found;
-    if (DIR* dir = ::opendir(devDir.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            for (const char* prefix : {"ttyUSB", "ttyACM"}) {
-                const std::size_t length = std::strlen(prefix);
-                if (name.size() <= length || name.compare(0, length, prefix) != 0) continue;
-                const std::string digits = name.substr(length);
-                if (!std::all_of(digits.begin(), digits.end(),
-                                 [](char c) { return c >= '0' && c <= '9'; }) ||
-                    digits.size() > 9)
-                    continue;
-                found.push_back({name, prefix, std::stoul(digits)});
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(found.begin(), found.end(), [](const AdapterName& a, const AdapterName& b) {
-        // "ttyUSB" sorts after "ttyACM" by letters; USB adapters come first all the same.
-        if (a.prefix != b.prefix) return a.prefix == "ttyUSB";
-        return a.number < b.number;
-    });
-    std::vector<std::string> paths;
-    for (const auto& adapter : found) paths.push_back(devDir + "/" + adapter.name);
-    return paths;
 }
 
 namespace {

@@ -95,10 +95,6 @@ class WakeSignal {
 // (negative: no limit). True when one is readable.
 bool WaitReadable(std::span<const int> fds, int timeoutMs);
 
-// USB serial adapters present under `devDir`: ttyUSB* in name order, then ttyACM* in name order
-// (numbers compared as numbers, so ttyUSB2 comes before ttyUSB10).
-std::vector<std::string> ListSerialAdapters(const std::string& devDir = "/dev");
-
 // Raises `signal` on SIGINT and SIGTERM while it lives, instead of ending the program; the
 // previous handlers come back when it goes. One at a time.
 class InterruptWatch {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +38,8 @@ using tr8::testing::ScratchDir;
 class Child {
   public:
     Child(const std::vector<std::string>& args, const std::filesystem::path& errFile,
-          const std::filesystem::path& dataHome, const std::filesystem::path& outFile = {}) {
+          const std::filesystem::path& dataHome, const std::filesystem::path& outFile = {},
+          const std::filesystem::path& inFile = "/dev/null") {
         std::vector<std::string> all = {TR8_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -49,7 +54,8 @@ class Child {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inFile.c_str(), O_RDWR | O_NOCTTY,
+                                         0);
         if (!outFile.empty())
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -165,6 +171,111 @@ TEST(LinkBinary, CtrlCEndsARunOfRadiosWithItsSummary) {
               "radio 1 : programmée\nbilan : 1 radio programmée, 0 échec\n");
     EXPECT_EQ(ReadBytes(scratch / "err"), "");
     EXPECT_EQ(pty.WithRadio([](RadioSim& r) { return r.Stats().programmings; }), 1);
+}
+
+// A terminal for the person at the bench: the program reads the slave side, the test types on
+// the master side.
+class TypingTerminal {
+  public:
+    TypingTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            slavePath_ = ::ptsname(master_);
+    }
+    ~TypingTerminal() {
+        if (master_ >= 0) ::close(master_);
+    }
+    const std::string& SlavePath() const { return slavePath_; }
+    void Type(std::string_view keys) const {
+        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // What the terminal showed (the echo of the keys typed), so that it never fills up.
+    void Drain() const {
+        char buffer[256];
+        while (::poll(std::array{pollfd{master_, POLLIN, 0}}.data(), 1, 0) > 0 &&
+               ::read(master_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+  private:
+    int master_ = -1;
+    std::string slavePath_;
+};
+
+// Waits (for real, the program runs by itself) until `file` holds `text`; false after a minute.
+bool AwaitText(const std::filesystem::path& file, const std::string& text) {
+    for (int i = 0; i < 6000; ++i) {
+        if (ReadBytes(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
+    ScratchDir scratch;
+    const auto file = scratch / "FLOTTE.TR8";
+    ASSERT_TRUE(config::WriteImageFile(file, Pattern()));
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    TypingTerminal terminal;
+    ASSERT_FALSE(terminal.SlavePath().empty());
+
+    const auto log = scratch / "flotte.csv";
+    const auto reports = scratch / "rapports";
+    Child child({"--timeout", "1", "program", file.string(), "--port", pty.SlavePath(), "--repeat",
+                 "--ask-serial", "--confirm", "--log", log.string(), "--sep", ";", "--reports",
+                 reports.string()},
+                scratch / "err", scratch.path(), scratch / "out", terminal.SlavePath());
+    ASSERT_TRUE(child.Started());
+    const std::string serials[] = {"100001", "100002", "100003"};
+    for (int i = 0; i < 3; ++i) {
+        // The next radio on the cable: the middle one refuses a record.
+        pty.WithRadio([i](RadioSim& r) {
+            r.Faults() = {};
+            if (i == 1) r.Faults().refuseRecord = 5;
+            r.Memory().fill(static_cast<std::uint16_t>(i));
+            return 0;
+        });
+        if (i == 0) terminal.Type("12345\n");  // a digit short: asked again
+        terminal.Type(serials[i] + "\n");
+        ASSERT_TRUE(AwaitText(scratch / "out", "radio " + std::to_string(i + 1) + " : "))
+            << ReadBytes(scratch / "out") << ReadBytes(scratch / "err");
+        terminal.Drain();
+    }
+    terminal.Type("\x04");  // the end of the input ends the run
+    EXPECT_EQ(child.Wait(), 1) << ReadBytes(scratch / "err");
+
+    const std::string out = ReadBytes(scratch / "out");
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "radio 1 : programmée\n");
+    EXPECT_NE(out.find("radio 2 : échec : la radio a refusé l'enregistrement 6/158"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nradio 3 : programmée\nbilan : 2 radios programmées, 1 échec\n"),
+              std::string::npos)
+        << out;
+
+    // A header and one row per radio, ";"-separated, each naming the backup written.
+    std::istringstream rows(ReadBytes(log));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(rows, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << ReadBytes(log);
+    EXPECT_EQ(lines[0], "date;radio;numero_serie;resultat;sauvegardes\r");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        const std::string start = ";" + std::to_string(i + 1) + ";" + serials[i] + ";";
+        EXPECT_NE(lines[i + 1].find(start), std::string::npos);
+        EXPECT_NE(lines[i + 1].find("-programmation"), std::string::npos);
+    }
+    // The separator inside the reason is quoted.
+    EXPECT_NE(lines[2].find(";\"échec : la radio a refusé"), std::string::npos) << ReadBytes(log);
+
+    // The report of each radio programmed, named by its serial number and carrying it.
+    for (const int i : {0, 2}) {
+        const std::string report = ReadBytes(reports / (serials[i] + ".txt"));
+        EXPECT_NE(report.find(serials[i]), std::string::npos) << report;
+    }
+    EXPECT_FALSE(std::filesystem::exists(reports / (serials[1] + ".txt")));
 }
 
 }  // namespace

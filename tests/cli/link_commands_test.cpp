@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "config/config_file.h"
+#include "config/radio_words.h"
 #include "config/working_tables.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
+#include "support/fake_machine.h"
 #include "support/link_host.h"
 #include "support/scratch_dir.h"
 
@@ -107,7 +109,8 @@ TEST(ProgramCommand, ProgramsTheFileAsLoadedDecodedAndEncodedAndKeepsABackup) {
 
     const std::string bar = rig.progress.str();
     EXPECT_TRUE(bar.starts_with("\rprogrammation [")) << bar;
-    EXPECT_TRUE(bar.ends_with("] 100 %\n")) << bar;
+    // The bar is followed by the result, naming the device.
+    EXPECT_TRUE(bar.ends_with("] 100 %\nradio programmée (radiosim)\n")) << bar;
 }
 
 TEST(ProgramCommand, FailsUnlessTheEndLineIsConfirmed) {
@@ -360,6 +363,173 @@ TEST(VerifyCommand, ListsEveryDifferingSettingAsDiffDoes) {
     EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio"}), 0);
     EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio", "--all-words"}), 1);
     EXPECT_NE(rig.out.find("mot 1270, contenu non interprété : "), std::string::npos) << rig.out;
+}
+
+}  // namespace
+}  // namespace tr8::cli
+
+namespace tr8::cli {
+namespace {
+
+// A file as the shipped default makes it: every word beyond the settings erased.
+config::Image NeverRead() {
+    config::Image image = config::DefaultConfigurationImage();
+    image[0] = 1450;  // a channel set, as an edited default has
+    return image;
+}
+
+std::filesystem::path BackupOf(const CommandRig& rig, std::string_view kind) {
+    for (const auto& path : rig.Backups())
+        if (path.filename().string().ends_with("-" + std::string(kind) + ".TR8")) return path;
+    return {};
+}
+
+TEST(ProgramCommand, ReadFirstKeepsTheRadiosImageThenProgramsAndVerifies) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep-radio-words" : "--read-first");
+        CommandRig rig;
+        const config::Image held = Pattern(0x1357);
+        rig.radio.Memory() = held;
+        const config::Image file = AsProgrammed(Pattern(0x2468));
+        const auto path = rig.scratch / "FLOTTE.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, file));
+
+        EXPECT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "banc",
+                                           keep ? "--keep-radio-words" : "--read-first"}),
+                  0)
+            << rig.Err();
+        EXPECT_EQ(rig.Err(), "");
+        // What the radio held, word for word, before anything was written.
+        EXPECT_EQ(config::ReadImageFile(BackupOf(rig, "avant-programmation")).value(), held);
+        const config::Image expected = keep ? config::KeepRadioWords(file, held) : file;
+        EXPECT_EQ(config::ReadImageFile(BackupOf(rig, "programmation")).value(), expected);
+        for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ(rig.radio.Memory()[w], expected[w]) << w;
+        if (keep) {
+            EXPECT_EQ(rig.radio.Memory()[700], held[700]);  // a word not interpreted
+            EXPECT_EQ(rig.radio.Memory()[1046] & 0xCC, held[1046] & 0xCC);  // free bits
+            EXPECT_EQ(rig.radio.Memory()[1046] & 0x33, file[1046] & 0x33);  // the model
+            EXPECT_EQ(rig.radio.Memory()[10], file[10]);                    // a channel
+        }
+        EXPECT_EQ(rig.radio.Stats().reads, 2);
+        EXPECT_TRUE(rig.progress.str().ends_with("radio programmée et vérifiée (radiosim)\n"))
+            << rig.progress.str();
+    }
+}
+
+TEST(ProgramCommand, ReadFirstWritesNothingWhenTheReadIsIncompleteOrTheCheckFails) {
+    struct Case {
+        const char* name;
+        std::function<void(RadioSim&)> fault;
+        const char* message;
+        int programmings;
+    };
+    const Case cases[] = {
+        {"the read ends early", [](RadioSim& r) { r.Faults().replaceRecord[3] = "S9030000FC"; },
+         "tr8: lecture de la radio incomplète (mots 24 à 1263 non envoyés) ; rien n'a été écrit "
+         "dans la radio\n",
+         0},
+        {"the radio does not keep what it got",
+         [](RadioSim& r) { r.onProgrammed = [&r] { r.Memory()[5] ^= 1; }; }, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig rig;
+        rig.radio.Memory() = Pattern(0x1357);
+        c.fault(rig.radio);
+        const auto path = rig.scratch / "FLOTTE.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, Pattern(0x2468)));
+        EXPECT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "banc", "--read-first"}), 1);
+        if (c.message) {
+            EXPECT_EQ(rig.Err(), c.message);
+            EXPECT_TRUE(rig.Backups().empty());
+        } else {
+            EXPECT_NE(rig.Err().find("vérification : le mot 5 diffère"), std::string::npos)
+                << rig.Err();
+        }
+        EXPECT_EQ(rig.radio.Stats().programmings, c.programmings);
+    }
+}
+
+TEST(ProgramCommand, AConfigurationNeverReadFromARadioIsRefusedUnlessAskedFor) {
+    struct Case {
+        std::vector<std::string> extra;
+        int code;
+    };
+    const Case cases[] = {{{}, 1}, {{"--force"}, 0}, {{"--keep-radio-words"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "alone" : c.extra[0]);
+        CommandRig rig;
+        rig.radio.Memory() = Pattern(0x1357);
+        const auto path = rig.scratch / "DEFAUT.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, NeverRead()));
+        std::vector<std::string> args = {path.string(), "--port", "banc"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(rig.Run(RunProgramWith, args), c.code) << rig.Err();
+        if (c.code == 1) {
+            EXPECT_EQ(rig.Err().rfind(
+                          "tr8: " + path.string() + " : configuration jamais lue d'une radio", 0),
+                      0u)
+                << rig.Err();
+            EXPECT_NE(rig.Err().find("--force"), std::string::npos);
+            EXPECT_TRUE(rig.devices.empty());  // not even the port was opened
+            EXPECT_EQ(rig.radio.Memory(), Pattern(0x1357));
+        } else {
+            EXPECT_EQ(rig.radio.Stats().programmings, 1);
+        }
+    }
+}
+
+TEST(ProgramCommand, TheFleetOptionsGoOnlyWithRepeat) {
+    for (const char* option : {"--ask-serial", "--confirm"}) {
+        CommandRig rig;
+        EXPECT_EQ(rig.Run(RunProgramWith, {"F.TR8", option}), 2);
+        EXPECT_EQ(rig.Err().rfind("tr8: " + std::string(option) + " ne va qu'avec --repeat\n", 0),
+                  0u)
+            << rig.Err();
+    }
+}
+
+}  // namespace
+}  // namespace tr8::cli
+
+namespace tr8::cli {
+namespace {
+
+// Without --port the radio is looked for where the discovery puts COM 1, and a machine without a
+// USB serial port is said to have none.
+TEST(LinkCommands, WithoutAPortTheDiscoveredOneIsUsedAndItsAbsenceIsSaid) {
+    const testing::FakeMachine::Usb ch340{"1a86", "7523", "", "USB Serial", ""};
+    const testing::FakeMachine::Usb ftdi{"0403", "6001", "FTDI", "FT232R USB UART", "A1"};
+    struct Case {
+        const char* name;
+        std::function<void(testing::FakeMachine&)> setUp;
+        const char* device;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"a stable name first",
+         [&](testing::FakeMachine& m) {
+             m.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+             m.AddUsbSerial("ttyUSB1", "ftdi_sio", ftdi, 3);
+             m.AddById("usb-FTDI_FT232R_USB_UART_A1-if00-port0", "ttyUSB1");
+         },
+         "/dev/ttyUSB1", ""},
+        {"no USB serial port", [](testing::FakeMachine& m) { m.AddNonUsbTerminals(); },
+         "/dev/ttyS0",
+         "tr8: aucun port série USB trouvé : essai de /dev/ttyS0 (« tr8 ports » donne les causes "
+         "habituelles)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeMachine machine;
+        c.setUp(machine);
+        CommandRig rig;
+        rig.environment.machine = machine.Context();
+        rig.radio.Memory() = Pattern(1);
+        EXPECT_EQ(rig.Run(RunReadWith, {(rig.scratch / "LU.TR8").string()}), 0) << rig.Err();
+        EXPECT_EQ(rig.devices, std::vector<std::string>{c.device});
+        EXPECT_EQ(rig.Err(), c.note);
+    }
 }
 
 }  // namespace

@@ -201,14 +201,15 @@ TEST(RepeatedProgramming, TellsTheTechnicianWhenToUnplugAndWhenToPlug) {
     rig.Run();
     const std::string progress = rig.progress.str();
     const std::vector<std::string> said = {
-        "branchez la radio 1 et mettez-la sous tension ; Ctrl-C pour terminer\n",
-        "\rradio 1 [",
-        "] 100 %\n",
-        "débranchez la radio 1\n",
-        "branchez la radio 2 et mettez-la sous tension ; Ctrl-C pour terminer\n",
-        "\rradio 2 [",
-        "] 100 %\n",
-        "débranchez la radio 2\n"};
+        "branchez la radio 1 et mettez-la sous tension (banc) ; Ctrl-C pour terminer\n",
+        "\rradio 1 [", "] 100 %\n",
+        "débranchez la radio 1 : la suivante est attendue quand elle ne répond plus\n",
+        // How long the run has waited for the radio to go, second by second.
+        "\r  attente : 0 s\r  attente : 1 s\r  attente : 2 s\n",
+        "branchez la radio 2 et mettez-la sous tension (banc) ; Ctrl-C pour terminer\n",
+        "\rradio 2 [", "] 100 %\n",
+        "débranchez la radio 2 : la suivante est attendue quand elle ne répond plus\n",
+        "\r  attente : 0 s"};
     std::size_t at = 0;
     for (const auto& text : said) {
         const std::size_t found = progress.find(text, at);
@@ -216,7 +217,7 @@ TEST(RepeatedProgramming, TellsTheTechnicianWhenToUnplugAndWhenToPlug) {
         at = found + text.size();
     }
     // Ctrl-C came while the second radio was going.
-    EXPECT_EQ(at, progress.size());
+    EXPECT_EQ(progress.find("radio 3", at), std::string::npos) << progress.substr(at);
 }
 
 // The radio just programmed may stay on the cable, or fall silent while it starts again: only a
@@ -278,7 +279,9 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_EQ(cli::Run(std::vector<std::string>{"program", "--help"}, out, err), 0);
     const std::string help = out.str();
     EXPECT_TRUE(help.starts_with(
-        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat]\n"))
+        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat] "
+        "[--read-first] [--keep-radio-words] [--force] [--ask-serial] [--confirm] "
+        "[--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
     for (const char* text :
          {"Avec --repeat, programme une radio après l'autre", "2 secondes sans réponse", "bilan",
@@ -286,6 +289,25 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_TRUE(help.ends_with("\n"));
     EXPECT_EQ(err.str(), "");
+}
+
+// Each radio of the run keeps its own memory beyond the settings, and is read back.
+TEST(RepeatedProgramming, KeepRadioWordsSparesEachRadioOfTheRun) {
+    BenchRig rig(3);
+    for (std::size_t i = 0; i < 3; ++i)
+        rig.bench.radios[i].sim.Memory().fill(static_cast<std::uint16_t>(0x1000 + i));
+    rig.InterruptWhenAllGone();
+    EXPECT_EQ(rig.Run({"--keep-radio-words"}), 0) << rig.err.str();
+    EXPECT_EQ(rig.out.str(),
+              "radio 1 : vérifiée\nradio 2 : vérifiée\nradio 3 : vérifiée\n"
+              "bilan : 3 radios programmées, 0 échec\n");
+    const config::Image sent = AsProgrammed(Pattern());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& memory = rig.bench.radios[i].sim.Memory();
+        EXPECT_EQ(memory[600], 0x1000 + i) << i;  // its own word
+        EXPECT_EQ(memory[0], sent[0]) << i;       // the file's channel
+    }
+    EXPECT_EQ(rig.Backups(), 6u);  // what each radio held, and what it was sent
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -382,5 +383,119 @@ TEST(WorkingTables, RoundTripKeepsEveryBitOutsideTheNormalisedOnes) {
     }
 }
 
+// An image with selective calling whose option words hold 0 in every field, in the form encoding
+// writes.
+Image ZeroOptionsImage() {
+    Image image = Filled(0xFFFF);
+    for (std::size_t w = kSequenceBase; w <= kModelWord; ++w) image[w] = 0;
+    image[kModelWord] = 0x0022;  // each model copy beside its inverse
+    return image;
+}
+
+struct PlacedField {
+    const char* name;
+    std::size_t word;
+    std::uint16_t bits;                // toggled in ZeroOptionsImage
+    void (*expect)(WorkingTables& t);  // the decoded tables' change
+};
+
+// Each plain field at its own bits: toggling them changes that field alone, and encoding the
+// changed field writes exactly those bits. A field put at the wrong place in the codec would still
+// round-trip; this places each one by the image's map.
+TEST(WorkingTables, EveryPlainFieldLiesAtItsOwnBits) {
+    using T = WorkingTables;
+    const std::vector<PlacedField> fields{
+        {"S1 first tone", 1024, 0x0011, [](T& t) { t.sequences[1].firstToneTime = 0x11; }},
+        {"S2 first tone", 1028, 0x00A5, [](T& t) { t.sequences[2].firstToneTime = 0xA5; }},
+        {"S2 gap", 1028, 0x5A00, [](T& t) { t.sequences[2].gapTime = 0x5A; }},
+        {"S2 other tones", 1029, 0x9000, [](T& t) { t.sequences[2].otherToneTime = 9; }},
+        {"S2 tone system", 1029, 0x0300, [](T& t) { t.sequences[2].toneSystem = 3; }},
+        {"S2 tone 1", 1029, 0x0070, [](T& t) { t.sequences[2].digits[1] = '7'; }},
+        {"S2 tone 2", 1029, 0x0007, [](T& t) { t.sequences[2].digits[2] = '7'; }},
+        {"S2 tone 3", 1030, 0x7000, [](T& t) { t.sequences[2].digits[3] = '7'; }},
+        {"S2 tone 6", 1030, 0x0007, [](T& t) { t.sequences[2].digits[6] = '7'; }},
+        {"S3 gap", 1032, 0x2200, [](T& t) { t.sequences[3].gapTime = 0x22; }},
+        {"S3 tone 4", 1034, 0x0700, [](T& t) { t.sequences[3].digits[4] = '7'; }},
+        {"relay check", 1027, 0x0080, [](T& t) { t.relayCheck = true; }},
+        {"fleet 1 tone 1", 1035, 0x7000, [](T& t) { t.sequences[4].digits[1] = '7'; }},
+        {"fleet 1 tone 4", 1035, 0x0007, [](T& t) { t.sequences[4].digits[4] = '7'; }},
+        {"fleet 1 tone 5", 1036, 0x7000, [](T& t) { t.sequences[4].digits[5] = '7'; }},
+        {"fleet 1 tone 6", 1036, 0x0700, [](T& t) { t.sequences[4].digits[6] = '7'; }},
+        {"fleet 2 tone 1", 1036, 0x0070, [](T& t) { t.sequences[5].digits[1] = '7'; }},
+        {"fleet 2 tone 2", 1036, 0x0007, [](T& t) { t.sequences[5].digits[2] = '7'; }},
+        {"fleet 2 tone 3", 1037, 0x7000, [](T& t) { t.sequences[5].digits[3] = '7'; }},
+        {"fleet 2 tone 6", 1037, 0x0007, [](T& t) { t.sequences[5].digits[6] = '7'; }},
+        {"return call", 1038, 0xC000, [](T& t) { t.returnCallSequence = 3; }},
+        {"call train 1", 1038, 0x2000, [](T& t) { t.callTrain[1] = 2; }},
+        {"call train 2", 1038, 0x0400, [](T& t) { t.callTrain[2] = 1; }},
+        {"call train 3", 1038, 0x0300, [](T& t) { t.callTrain[3] = 3; }},
+        {"fleet return call", 1039, 0x8000, [](T& t) { t.fleetReturnCall = true; }},
+        {"group decode", 1039, 0x4000, [](T& t) { t.groupCall.decode = true; }},
+        {"group send", 1039, 0x2000, [](T& t) { t.groupCall.send = true; }},
+        {"general call", 1039, 0x1000, [](T& t) { t.generalCall = true; }},
+        {"group tone", 1039, 0x0700, [](T& t) { t.groupCall.tone = '7'; }},
+        {"status decode", 1039, 0x0020, [](T& t) { t.statusCodes.decode = true; }},
+        {"status send", 1039, 0x0010, [](T& t) { t.statusCodes.send = true; }},
+        {"status tone", 1039, 0x0007, [](T& t) { t.statusCodes.tone = '7'; }},
+        {"override automatic", 1040, 0x8000, [](T& t) { t.ptt.overrideAutomatic = true; }},
+        {"roger beep", 1040, 0x4000, [](T& t) { t.ptt.rogerBeep = true; }},
+        {"tx on busy", 1040, 0x2000, [](T& t) { t.ptt.txOnBusy = true; }},
+        {"carrier override", 1040, 0x1000, [](T& t) { t.ptt.carrierOverride = true; }},
+        {"com sequence", 1040, 0x0800, [](T& t) { t.ptt.comSequence = 2; }},
+        {"standby sequence", 1040, 0x0100, [](T& t) { t.ptt.standbySequence = 1; }},
+        {"audio on selcall", 1040, 0x0040, [](T& t) { t.audioOnSelCall = true; }},
+        {"on busy received", 1040, 0x0020, [](T& t) { t.com.onBusyReceived = true; }},
+        {"on ptt", 1040, 0x0010, [](T& t) { t.com.onPtt = true; }},
+        {"on return call", 1040, 0x0008, [](T& t) { t.com.onReturnCallDecoded = true; }},
+        {"on individual call", 1040, 0x0004, [](T& t) { t.com.onIndividualCall = true; }},
+        {"after ringing", 1040, 0x0002, [](T& t) { t.com.afterRinging = true; }},
+        {"on call received", 1040, 0x0001, [](T& t) { t.com.onCallReceived = true; }},
+        {"end on HP key", 1041, 0x4000, [](T& t) { t.com.endOnHpKey = true; }},
+        {"end on sequence", 1041, 0x2000, [](T& t) { t.com.endOnSequence = true; }},
+        {"end busy wait", 1041, 0x0900, [](T& t) { t.com.endBusyWait = 9; }},
+        {"anti-babble", 1041, 0x00A5, [](T& t) { t.functions.antiBabble = 0xA5; }},
+        {"ring return", 1042, 0x8000, [](T& t) { t.functions.ringReturn = true; }},
+        {"ring group", 1042, 0x5000, [](T& t) { t.functions.ringGroup = 5; }},
+        {"ring individual", 1042, 0x0C00, [](T& t) { t.functions.ringIndividual = 12; }},
+        {"beep interval", 1042, 0x00A5, [](T& t) { t.functions.beepInterval = 0xA5; }},
+        {"on/off key", 1043, 0x4000, [](T& t) { t.functions.onOffKey = true; }},
+        {"speaker", 1043, 0x2000, [](T& t) { t.functions.speaker = true; }},
+        {"horn", 1043, 0x1000, [](T& t) { t.functions.horn = true; }},
+        {"volume", 1043, 0x0600, [](T& t) { t.functions.volume = 6; }},
+        {"synth tx delay", 1043, 0x00B0, [](T& t) { t.functions.synthTxDelay = 11; }},
+        {"synth rx delay", 1043, 0x000C, [](T& t) { t.functions.synthRxDelay = 12; }},
+        {"scanning", 1044, 0x0800, [](T& t) { t.functions.scanning = true; }},
+        {"EEA for CCIR", 1044, 0x0400, [](T& t) { t.eeaForCcir = true; }},
+        {"economy", 1044, 0x0100, [](T& t) { t.functions.economy = true; }},
+        {"stop tone", 1044, 0x0070, [](T& t) { t.scan.stopTone = '7'; }},
+        {"tone wait", 1044, 0x0009, [](T& t) { t.scan.toneWait = 9; }},
+        {"at power on", 1045, 0x2000, [](T& t) { t.scan.atPowerOn = true; }},
+        {"resume on busy loss", 1045, 0x1000, [](T& t) { t.scan.resumeOnBusyLoss = true; }},
+        {"resume by increment", 1045, 0x0800, [](T& t) { t.scan.resumeByIncrement = true; }},
+        {"stop by ptt", 1045, 0x0400, [](T& t) { t.scan.stopByPtt = true; }},
+        {"stop by increment", 1045, 0x0200, [](T& t) { t.scan.stopByIncrement = true; }},
+        {"channel count", 1045, 0x0042,
+         [](T& t) {
+             t.channelCount = 0x42;
+             UpdateChannelSymbol(t);
+         }},
+        {"preferred channel", 1046, 0x4200, [](T& t) { t.preferredChannel = 0x42; }},
+        {"model", 1046, 0x0030, [](T& t) { t.model = true; }},
+        {"model copy", 1046, 0x0003, [](T& t) { t.modelCopy = true; }},
+    };
+    const Image zero = ZeroOptionsImage();
+    ASSERT_EQ(RoundTrip(zero), zero);
+    for (const PlacedField& field : fields) {
+        SCOPED_TRACE(field.name);
+        Image image = zero;
+        image[field.word] ^= field.bits;
+        WorkingTables expected = Decoded(zero);
+        field.expect(expected);
+        EXPECT_TRUE(Decoded(image) == expected);
+        Image encoded = zero;
+        EncodeImage(expected, encoded);
+        EXPECT_EQ(encoded, image);
+    }
+}
 }  // namespace
 }  // namespace tr8::config

@@ -42,8 +42,10 @@ class RadioE2e : public ::testing::Test {
 
     // Starts tr8 on the simulated radio and goes to the bar.
     std::unique_ptr<TmuxSession> StartTr8() {
-        auto tr8 = std::make_unique<TmuxSession>(scratch.path(),
-                                                 Quote(kBinary) + " --com1 radio 2>err.txt");
+        // Backups go into the scratch directory, never into the account's own.
+        auto tr8 = std::make_unique<TmuxSession>(
+            scratch.path(), "XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) + " " +
+                                Quote(kBinary) + " --com1 radio 2>err.txt");
         EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
         EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
@@ -59,6 +61,9 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
     tr8->Press({"Enter"});
+    // The shipped default was never read from a radio: programming it is asked for.
+    ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
+    tr8->Send("O");
     ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 20000)) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
 
@@ -99,6 +104,53 @@ TEST_F(RadioE2e, NoAnswerKeepsTheConnectionWindowUntilEsc) {
     ASSERT_TRUE(tr8->WaitForGone("Branchez le poste")) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Programmation"), std::string::npos);
     tr8->Press({"Right", "Right", "Enter"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+TEST_F(RadioE2e, TheDefaultIsNotSentWithoutAYesAndSafeProgrammingKeepsTheRadiosWords) {
+    // A radio that holds words the tool does not interpret.
+    auto held =
+        config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+    ASSERT_TRUE(held.has_value());
+    (*held)[600] = 4242;
+    (*held)[1100] = 7;
+    ASSERT_TRUE(config::WriteImageFile(scratch.path() / "held.TR8", *held));
+    auto radio = StartRadio("--load held.TR8 --save memory.TR8");
+    auto tr8 = StartTr8();
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Programmation s")) << tr8->ScreenText();
+
+    // N and Esc at the question send nothing.
+    for (const char* answer : {"N", "Escape"}) {
+        tr8->Press({"Enter"});
+        ASSERT_TRUE(tr8->WaitFor("configuration jamais lue d'une radio")) << tr8->ScreenText();
+        tr8->Press({answer});
+        ASSERT_TRUE(tr8->WaitForGone("jamais lue")) << tr8->ScreenText();
+        EXPECT_EQ(tr8->ScreenText().find("programmation en cours"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "memory.TR8"));
+
+    // F1 on the entry shows its own topic.
+    tr8->Press({"Up", "F1"});
+    ASSERT_TRUE(tr8->WaitFor("avant-programmation")) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    ASSERT_TRUE(tr8->WaitForGone("avant-programmation")) << tr8->ScreenText();
+
+    // Programmation sûre: no question, the radio's own words stay.
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("programmation v", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitForGone("programmation v", 5000)) << tr8->ScreenText();
+    const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ((*sent)[600], 4242);
+    EXPECT_EQ((*sent)[1100], 7);
+    EXPECT_EQ((*sent)[0], (*held)[0]);
+    bool before = false;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(scratch.path() / "data" / "tr8" / "backups"))
+        before = before || entry.path().filename().string().ends_with("-avant-programmation.TR8");
+    EXPECT_TRUE(before);
+    tr8->Press({"Escape", "Left", "Left", "Left", "S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
 }
 
