@@ -575,9 +575,9 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
             }
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 0, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+            Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 0, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+            Number(member, at, 10, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
             Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {

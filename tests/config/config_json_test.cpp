@@ -182,6 +182,8 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
          {"sequences[0].tones", "un relais mono ton a un seul ton, de « 1 » à « 4 »"}},
         {R"("sequences": [{"number": 4, "gapTimeMs": 10}])",
          {"sequences[0].gapTimeMs", "membre inconnu pour la séquence 4"}},
+        {R"("sequences": [{"number": 3, "otherToneTimeMs": 160}])",
+         {"sequences[0].otherToneTimeMs", "valeur hors limites (de 10 à 150, par pas de 10)"}},
         {R"("sequences": [{"number": 1, "toneSystem": "ZVEI4"}])",
          {"sequences[0].toneSystem", "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3"}},
         {R"("callTrain": [1, 4, 0])", {"callTrain[1]", "valeur hors limites (de 0 à 3)"}},
