@@ -894,21 +894,27 @@ std::string ConfigJson(const Image& image) {
     std::map<std::size_t, std::uint16_t> words;
     for (const Refusal& refusal : Build(json, base, true).refusals)
         if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
-    for (int round = 0; round < 4; ++round) {
+    // A word taken in can change what a value is compared with, so a few rounds settle it.
+    bool settled = false;
+    for (int round = 0; round < 8 && !settled; ++round) {
         Json trial = json;
         trial["words"] = Json::object();
         for (const auto& [w, value] : words) trial["words"][std::to_string(w)] = value;
         const Built built = Build(trial, base, true);
+        settled = built.refusals.empty();
         for (const Refusal& refusal : built.refusals)
             if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
-        bool same = built.refusals.empty();
         for (std::size_t w = 0; w < kImageWords; ++w) {
             if (built.image[w] != normalised[w]) {
                 words[w] = normalised[w];
-                same = false;
+                settled = false;
             }
         }
-        if (same) break;
+    }
+    // Every word that differs from the default always reads back as it is.
+    if (!settled) {
+        for (std::size_t w = 0; w < kImageWords; ++w)
+            if (normalised[w] != base[w]) words[w] = normalised[w];
     }
     json["words"] = Json::object();
     for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;
