@@ -6,6 +6,8 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interactive.h"
+#include "platform/exit.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -39,13 +41,17 @@ void WriteHelp(std::ostream& out) {
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
-    err << "tr8: " << message << "\nEssayez « tr8 --help ».\n";
+    err << "tr8: " << platform::WithoutControlBytes(message) << "\nEssayez « tr8 --help ».\n";
     return kExitUsage;
 }
 
 }  // namespace
 
-int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+int Run(std::span<const std::string> args, std::istream& in, std::ostream& out,
+        std::ostream& terminalErr) {
+    // Every message names files and arguments from outside: none may carry a control byte to
+    // the terminal.
+    platform::MessageStream err(terminalErr);
     Output io{out, err, &in};
     const auto line = ParseCommandLine(args);
     if (!line) {
@@ -92,9 +98,13 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 int Main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return Run(args, std::cin, std::cout, std::cerr);
+    // Out of memory anywhere, the command's objects put the port back as they go, then the
+    // program ends with a French message and exit code 1, never an abort.
+    return platform::RunGuardingMemory([&] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return Run(args, std::cin, std::cout, std::cerr);
+    });
 }
 
 }  // namespace tr8::cli

@@ -10,6 +10,7 @@
 #include "cli/report_command.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -295,12 +296,13 @@ std::string CommandHelp(const Command& command) {
 }
 
 int UsageError(const Command& command, std::string_view message, Output& io) {
-    io.err << "tr8: " << message << '\n' << UsageLine(command) << '\n';
+    io.err << "tr8: " << platform::WithoutControlBytes(message) << '\n'
+           << UsageLine(command) << '\n';
     return kExitUsage;
 }
 
 void ReportFileError(std::string_view file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
+    io.err << "tr8: " << platform::WithoutControlBytes(file) << ':';
     if (error.line > 0) io.err << error.line << ':';
     io.err << ' ' << platform::Cp437ToUtf8(config::DescribeFileError(error)) << '\n';
 }

@@ -63,7 +63,8 @@ std::string OptionHelpLine(const OptionSpec& option);
 // "tr8 COMMAND --help": usage line, summary, options, example and details.
 std::string CommandHelp(const Command& command);
 
-// "tr8: FILE: message" or "tr8: FILE:LINE: message" on io.err.
+// "tr8: FILE: message" or "tr8: FILE:LINE: message" on io.err, the name with its control bytes
+// shown as "?" (a line feed in a name cannot start a false message).
 void ReportFileError(std::string_view file, const config::FileError& error, Output& io);
 // The configuration in `file`, read from io.in when it is "-"; nothing after telling why not.
 std::optional<config::Image> ReadImageArgument(const std::string& file, Output& io);

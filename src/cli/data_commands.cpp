@@ -9,6 +9,7 @@
 #include "config/config_json.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -58,13 +59,15 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     const auto imported = config::ImportChannelPlan(*text, *tables);
     if (!imported) {
         for (const config::PlanProblem& problem : imported.error())
-            io.err << "tr8: " << csv << ':' << problem.line << ": " << problem.message << '\n';
-        io.err << "tr8: " << out << " n'est pas écrit\n";
+            io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << problem.line << ": "
+                   << problem.message << '\n';
+        io.err << "tr8: " << platform::WithoutControlBytes(out) << " n'est pas écrit\n";
         return kExitFailure;
     }
     for (const auto* notices : {&imported->ignoredColumns, &imported->warnings}) {
         for (const config::PlanProblem& notice : *notices)
-            io.err << "tr8: " << csv << ':' << notice.line << ": " << notice.message << '\n';
+            io.err << "tr8: " << platform::WithoutControlBytes(csv) << ':' << notice.line << ": "
+                   << notice.message << '\n';
     }
 
     // Only the words the plan changed are written anew; the rest of FILE goes to OUT as it is.

@@ -22,6 +22,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_discovery.h"
 #include "platform/system_text.h"
+#include "platform/terminal.h"
 #include "report/report_text.h"
 
 namespace tr8::cli {
@@ -162,12 +163,6 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-void ReportFileError(const std::string& file, const config::FileError& error, Output& io) {
-    io.err << "tr8: " << file << ':';
-    if (error.line > 0) io.err << error.line << ':';
-    io.err << ' ' << Utf8(config::DescribeFileError(error)) << '\n';
-}
-
 // The file as the file menu would program it: loaded, decoded into fresh working tables and
 // encoded back over its own image.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
@@ -212,7 +207,7 @@ class Session {
         if (environment.portMade) environment.portMade(*port_);
         if (!environment.keys) interrupts_ = std::make_unique<InterruptKeys>();
         std::ostream* progress = environment.progress;
-        if (!progress && ::isatty(STDERR_FILENO)) progress = &std::cerr;
+        if (!progress && platform::IsTerminal(STDERR_FILENO)) progress = &std::cerr;
         view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
         link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
         if (arguments.waitSeconds)
@@ -258,7 +253,8 @@ class Session {
     // What went wrong in an exchange that did not complete, for the user (UTF-8).
     std::string Describe(const link::LinkResult& result) const {
         if (result.status == link::LinkStatus::Abandoned && Interrupted()) return "interrompu";
-        return Utf8(result.detail);
+        // It may name the device given on the command line, and goes to standard output too.
+        return platform::WithoutControlBytes(Utf8(result.detail));
     }
 
     // The outcome of an exchange that did not complete, for the user.
@@ -401,10 +397,18 @@ class RunLog {
     bool Open(const std::string& path, char separator, Output& io) {
         separator_ = separator;
         path_ = path;
+        // Rows are added in place: a device or a pipe of that name is refused as a save would
+        // refuse it, and a link is followed only where a save would follow it.
+        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
+        if (target.error) {
+            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
+                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+            return false;
+        }
         std::error_code error;
-        const bool fresh =
-            !std::filesystem::exists(path, error) || std::filesystem::file_size(path, error) == 0;
-        out_.open(path, std::ios::app | std::ios::binary);
+        const bool fresh = !std::filesystem::exists(target.target, error) ||
+                           std::filesystem::file_size(target.target, error) == 0;
+        out_.open(target.target, std::ios::app | std::ios::binary);
         if (!out_) {
             io.err << "tr8: " << path << " : journal impossible à ouvrir ("
                    << Utf8(platform::SystemErrorText(errno)) << ")\n";
@@ -465,14 +469,17 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     config::DecodeImage(image, tables);
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text =
-        platform::Cp437ToUtf8(report::ReportText(tables, platform::Utf8ToCp437(name), serial));
+        platform::Cp437ToUtf8(report::ReportText(tables, platform::ShownName(name), serial));
     const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path path =
             std::filesystem::path(dir) /
             (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".txt");
-        if (std::filesystem::exists(path, error)) continue;
-        if (const auto written = platform::WriteFileAtomically(path, text)) {
+        // Never over another report, not even one written meanwhile.
+        const auto written =
+            platform::WriteFileAtomically(path, text, platform::WriteMode::NewOnly);
+        if (written == std::errc::file_exists) continue;
+        if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
                    << Utf8(platform::SystemErrorText(written)) << ")\n";
             return std::nullopt;
@@ -691,9 +698,11 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
         while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
             ++first;
         if (first == arguments->words) {
-            session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
-                        " (mots 0 à " + std::to_string(arguments->words - 1) + ")");
-            if (arguments->json) WriteDifferences({}, true, io.out);
+            if (arguments->json)
+                WriteDifferences({}, true, io.out);
+            else
+                session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
+                            " (mots 0 à " + std::to_string(arguments->words - 1) + ")");
             return FinishOutput(io) ? kExitOk : kExitUsage;
         }
         // The first word as scripts have always read it, then every setting as diff tells it.

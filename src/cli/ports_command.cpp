@@ -6,6 +6,7 @@
 #include "config/config_json.h"
 #include "link/serial_port.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::cli {
 
@@ -104,24 +105,26 @@ void WriteText(const std::vector<Listed>& listed, const std::string& com1, const
 
 void WriteJson(const std::vector<Listed>& listed, const std::string& com1, const std::string& com2,
                Output& io) {
-    io.out << "{\n  \"com1\": " << config::JsonString(com1)
-           << ",\n  \"com2\": " << config::JsonString(com2) << ",\n  \"ports\": [";
+    io.out << "{\n  \"com1\": " << config::JsonUtf8String(com1)
+           << ",\n  \"com2\": " << config::JsonUtf8String(com2) << ",\n  \"ports\": [";
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const auto& port = *listed[i].port;
-        io.out << (i == 0 ? "\n" : ",\n") << "    {\"device\": " << config::JsonString(port.device)
-               << ", \"by_id\": " << (port.byId.empty() ? "null" : config::JsonString(port.byId))
-               << ", \"vendor_id\": " << config::JsonString(port.vendorId)
-               << ", \"product_id\": " << config::JsonString(port.productId)
-               << ", \"manufacturer\": " << config::JsonString(port.manufacturer)
-               << ", \"product\": " << config::JsonString(port.product)
-               << ", \"serial\": " << config::JsonString(port.serial)
-               << ", \"driver\": " << config::JsonString(port.driver) << ", \"com\": [";
+        io.out << (i == 0 ? "\n" : ",\n")
+               << "    {\"device\": " << config::JsonUtf8String(port.device) << ", \"by_id\": "
+               << (port.byId.empty() ? "null" : config::JsonUtf8String(port.byId))
+               << ", \"vendor_id\": " << config::JsonUtf8String(port.vendorId)
+               << ", \"product_id\": " << config::JsonUtf8String(port.productId)
+               << ", \"manufacturer\": " << config::JsonUtf8String(port.manufacturer)
+               << ", \"product\": " << config::JsonUtf8String(port.product)
+               << ", \"serial\": " << config::JsonUtf8String(port.serial)
+               << ", \"driver\": " << config::JsonUtf8String(port.driver) << ", \"com\": [";
         for (std::size_t c = 0; c < listed[i].com.size(); ++c)
             io.out << (c ? ", " : "") << listed[i].com[c];
-        io.out << "], \"access\": " << config::JsonString(AccessName(port.access))
-               << ", \"group\": " << config::JsonString(port.group) << ", \"holders\": [";
+        io.out << "], \"access\": " << config::JsonUtf8String(AccessName(port.access))
+               << ", \"group\": " << config::JsonUtf8String(port.group) << ", \"holders\": [";
         for (std::size_t h = 0; h < port.holders.size(); ++h) {
-            io.out << (h ? ", " : "") << "{\"name\": " << config::JsonString(port.holders[h].name)
+            io.out << (h ? ", " : "")
+                   << "{\"name\": " << config::JsonUtf8String(port.holders[h].name)
                    << ", \"pid\": " << port.holders[h].pid << '}';
         }
         io.out << "]}";
@@ -146,8 +149,13 @@ int RunPortsWith(const Options& options, const Arguments& arguments, Output& io,
     }
     if (arguments.Flag("--json"))
         WriteJson(listed, com1, com2, io);
-    else
-        WriteText(listed, com1, com2, io);
+    else {
+        // Names the adapters and the programs give themselves come from outside: on a terminal
+        // their control bytes show as "?".
+        platform::MessageStream shown(io.out);
+        Output listing{shown, io.err, io.in};
+        WriteText(listed, com1, com2, listing);
+    }
     if (!FinishOutput(io)) return kExitFailure;
     return ports.empty() ? kExitFailure : kExitOk;
 }

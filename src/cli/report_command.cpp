@@ -5,6 +5,7 @@
 
 #include "config/working_tables.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "report/report_text.h"
 
 namespace tr8::cli {
@@ -25,7 +26,7 @@ int RunReport(const Options&, const Arguments& arguments, Output& io) {
 
     // The header names standard input by an empty name, as a configuration never loaded.
     const std::string name = file == "-" ? "" : std::filesystem::path(file).filename().string();
-    const std::string text = report::ReportText(tables, platform::Utf8ToCp437(name),
+    const std::string text = report::ReportText(tables, platform::ShownName(name),
                                                 arguments.Text("--serial").value_or(""));
     io.out << (arguments.Flag("--cp437") ? text : platform::Cp437ToUtf8(text));
     return FinishOutput(io) ? kExitOk : kExitFailure;

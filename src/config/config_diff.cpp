@@ -431,14 +431,12 @@ std::string DifferencesJson(const std::vector<Difference>& differences) {
         std::string label = d.label;
         if (d.channel == 0 && !d.context.empty()) label = d.context + " / " + label;
         json += i == 0 ? "\n  " : ",\n  ";
-        const auto text = [](std::string_view cp437) {
-            return JsonString(platform::Cp437ToUtf8(cp437));
-        };
         json +=
-            "{\"area\": " + text(d.area) +
+            "{\"area\": " + JsonString(d.area) +
             ", \"channel\": " + (d.channel == 0 ? std::string("null") : std::to_string(d.channel)) +
-            ", \"label\": " + text(label) + ", \"fileValue\": " + text(d.before) +
-            ", \"otherValue\": " + text(d.after) + ", \"word\": " + std::to_string(d.word) + "}";
+            ", \"label\": " + JsonString(label) + ", \"fileValue\": " + JsonString(d.before) +
+            ", \"otherValue\": " + JsonString(d.after) + ", \"word\": " + std::to_string(d.word) +
+            "}";
     }
     return json + "\n]\n";
 }

@@ -149,7 +149,8 @@ std::string DescribeFileError(const FileError& error) {
             return "nombre hors limites : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::CannotWrite:
             return platform::Text("écriture impossible : "_cp) +
-                   platform::SystemErrorText(error.systemError);
+                   (error.refusal ? platform::SystemErrorText(make_error_code(*error.refusal))
+                                  : platform::SystemErrorText(error.systemError));
     }
     return "erreur inconnue";
 }
@@ -187,7 +188,10 @@ Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image&
     if (error) {
         FileError fault;
         fault.kind = FileErrorKind::CannotWrite;
-        fault.systemError = error.value();
+        if (error.category() == platform::WriteRefusalCategory())
+            fault.refusal = static_cast<platform::WriteRefusal>(error.value());
+        else
+            fault.systemError = error.value();
         return Unexpected{fault};
     }
     return {};

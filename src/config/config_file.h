@@ -10,12 +10,14 @@
 // 32-bit signed range, refuses the whole file, naming its line: an image is never loaded in part.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/expected.h"
 #include "config/image.h"
+#include "platform/files.h"
 
 namespace tr8::config {
 
@@ -30,8 +32,10 @@ struct FileError {
     FileErrorKind kind = FileErrorKind::CannotOpen;
     int line = 0;         // 1-based line of the fault; 0 when the fault is not on a line
     int systemError = 0;  // errno for CannotOpen / CannotWrite, else 0
-    int wordsRead = 0;    // numbers read before the fault
-    std::string token;    // the refused token (its first 40 bytes), for NotANumber / OutOfRange
+    // CannotWrite: a target the writer refuses although the system would let it be replaced.
+    std::optional<platform::WriteRefusal> refusal;
+    int wordsRead = 0;  // numbers read before the fault
+    std::string token;  // the refused token (its first 40 bytes), for NotANumber / OutOfRange
 
     friend bool operator==(const FileError&, const FileError&) = default;
 };

@@ -861,23 +861,12 @@ Built Build(const Json& json, const Image& base, bool collect) {
 
 }  // namespace
 
-std::string JsonString(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            json += "\\u00";
-            json += kHex[byte >> 4];
-            json += kHex[byte & 0xF];
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
+std::string JsonString(std::string_view cp437) {
+    return JsonUtf8String(platform::Cp437ToUtf8(cp437));
+}
+
+std::string JsonUtf8String(std::string_view utf8) {
+    return Inline(Json(std::string(utf8)));
 }
 
 std::string ConfigJson(const Image& image) {

@@ -52,7 +52,11 @@ std::string DescribeJsonProblem(const JsonProblem& problem);
 // The image a JSON text makes over `base`.
 Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& base);
 
-// A JSON string of a UTF-8 text: quotes, backslashes and control bytes escaped.
-std::string JsonString(std::string_view utf8);
+// A JSON string (with its quotes) of a CP437 text.
+std::string JsonString(std::string_view cp437);
+
+// A JSON string (with its quotes) of a UTF-8 text: quotes, backslashes and control bytes
+// escaped, a byte that is not UTF-8 replaced.
+std::string JsonUtf8String(std::string_view utf8);
 
 }  // namespace tr8::config

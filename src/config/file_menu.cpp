@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -51,17 +52,6 @@ std::string ErrorRow(std::string_view text) {
     return " " + FitForDisplay(text, kErrorRight - kErrorLeft - 1);
 }
 
-// A name from the disk as the screens and the report show it: CP437, and control bytes, which
-// the console would obey (a line feed moves the cursor out of its box), as "?".
-std::string ShownName(std::string_view name) {
-    std::string shown = platform::Utf8ToCp437(name);
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 }  // namespace
 
 Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
@@ -83,7 +73,7 @@ std::string FitForDisplay(std::string_view text, int width) {
 }
 
 void ShowLoadError(std::string_view fileName, const FileError& error) {
-    std::string where = ShownName(fileName);
+    std::string where = platform::ShownName(fileName);
     if (error.line > 0) where += ", ligne " + std::to_string(error.line);
     where += " :";
     ui::Window box(kErrorLeft, kErrorTop, kErrorRight, kErrorTop + 1, true, true, true, false,
@@ -103,7 +93,7 @@ std::string AskSaveName(std::string_view directory) {
     ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow, true, true, true, false, 15, 0);
     box.SetTitle("sauvegarde dans");
     // The footer's blanks on each side must stay within the frame.
-    box.SetFooter(FitForDisplay(ShownName(directory), kNameRight - kNameLeft - 1));
+    box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
     ui::MessageLine hint("Entrez le nom du fichier");
     box.Activate();
     ui::ShowCursor();
@@ -187,7 +177,7 @@ void FileMenu::LoadConfiguration() {
         ShowLoadError(chosenName, loaded.error());
         return;
     }
-    context_.currentFileName = ShownName(chosenName);
+    context_.currentFileName = platform::ShownName(chosenName);
 }
 
 void FileMenu::SaveConfiguration() {

@@ -1,14 +1,12 @@
 #include "link/backups.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <system_error>
 
 #include "config/config_file.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/system_text.h"
 
 namespace tr8::link {
 
@@ -41,10 +39,6 @@ int Number(std::string_view digits) {
     return value;
 }
 
-std::string SystemReason(int error) {
-    return platform::Utf8ToCp437(std::strerror(error));
-}
-
 }  // namespace
 
 std::string_view BackupOperationName(BackupOperation operation) {
@@ -60,11 +54,9 @@ std::string_view BackupOperationName(BackupOperation operation) {
 }
 
 std::optional<std::filesystem::path> BackupDirectory() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return std::filesystem::path(data) / "tr8" / "backups";
-    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
-        return std::filesystem::path(home) / ".local" / "share" / "tr8" / "backups";
-    return std::nullopt;
+    const auto data = platform::XdgDataHome();
+    if (!data) return std::nullopt;
+    return *data / "tr8" / "backups";
 }
 
 std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view name) {
@@ -130,7 +122,8 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
     std::filesystem::create_directories(dir, error);
     if (error) {
         result.error = "sauvegarde impossible : dossier "_cp;
-        result.error += dir.string() + " : " + SystemReason(error.value());
+        result.error +=
+            platform::ShownName(dir.string()) + " : " + platform::SystemErrorText(error);
         return result;
     }
     const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
@@ -138,21 +131,14 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const std::filesystem::path path =
             dir / (base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".TR8");
-        // "x": a backup never replaces a file, not even one made in the same second.
-        std::FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file) {
-            if (errno == EEXIST) continue;
+        // A backup never replaces a file, not even one made in the same second, and appears
+        // only whole.
+        error = platform::WriteFileAtomically(path, text, platform::WriteMode::NewOnly);
+        if (error == std::errc::file_exists) continue;
+        if (error) {
             result.error = "sauvegarde impossible : "_cp;
-            result.error += path.string() + " : " + SystemReason(errno);
-            return result;
-        }
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        const int writeError = errno;
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed) {
-            std::filesystem::remove(path, error);
-            result.error = "sauvegarde impossible : "_cp;
-            result.error += path.string() + " : " + SystemReason(written ? errno : writeError);
+            result.error +=
+                platform::ShownName(path.string()) + " : " + platform::SystemErrorText(error);
             return result;
         }
         result.path = path;

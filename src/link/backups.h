@@ -4,7 +4,9 @@
 // is also kept as a configuration file, so that what a radio held can always be put back.
 // Backups are named YYYYMMDD-HHMMSS-<operation>[-N].TR8 (local time, N from 2 when the name is
 // taken) and those of that form older than a year are removed; nothing else in the folder is
-// touched. A backup that cannot be written is reported but never stops the operation.
+// touched but what the atomic writer cleans up after killed saves. A backup is written by that
+// writer without ever replacing a name, so it exists whole or not at all. A backup that cannot
+// be written is reported but never stops the operation.
 
 #include <chrono>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "link/serial_port.h"
 
-#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::link {
 
@@ -94,7 +94,7 @@ std::string PortFailureText(const PortFailure& failure) {
             break;
         case PortError::Other:
             text += " : ouverture impossible ("_cp;
-            text += platform::Utf8ToCp437(std::strerror(failure.systemError));
+            text += platform::SystemErrorText(failure.systemError);
             text += ")";
             break;
     }

@@ -24,12 +24,8 @@ struct OptionsPlaces {
     std::filesystem::path configDirectory;
 };
 
-// $XDG_CONFIG_HOME/tr8 when that variable holds an absolute path, else $HOME/.config/tr8, else
-// empty. Either argument may be null (variable not set).
-std::filesystem::path ConfigDirectoryFor(const char* xdgConfigHome, const char* home);
-
-// The places for a run started in `startDirectory`, with the configuration folder taken from the
-// process environment.
+// The places for a run started in `startDirectory`, with the configuration folder
+// (platform::XdgConfigHome()/tr8) taken from the process environment.
 OptionsPlaces PlacesFromEnvironment(std::filesystem::path startDirectory);
 
 // The regular file in `directory` whose name is `name` without regard to case; the exact name

@@ -47,11 +47,24 @@ void OnTerminatingSignal(int sig) {
     }
 }
 
+// Set aside at start, given back when memory runs out so that the exit procedure can still put
+// the terminal back. Small enough to stay in the heap rather than be mapped on its own.
+char* memoryReserve = nullptr;
+constexpr std::size_t kMemoryReserve = 64 * 1024;
+
 void OnHeapExhausted() {
-    RunTimeError(203);
+    OutOfMemory();
 }
 
 void OnTerminate() {
+    if (const auto error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            OutOfMemory();
+        } catch (...) {
+        }
+    }
     RunExitActions();
     if (const auto error = std::current_exception()) {
         try {
@@ -105,6 +118,30 @@ void RunTimeError(int code) {
     _exit(code);
 }
 
+void OutOfMemory() {
+    delete[] memoryReserve;
+    memoryReserve = nullptr;
+    // No handler now: an allocation that fails during the exit procedure throws instead of
+    // coming back here.
+    std::set_new_handler(nullptr);
+    try {
+        RunExitActions();
+    } catch (...) {
+    }
+    std::fflush(stdout);
+    static constexpr char kMessage[] = "tr8: m\xC3\xA9moire insuffisante\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
+
+int RunGuardingMemory(const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
+}
+
 void InstallExitHandlers() {
     static bool installed = false;
     if (installed) return;
@@ -123,6 +160,7 @@ void InstallExitHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    if (memoryReserve == nullptr) memoryReserve = new char[kMemoryReserve];
     std::set_new_handler(OnHeapExhausted);
     std::set_terminate(OnTerminate);
 }

@@ -20,14 +20,23 @@ void RemoveExitAction(ExitActionId id);
 // does not make the others run twice.
 void RunExitActions();
 
-// A programming error inside the toolkit (200 bad geometry or mode, 203 heap exhausted, 210 and
-// 211 and 220 positions out of range): runs the exit procedure, writes "Runtime error N" on
-// standard error and ends the program with exit code N.
+// A programming error inside the toolkit (200 bad geometry or mode, 210 and 211 and 220
+// positions out of range): runs the exit procedure, writes "Runtime error N" on standard error
+// and ends the program with exit code N.
 [[noreturn]] void RunTimeError(int code);
 
+// Memory exhausted: runs the exit procedure, writes "tr8: mémoire insuffisante" on standard
+// error and ends the program with exit code 1. Never an abort.
+[[noreturn]] void OutOfMemory();
+
+// Runs `body` and returns its result; a std::bad_alloc that leaves it (after the objects it made
+// have put back what they changed) ends the program as OutOfMemory does.
+int RunGuardingMemory(const std::function<int()>& body);
+
 // Installs the handlers once: SIGTERM, SIGHUP and SIGINT ask for the exit procedure (the next
-// key wait or delay runs it and ends the program), SIGPIPE is ignored, an exhausted heap is
-// run-time error 203 and an uncaught exception runs the exit procedure before the abort.
+// key wait or delay runs it and ends the program), SIGPIPE is ignored, an exhausted heap ends
+// the program through OutOfMemory (with a little memory set aside for the exit procedure), and
+// an uncaught exception runs the exit procedure before the abort (OutOfMemory for bad_alloc).
 // A second terminating signal while the first is pending ends the program at once, after the
 // emergency restores.
 void InstallExitHandlers();

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <system_error>
 
 namespace tr8::platform {
@@ -134,23 +138,81 @@ ReadResult ReadFileAtMost(const fs::path& path, std::size_t limit) {
     return result;
 }
 
+std::optional<fs::path> XdgFolder(const char* variable, const char* home,
+                                  std::string_view underHome) {
+    if (variable != nullptr && variable[0] == '/') return fs::path(variable);
+    if (home != nullptr && home[0] != '\0') return fs::path(home) / underHome;
+    return std::nullopt;
+}
+
+std::optional<fs::path> XdgConfigHome() {
+    return XdgFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+}
+
+std::optional<fs::path> XdgDataHome() {
+    return XdgFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
+}
+
 namespace {
+
+class WriteRefusalCategoryImpl final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "tr8-write-refusal"; }
+    std::string message(int value) const override {
+        switch (static_cast<WriteRefusal>(value)) {
+            case WriteRefusal::NotRegularFile:
+                return "not a regular file";
+            case WriteRefusal::UnprotectedLink:
+                return "link of another user in a shared folder";
+        }
+        return "refused";
+    }
+};
 
 std::error_code LastError() {
     return std::error_code(errno, std::generic_category());
 }
 
+void (*saveStepHook)(SaveStep) = nullptr;
+
+void Step(SaveStep step) {
+    if (saveStepHook) saveStepHook(step);
+}
+
+fs::path FolderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Whether the kernel, guarding shared folders, would follow this link: in a folder that is
+// sticky and writable by all, only a link of the user or of the folder's owner.
+bool MayFollow(const fs::path& link, const struct stat& linkInfo) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
 // The file a path finally names: links are followed, also a link to a file not yet created.
-fs::path FinalTarget(const fs::path& path) {
-    fs::path target = path;
-    for (int hops = 0; hops < 40; ++hops) {
+WriteTarget FinalTarget(const fs::path& path) {
+    WriteTarget resolved{path, {}};
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info {};
+        if (::lstat(resolved.target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return resolved;
+        if (hops == 40) break;
+        if (!MayFollow(resolved.target, info)) {
+            resolved.error = make_error_code(WriteRefusal::UnprotectedLink);
+            return resolved;
+        }
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(target, error)) || error) break;
-        const fs::path next = fs::read_symlink(target, error);
-        if (error) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
+        const fs::path next = fs::read_symlink(resolved.target, error);
+        if (error) {
+            resolved.error = error;
+            return resolved;
+        }
+        resolved.target = next.is_absolute() ? next : FolderOf(resolved.target) / next;
     }
-    return target;
+    resolved.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return resolved;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -166,26 +228,118 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr int kStaleSeconds = 60;
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes what killed saves left in `dir`: temporary files of this writer owned by this user
+// and unchanged for more than a minute (a running save keeps its own fresh).
+void RemoveStaleTemporaryFiles(const fs::path& dir) {
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* listing = ::fdopendir(dirFd);
+    if (listing == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    const std::time_t limit = std::time(nullptr) - kStaleSeconds;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryFileName(entry->d_name)) continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime >= limit)
+            continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// Puts the temporary file in place under `target` without replacing anything there. Where the
+// file system cannot rename that way, a hard link does the same; where it has none either (FAT),
+// the name is tested just before the rename.
+int RenameWithoutReplacing(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    if (PathExists(target)) return EEXIST;
+    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
-std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes) {
-    const fs::path target = FinalTarget(path);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+const std::error_category& WriteRefusalCategory() {
+    static const WriteRefusalCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(WriteRefusal refusal) {
+    return {static_cast<int>(refusal), WriteRefusalCategory()};
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+    // ".<name>.tmp-<pid>-<n>"
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+        return false;
+    const std::string_view numbers = name.substr(mark + kTemporaryMark.size());
+    const std::size_t dash = numbers.find('-');
+    return dash != std::string_view::npos && AllDigits(numbers.substr(0, dash)) &&
+           AllDigits(numbers.substr(dash + 1));
+}
+
+void SetSaveStepHook(void (*hook)(SaveStep step)) {
+    saveStepHook = hook;
+}
+
+WriteTarget ResolveWriteTarget(const fs::path& path) {
+    WriteTarget resolved = FinalTarget(path);
+    if (resolved.error) return resolved;
+    struct stat found {};
+    if (::lstat(resolved.target.c_str(), &found) != 0) return resolved;
+    if (S_ISDIR(found.st_mode)) {
+        resolved.error = std::make_error_code(std::errc::is_a_directory);
+    } else if (!S_ISREG(found.st_mode)) {
+        // A device such as /dev/null would be replaced by a plain file, or written into.
+        resolved.error = make_error_code(WriteRefusal::NotRegularFile);
+    }
+    return resolved;
+}
+
+std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
+    fs::path target = path;
+    if (mode == WriteMode::NewOnly) {
+        if (PathExists(path)) return std::make_error_code(std::errc::file_exists);
+    } else {
+        const WriteTarget resolved = ResolveWriteTarget(path);
+        if (resolved.error) return resolved.error;
+        target = resolved.target;
+    }
+    const fs::path dir = FolderOf(target);
 
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    const bool replacing = ::lstat(target.c_str(), &old) == 0;
     // The rename could replace a file its owner made read-only; such a file is refused as it
     // would be when written in place.
     if (replacing && ::access(target.c_str(), W_OK) != 0) return LastError();
+
+    RemoveStaleTemporaryFiles(dir);
 
     // A fresh name in the target's directory, created exclusively, so no existing file is touched.
     static std::atomic<unsigned> counter{0};
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                      "-" + std::to_string(counter++));
+        temp = dir / ("." + target.filename().string() + std::string(kTemporaryMark) +
+                      std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return LastError();
     }
@@ -198,11 +352,18 @@ std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes
     };
     if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(LastError());
     if (!WriteAll(fd, bytes)) return fail(LastError());
+    Step(SaveStep::TemporaryWritten);
     if (::fsync(fd) != 0) return fail(LastError());
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail(LastError());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(LastError());
+    Step(SaveStep::TemporaryFlushed);
+    if (mode == WriteMode::NewOnly) {
+        if (const int error = RenameWithoutReplacing(temp, target); error != 0)
+            return fail(std::error_code(error, std::generic_category()));
+    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+        return fail(LastError());
+    }
 
     // Make the rename itself durable; a directory that cannot be synced does not undo the save.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -54,12 +54,69 @@ inline constexpr std::size_t kTextInputLimit = std::size_t{1} << 20;
 // `tooLarge`.
 ReadResult ReadFileAtMost(const std::filesystem::path& path, std::size_t limit);
 
+// The user's folders of the XDG base directories: $XDG_CONFIG_HOME (else ~/.config) and
+// $XDG_DATA_HOME (else ~/.local/share). A variable counts only when it holds an absolute path;
+// nothing when neither it nor HOME gives a folder.
+std::optional<std::filesystem::path> XdgConfigHome();
+std::optional<std::filesystem::path> XdgDataHome();
+// The same rule on given values (either may be null: variable not set); `underHome` is the
+// folder below HOME, e.g. ".config".
+std::optional<std::filesystem::path> XdgFolder(const char* variable, const char* home,
+                                               std::string_view underHome);
+
+// Why the writer refuses a target that the system itself would let it replace.
+enum class WriteRefusal {
+    NotRegularFile = 1,  // a device, a named pipe or a socket: it is never replaced by a file
+    UnprotectedLink,     // a link another user planted in a shared folder such as /tmp
+};
+const std::error_category& WriteRefusalCategory();
+std::error_code make_error_code(WriteRefusal refusal);
+
+// The file a save to `path` writes: links are followed (also to a file not yet created) only where
+// the kernel's protection of shared folders would follow them, as WriteFileAtomically describes;
+// `error` is set when the path must not be written: a link refused (UnprotectedLink), a loop of
+// links, a directory (EISDIR), or anything else that is not a regular file (NotRegularFile). For
+// files written in place, such as a log that grows row by row.
+struct WriteTarget {
+    std::filesystem::path target;
+    std::error_code error;
+};
+WriteTarget ResolveWriteTarget(const std::filesystem::path& path);
+
+enum class WriteMode {
+    Replace,  // an existing file is replaced
+    NewOnly,  // an existing name (even a link) is refused with EEXIST and left as it is
+};
+
 // Writes `bytes` to a new temporary file in the target's directory, flushes it to disk and
-// renames it over the target (a link is followed to the file it names). An existing target that
-// this process may not write is refused (EACCES), as writing it in place would be; its
-// permissions are otherwise kept; a new file gets 0666 less the umask. On any failure the temporary
-// file is removed, the old file is left as it was and the reason is returned; success returns an
-// empty error_code.
-std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// renames it over the target, so that the target is either the old file or the whole new one.
+//
+// A link is followed to the file it names (also to one not yet created), but only where the
+// kernel's protection of shared folders would follow it: in a sticky world-writable folder
+// such as /tmp, only a link that belongs to this user or to the folder's owner; another is
+// refused (UnprotectedLink). An existing target that is not a regular file is refused: a
+// directory with EISDIR, a device, pipe or socket with NotRegularFile. A file this process may
+// not write (made read-only by its owner) is refused with EACCES, as writing it in place would
+// be. The old file's permissions are
+// otherwise kept; a new file gets 0666 less the umask.
+//
+// The temporary file is named ".<target name>.tmp-<pid>-<n>". A save first removes those of a
+// save that was killed: in the same folder, regular files of that pattern owned by this user and
+// unchanged for more than a minute; nothing else.
+//
+// On any failure the temporary file is removed, the old file is left as it was and the reason
+// is returned; success returns an empty error_code.
+std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    WriteMode mode = WriteMode::Replace);
+
+// True for a name of the writer's temporary files (".<name>.tmp-<pid>-<n>").
+bool IsTemporaryFileName(std::string_view name);
+
+// For tests: a function called at each step of a save, so that a test can end the process there.
+enum class SaveStep { TemporaryWritten, TemporaryFlushed };
+void SetSaveStepHook(void (*hook)(SaveStep step));
 
 }  // namespace tr8::platform
+
+template <>
+struct std::is_error_code_enum<tr8::platform::WriteRefusal> : std::true_type {};

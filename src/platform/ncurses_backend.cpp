@@ -18,12 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/exit.h"
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
+#include "platform/terminal.h"
+#include "platform/terminal_description.h"
 
 // curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
 #include <curses.h>
@@ -33,6 +36,8 @@ namespace tr8::platform {
 namespace {
 
 constexpr int kEscapeDelayMs = 40;
+// How long a terminal asked for a larger window has to send its window change.
+constexpr int kResizeWaitMs = 300;
 
 // PC colour number (low three bits) to curses colour.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -41,6 +46,9 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 int winchPipe[2] = {-1, -1};
 termios savedTermios;
 bool haveSavedTermios = false;
+// The request that gives the terminal back the window size it had, while one is owed to it.
+char sizeRestore[32];
+volatile sig_atomic_t sizeRestoreLength = 0;
 
 void OnWindowChange(int) {
     const int saved = errno;
@@ -61,15 +69,28 @@ void CloseWinchPipe() {
 // Used from a signal handler: only tcsetattr and write.
 void EmergencyRestore() {
     static const char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
+    if (sizeRestoreLength > 0) {
+        [[maybe_unused]] const auto given =
+            ::write(STDOUT_FILENO, sizeRestore, static_cast<std::size_t>(sizeRestoreLength));
+    }
     [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
     if (haveSavedTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
 enum class Palette { Monochrome, Eight, Sixteen, Fixed256 };
 
-bool CanAddressCursor() {
-    const char* cup = tigetstr("cup");
-    return cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != '\0';
+// The window-size request of terminals that emulate xterm.
+std::string WindowSizeRequest(int rows, int columns) {
+    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+bool HasValue(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
 }
 
 // Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
@@ -96,6 +117,10 @@ class NcursesBackend final : public TerminalBackend {
     void DrawTooSmall(int width);
     bool TooSmall() const;
     void Resize();
+    bool TakeWindowChange();
+    bool MayAskForWindowSize() const;
+    void AskForWindowSize();
+    void GiveWindowSizeBack();
     void ReadInput();
     void CloseFiles();
 
@@ -109,6 +134,7 @@ class NcursesBackend final : public TerminalBackend {
     bool utf8_ = true;
     bool hasTone_ = false;
     bool inputClosed_ = false;
+    bool windowSizeAsked_ = false;
     Palette palette_ = Palette::Monochrome;
     KeyDecoder decoder_;
     RealClock clock_;
@@ -119,7 +145,7 @@ class NcursesBackend final : public TerminalBackend {
 std::optional<std::string> NcursesBackend::Open() {
     const int in = streams_.input;
     const int out = streams_.output;
-    if (OwnTerminal() && (!::isatty(in) || !::isatty(out))) {
+    if (OwnTerminal() && (!IsTerminal(in) || !IsTerminal(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
     std::setlocale(LC_CTYPE, "");
@@ -151,19 +177,11 @@ std::optional<std::string> NcursesBackend::Open() {
         inFile_ = ::fdopen(::dup(in), "r");
         outFile_ = ::fdopen(::dup(out), "w");
     }
-    screen_ = inFile_ && outFile_ ? newterm(streams_.type.empty() ? nullptr : streams_.type.c_str(),
-                                            outFile_, inFile_)
-                                  : nullptr;
-    if (screen_ != nullptr) {
-        set_term(screen_);
-        // A terminal that cannot put the cursor anywhere (dumb, a printing terminal) would draw
-        // every screen on one line. Nothing has been sent to it yet.
-        if (!CanAddressCursor()) {
-            delscreen(screen_);
-            screen_ = nullptr;
-            if (OwnTerminal() && haveSavedTermios) ::tcsetattr(in, TCSANOW, &savedTermios);
-        }
-    }
+    // An unknown type, or one that cannot put the cursor anywhere (dumb, a printing terminal)
+    // and would draw every screen on one line, is refused before curses takes the terminal.
+    const char* type = streams_.type.empty() ? nullptr : streams_.type.c_str();
+    screen_ = inFile_ && outFile_ && CanPlaceCursor(type, out) ? newterm(type, outFile_, inFile_)
+                                                               : nullptr;
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
@@ -171,6 +189,7 @@ std::optional<std::string> NcursesBackend::Open() {
         const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
+    set_term(screen_);
     raw();
     noecho();
     nonl();
@@ -224,6 +243,7 @@ std::optional<std::string> NcursesBackend::Open() {
 
 void NcursesBackend::Close() {
     if (screen_ == nullptr) return;
+    GiveWindowSizeBack();
     if (hasTone_) Tone(0);
     curs_set(1);
     endwin();
@@ -254,6 +274,64 @@ void NcursesBackend::Resize() {
         resize_term(size.ws_row, size.ws_col);
     }
     clearok(curscr, TRUE);
+}
+
+// Reads the window changes signalled; true when there was one (the size is then read anew).
+bool NcursesBackend::TakeWindowChange() {
+    char drain[32];
+    bool changed = false;
+    while (::read(winchPipe[0], drain, sizeof drain) > 0) changed = true;
+    if (changed) Resize();
+    return changed;
+}
+
+// Only a terminal of our own, never a multiplexer: tmux and screen keep their panes' sizes
+// themselves, and a file or a pipe has no window.
+bool NcursesBackend::MayAskForWindowSize() const {
+    if (!::isatty(streams_.output)) return false;
+    const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
+    const std::string_view type = term ? term : "";
+    if (StartsWith(type, "screen") || StartsWith(type, "tmux")) return false;
+    return !HasValue("TMUX") && !HasValue("STY");
+}
+
+// Asks once in a run, the first time the terminal is smaller than the grid, for a window that
+// holds the grid (a larger side kept), and waits a moment for the terminal to take it. A
+// terminal that does is given its size back when the program ends; one that does not shows the
+// request to enlarge it.
+void NcursesBackend::AskForWindowSize() {
+    windowSizeAsked_ = true;
+    if (!MayAskForWindowSize()) return;
+    const int rows = LINES;
+    const int columns = COLS;
+    const std::string request =
+        WindowSizeRequest(std::max(rows, last_.Rows()), std::max(columns, last_.Columns()));
+    std::fflush(outFile_);
+    if (::write(streams_.output, request.data(), request.size()) !=
+        static_cast<ssize_t>(request.size())) {
+        return;
+    }
+    const std::int64_t end = clock_.NowMs() + kResizeWaitMs;
+    while (TooSmall()) {
+        const std::int64_t left = end - clock_.NowMs();
+        if (left <= 0 || InterruptPending()) break;
+        pollfd fds[2] = {{winchPipe[0], POLLIN, 0}, {InterruptFd(), POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left)) > 0 && (fds[0].revents & POLLIN)) {
+            TakeWindowChange();
+        }
+    }
+    if (TooSmall()) return;
+    const std::string giveBack = WindowSizeRequest(rows, columns);
+    std::memcpy(sizeRestore, giveBack.data(), giveBack.size());
+    sizeRestoreLength = static_cast<sig_atomic_t>(giveBack.size());
+}
+
+void NcursesBackend::GiveWindowSizeBack() {
+    const auto length = static_cast<std::size_t>(sizeRestoreLength);
+    if (length == 0) return;
+    sizeRestoreLength = 0;
+    std::fflush(outFile_);
+    [[maybe_unused]] const auto given = ::write(streams_.output, sizeRestore, length);
 }
 
 void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
@@ -377,6 +455,7 @@ void NcursesBackend::DrawTooSmall(int width) {
 }
 
 void NcursesBackend::Draw() {
+    if (TooSmall() && !windowSizeAsked_) AskForWindowSize();
     erase();
     if (TooSmall()) {
         if (COLS > 0 && LINES > 0) DrawTooSmall(COLS - 1);
@@ -446,13 +525,7 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
                     while (decoder_.HasKey()) decoder_.TakeKey();
                 }
             }
-            if (fds[2].revents & POLLIN) {
-                char drain[32];
-                while (::read(winchPipe[0], drain, sizeof drain) > 0) {
-                }
-                Resize();
-                Draw();
-            }
+            if ((fds[2].revents & POLLIN) && TakeWindowChange()) Draw();
             if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) return WaitResult::Descriptor;
         }
         decoder_.Tick(clock_.NowMs());

@@ -3,10 +3,14 @@
 // The real terminal, through ncursesw. The grid is drawn at the top left of the terminal, CP437
 // shown as the matching Unicode characters (in a locale that is not UTF-8: line-drawing
 // characters for frames and the closest ASCII letter for the rest), the sixteen PC colours as
-// terminal colours (bright ones through bold on an eight-colour terminal), monochrome when the
-// terminal has no colours or NO_COLOR is set. A terminal smaller than the grid shows a one-line
-// request to enlarge it, and keys typed meanwhile are dropped (nobody sees what they would act
-// on). Keys are read raw and decoded by KeyDecoder: Ctrl-C and Ctrl-Z are keys.
+// terminal colours (on 256 colours the fixed entries nearest to them, on sixteen the terminal's
+// own, on eight bright ones through bold), monochrome when the terminal has no colours or
+// NO_COLOR is set. A terminal that cannot place the cursor is refused. A terminal smaller than the
+// grid is first asked, once, for a window that holds it (the xterm window-size request; never
+// through tmux or screen, never when the output is not a terminal); when it takes it within a
+// moment, it gets its old size back on Close. Otherwise it shows a one-line request to enlarge it,
+// and keys typed meanwhile are dropped (nobody sees what they would act on). Keys are read raw and
+// decoded by KeyDecoder: Ctrl-C and Ctrl-Z are keys.
 
 #include <memory>
 #include <optional>

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 extern char** environ;
 
@@ -60,7 +61,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The French reason for a system error, as the user can act on it.
+// The French reason for a system error, as the user can act on it: what it means for a printer,
+// else the common text.
 std::string Reason(int error, PrinterKind kind) {
     switch (error) {
         case ENOENT:
@@ -81,12 +83,8 @@ std::string Reason(int error, PrinterKind kind) {
         case EIO:
             return std::string(kind == PrinterKind::Device ? "imprimante hors ligne ou en défaut"_cp
                                                            : "erreur d'écriture sur le support"_cp);
-        case EISDIR:
-            return platform::Text("c'est un dossier"_cp);
-        case EROFS:
-            return platform::Text("support en lecture seule"_cp);
         default:
-            return platform::Text("erreur système "_cp) + std::to_string(error);
+            return SystemErrorText(error);
     }
 }
 

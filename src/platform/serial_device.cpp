@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/terminal.h"
+
 namespace tr8::platform {
 
 namespace {
@@ -67,7 +69,7 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return SerialOpenFailure{ErrorKind(errno), errno};
-    if (!::isatty(fd)) {
+    if (!IsTerminal(fd)) {
         ::close(fd);
         return SerialOpenFailure{SerialOpenError::NotSerial, ENOTTY};
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace tr8::platform {
 
@@ -61,6 +62,14 @@ std::string SystemErrorText(int error) {
 }
 
 std::string SystemErrorText(const std::error_code& error) {
+    if (error.category() == WriteRefusalCategory()) {
+        switch (static_cast<WriteRefusal>(error.value())) {
+            case WriteRefusal::NotRegularFile:
+                return "ce n'est pas un fichier ordinaire";
+            case WriteRefusal::UnprotectedLink:
+                return Text("lien d'un autre utilisateur dans un dossier partagé, non suivi"_cp);
+        }
+    }
     return SystemErrorText(error.value());
 }
 
@@ -101,6 +110,38 @@ std::string WithoutControlCharacters(std::string_view utf8) {
             shown.append(utf8.substr(start, pos - start));
     }
     return WithoutControlBytes(shown);
+}
+
+std::string ShownName(std::string_view name) {
+    return WithoutControlBytes(Utf8ToCp437(name));
+}
+
+MessageStream::MessageStream(std::ostream& target) : std::ostream(nullptr), filter_(target) {
+    rdbuf(&filter_);
+}
+
+MessageStream::Filter::int_type MessageStream::Filter::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize MessageStream::Filter::xsputn(const char* text, std::streamsize count) {
+    std::string_view rest(text, static_cast<std::size_t>(count));
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        target_ << WithoutControlBytes(line);
+        if (end == std::string_view::npos) break;
+        target_.put('\n');
+        rest.remove_prefix(end + 1);
+    }
+    return target_ ? count : 0;
+}
+
+int MessageStream::Filter::sync() {
+    target_.flush();
+    return target_ ? 0 : -1;
 }
 
 }  // namespace tr8::platform

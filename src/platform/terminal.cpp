@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,10 @@ void SetBackend(Backend* backend) {
 
 Backend& ActiveBackend() {
     return *State().active;
+}
+
+bool IsTerminal(int fd) {
+    return ::isatty(fd) == 1;
 }
 
 std::optional<std::string> StartTerminal() {

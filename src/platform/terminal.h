@@ -17,6 +17,10 @@ namespace tr8::platform {
 void SetBackend(Backend* backend);
 Backend& ActiveBackend();
 
+// True when the descriptor is a terminal (standard error of a batch command, the streams of the
+// real terminal, a serial line).
+bool IsTerminal(int fd);
+
 // Starts the real terminal (ncursesw on standard input and output) as the active backend and
 // adds its restore to the exit procedure. Returns a French message when there is no usable
 // terminal.

@@ -2,25 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "ui/file_name_list.h"
 
 namespace tr8::ui {
-
-namespace {
-
-// On-disk names are UTF-8 (any byte may occur); the screen is CP437, where bytes below 32 are
-// glyphs the console output would take as line controls.
-std::string ScreenText(std::string_view name) {
-    std::string text = platform::Utf8ToCp437(name);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return text;
-}
-
-}  // namespace
 
 PickerPage PageOf(std::size_t selected, std::size_t count) {
     PickerPage page;
@@ -42,7 +27,7 @@ std::string PickerCell(std::string_view entry) {
         shown.push_back(kDirectoryMark);
         entry.remove_prefix(1);
     }
-    shown += ScreenText(entry);
+    shown += platform::ShownName(entry);
     constexpr std::size_t room = kPickerCellWidth - 1;
     if (shown.size() > room) {
         shown.resize(room - 1);
@@ -54,7 +39,7 @@ std::string PickerCell(std::string_view entry) {
 }
 
 std::string PickerTitle(std::string_view fullPath) {
-    std::string title = ScreenText(fullPath);
+    std::string title = platform::ShownName(fullPath);
     if (title.size() > kPickerTitleWidth) {
         title = "..." + title.substr(title.size() - (kPickerTitleWidth - 3));
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -113,6 +114,15 @@ TEST(NormalizeCommand, FailuresLeaveTheOutputUntouched) {
     EXPECT_TRUE(unwritable.err.starts_with("tr8: " + (dir / "DIR.TR8").string() +
                                            ": écriture impossible : "))
         << unwritable.err;
+
+    // A named pipe (as a device) is never replaced by a file.
+    const auto pipe = dir / "PIPE.TR8";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Result onPipe = InvokeCommand({"normalize", good.string(), pipe.string()});
+    EXPECT_EQ(onPipe.code, 1);
+    EXPECT_EQ(onPipe.err, "tr8: " + pipe.string() +
+                              ": écriture impossible : ce n'est pas un fichier ordinaire\n");
+    EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
 
     EXPECT_EQ(InvokeCommand({"normalize", good.string()}).code, 2);
 }

@@ -84,6 +84,18 @@ TEST(PortsCommand, HoldersAndNamedPortsAreShown) {
     EXPECT_EQ(Ports(single).out.rfind("COM 1+2  /dev/ttyUSB0  ", 0), 0u);
 }
 
+// What an adapter and a program say of themselves comes from outside: an escape sequence in
+// it reaches the terminal as "?".
+TEST(PortsCommand, ControlBytesInAdapterAndProgramNamesAreShownAsQuestionMarks) {
+    FakeMachine machine;
+    machine.AddUsbSerial("ttyUSB0", "ch341", {"1a86", "7523", "Evil\x1b]0;x\x07", "UART", ""}, 2);
+    machine.AddProcess(733, "spy\x1b[2J", "/dev/ttyUSB0");
+    const Ran ran = Ports(machine);
+    EXPECT_NE(ran.out.find("Evil?]0;x? UART, 1a86:7523"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("occupé par spy?[2J (pid 733)"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find('\x1b'), std::string::npos);
+}
+
 TEST(PortsCommand, NoPortSaysSoWithTheUsualCauses) {
     FakeMachine machine;
     machine.AddNonUsbTerminals();

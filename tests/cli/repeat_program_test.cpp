@@ -1,6 +1,7 @@
 // Programming one radio after another on a bench of simulated radios, on virtual time.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -308,6 +309,21 @@ TEST(RepeatedProgramming, KeepRadioWordsSparesEachRadioOfTheRun) {
         EXPECT_EQ(memory[0], sent[0]) << i;       // the file's channel
     }
     EXPECT_EQ(rig.Backups(), 6u);  // what each radio held, and what it was sent
+}
+
+// The log grows in place, so it is refused where a save would be: a named pipe of that name
+// (reading it would block a run, writing it would feed another program) stays as it is, and the
+// run does not start.
+TEST(RepeatedProgramming, ALogThatIsNotARegularFileIsRefusedBeforeAnyRadio) {
+    BenchRig rig(1);
+    const auto pipe = rig.scratch / "JOURNAL.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(rig.Run({"--log", pipe.string()}), kExitFailure);
+    EXPECT_EQ(rig.err.str(), "tr8: " + pipe.string() +
+                                 " : journal impossible à ouvrir (ce n'est pas un fichier "
+                                 "ordinaire)\n");
+    EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(rig.Backups(), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "config/file_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -442,23 +444,30 @@ TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
 }
 
 TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
-    // A directory of that name exists: the question is asked, and the write cannot replace it.
+    // A directory and a named pipe of those names exist: the question is asked, and the write
+    // replaces neither.
     fs::create_directories(root / "c" / "CONFIG.TR8");
     scratch.Write("c/CONFIG.TR8/garder", "x");
-    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}");
-    term.Then([&] { EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? "); });
-    term.TypeKeys("o");
-    term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
-    term.TypeKeys("x");
+    ASSERT_EQ(::mkfifo((root / "c" / "TUBE.TR8").c_str(), 0600), 0);
+    for (const char* name : {"config{Enter}", "tube{Enter}"}) {
+        term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys(name);
+        term.Then(
+            [&] { EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? "); });
+        term.TypeKeys("o");
+        term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+        term.TypeKeys("x");
+    }
     term.TypeKeys("{Esc}");
     RunMenu();
     EXPECT_EQ(currentFileName, "PROGDEF.TR8");
     EXPECT_EQ(ReadBytes(root / "c" / "CONFIG.TR8" / "garder"), "x");
+    EXPECT_EQ(fs::symlink_status(root / "c" / "TUBE.TR8").type(), fs::file_type::fifo);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(root / "c")) {
         names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(names, std::vector<std::string>{"CONFIG.TR8"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CONFIG.TR8", "TUBE.TR8"}));
 }
 
 TEST_F(FileMenuTest, ControlCharactersOfAFileNameAreShownAsQuestionMarks) {

@@ -72,6 +72,9 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
     ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
     EXPECT_NE(tr8.ScreenText().find("rification"), std::string::npos) << tr8.ScreenText();
     tr8.Press({"P"});
+    // The default configuration never came from a radio: the menu asks first.
+    ASSERT_TRUE(tr8.WaitFor("programmer quand")) << tr8.ScreenText();
+    tr8.Press({"O"});
     ASSERT_TRUE(WaitForProgrammings(1)) << tr8.ScreenText();
     ASSERT_TRUE(tr8.WaitForGone("programmation en cours", 20000)) << tr8.ScreenText();
     EXPECT_EQ(tr8.ScreenText().find("erreur"), std::string::npos) << tr8.ScreenText();

@@ -29,7 +29,8 @@ class TmuxSession {
     void Send(std::string_view keys);
     void SendText(std::string_view text);
     // Each key by itself, the screen left to settle after each, as a person types: a burst such
-    // as Esc followed at once by a letter would reach the program as one escape sequence.
+    // as Esc followed at once by "O" or "[" would reach the program as the start of an escape
+    // sequence.
     void Press(std::initializer_list<std::string_view> keys);
     // The pane's rows as UTF-8 (trailing blanks kept off by tmux).
     std::vector<std::string> Screen() const;

@@ -1,12 +1,21 @@
 #include "link/backups.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "config/config_file.h"
+#include "platform/files.h"
+#include "platform/system_text.h"
 
 namespace tr8::link {
 namespace {
@@ -154,14 +163,19 @@ TEST(Backups, WritingABackupPrunesTheOldOnes) {
 TEST(Backups, AFolderThatCannotBeMadeGivesAReasonNotAFile) {
     ScratchDir scratch;
     // A file where the folder should be stops root as well as anyone.
-    const fs::path blocker = scratch.Path() / "blocker";
+    // Its name is shown as the screens show names: CP437, control bytes as "?".
+    const fs::path blocker = scratch.Path() / "bloqu\xC3\xA9\x1b";
     Touch(blocker);
     const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
     for (const fs::path& dir : {blocker, blocker / "backups"}) {
         const auto result = WriteBackup(RadioImage{}, BackupOperation::Read, dir, now);
         EXPECT_FALSE(result.path) << dir;
         EXPECT_NE(result.error.find("sauvegarde impossible"), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(blocker.string()), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(scratch.Path().string() + "/bloqu\x82?"), std::string::npos)
+            << result.error;
+        // The reason in French, never the system's English text.
+        EXPECT_NE(result.error.find(platform::SystemErrorText(ENOTDIR)), std::string::npos)
+            << result.error;
     }
     EXPECT_EQ(ReadAll(blocker), "x");
 }
@@ -206,6 +220,53 @@ TEST(Backups, FolderFollowsXdgDataHomeAndFallsBackToHome) {
         const auto result = WriteBackup(RadioImage{}, BackupOperation::Read);
         EXPECT_FALSE(result.path);
         EXPECT_FALSE(result.error.empty());
+    }
+}
+
+// A process killed in the middle of a backup leaves no backup that a load would take: the file
+// under the backup name appears only whole. What it leaves (its hidden temporary file) goes with
+// the next backup there.
+TEST(Backups, AKilledBackupLeavesNoPartialFileAndTheNextOneCleansUp) {
+    const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
+    RadioImage image{};
+    image.fill(4660);
+    for (const platform::SaveStep step :
+         {platform::SaveStep::TemporaryWritten, platform::SaveStep::TemporaryFlushed}) {
+        ScratchDir scratch;
+        static platform::SaveStep killAt;
+        killAt = step;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::SetSaveStepHook([](platform::SaveStep reached) {
+                if (reached == killAt) ::raise(SIGKILL);
+            });
+            WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(BackupTime(name)) << "partial backup: " << name;
+            EXPECT_TRUE(platform::IsTemporaryFileName(name)) << name;
+            left.push_back(entry.path());
+        }
+        ASSERT_EQ(left.size(), 1u);
+
+        // A minute later the next backup finds it stale and removes it.
+        const std::time_t old = std::time(nullptr) - 120;
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, left[0].c_str(), times, 0), 0);
+        const auto next = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+        ASSERT_TRUE(next.path) << next.error;
+        EXPECT_EQ(ReadAll(*next.path), config::FormatImageText(image));
+        EXPECT_FALSE(fs::exists(left[0]));
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()),
+                  1);
     }
 }
 

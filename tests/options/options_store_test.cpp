@@ -48,26 +48,6 @@ class OptionsStoreTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(OptionsPlaces, ConfigDirectoryFollowsXdgThenHome) {
-    struct Case {
-        const char* xdg;
-        const char* home;
-        fs::path expected;
-    };
-    const Case cases[] = {
-        {"/cfg", "/home/u", "/cfg/tr8"},
-        {nullptr, "/home/u", "/home/u/.config/tr8"},
-        {"", "/home/u", "/home/u/.config/tr8"},
-        {"relative/cfg", "/home/u", "/home/u/.config/tr8"},  // not absolute: ignored
-        {nullptr, nullptr, ""},
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected.string());
-        EXPECT_EQ(ConfigDirectoryFor(c.xdg, c.home), c.expected);
-    }
-}
-
 TEST_F(OptionsStoreTest, EnvironmentGivesTheConfigFolderUnderXdgConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string previous = saved ? saved : "";
@@ -172,4 +152,28 @@ TEST_F(OptionsStoreTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     for (const auto& entry : fs::directory_iterator(start())) {
         EXPECT_EQ(entry.path(), busy) << "left behind: " << entry.path();
     }
+}
+
+// The options are saved as every configuration is: a file its owner made read-only is kept, and
+// a link stays a link with the file it names brought up to date.
+TEST_F(OptionsStoreTest, SaveRefusesAReadOnlyFileAndWritesThroughALink) {
+    OptionValues values = Filled(0);
+    if (::geteuid() != 0) {  // the superuser may write any file
+        const fs::path readOnly = start() / "OPTION.8TR";
+        Write(readOnly, "old\r\n");
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+        OptionsFile file = File();
+        LoadOptionValues(file, values);
+        EXPECT_EQ(SaveOptionValues(file, Filled(7)), SaveError::NotWritten);
+        EXPECT_EQ(Read(readOnly), "old\r\n");
+        fs::remove(readOnly);
+    }
+
+    Write(root_ / "kept" / "colours.txt", "old\r\n");
+    fs::create_symlink(root_ / "kept" / "colours.txt", start() / "OPTION.8TR");
+    OptionsFile linked = File();
+    LoadOptionValues(linked, values);
+    EXPECT_EQ(SaveOptionValues(linked, Filled(7)), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(start() / "OPTION.8TR"));
+    EXPECT_EQ(Read(root_ / "kept" / "colours.txt"), FormatOptionValues(Filled(7)));
 }

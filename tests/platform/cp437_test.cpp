@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,23 @@ TEST(Cp437, UnknownAndMalformedUtf8BecomesQuestionMark) {
 
 TEST(SystemText, ErrorsAreFrenchAndControlBytesAreShownAsQuestionMarks) {
     EXPECT_EQ(SystemErrorText(ENOSPC), "disque plein");
+    // Errors a save meets on Linux that once showed as "erreur système 40" and "... 18".
+    EXPECT_EQ(SystemErrorText(ELOOP), "trop de liens symboliques");
+    EXPECT_EQ(SystemErrorText(EXDEV), "pas sur le m\x88me support");
     EXPECT_EQ(SystemErrorText(EISDIR), "c'est un r\x82pertoire");
     EXPECT_EQ(SystemErrorText(std::make_error_code(std::errc::permission_denied)),
               "acc\x8As refus\x82");
     EXPECT_EQ(SystemErrorText(4095), "erreur syst\x8Ame 4095");
     EXPECT_EQ(WithoutControlBytes("a\x1b[2Jb\nc\x7f\x82"), "a?[2Jb?c?\x82");
+    EXPECT_EQ(ShownName("\x07r\xC3\xA9p"), "?r\x82p");
+}
+
+TEST(SystemText, MessageStreamKeepsOnlyTheLineFeedsThatEndMessages) {
+    std::ostringstream terminal;
+    MessageStream messages(terminal);
+    messages << "tr8: " << std::string("a\x1b]0;x\x07\tb") << ':' << 12 << '\x1b' << '\n';
+    messages << "tr8: deux\nlignes\r\n" << std::flush;
+    EXPECT_EQ(terminal.str(), "tr8: a?]0;x??b:12?\ntr8: deux\nlignes?\n");
 }
 
 TEST(SystemText, TextFromOutsideIsShownAsValidUtf8WithoutControls) {

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 
 using namespace tr8::platform;
 
@@ -59,4 +61,45 @@ TEST(ExitProcedureDeathTest, TerminatingSignalRunsTheActionsAtTheNextWait) {
             ExitIfInterrupted();
         },
         ::testing::KilledBySignal(SIGHUP), "terminal put back");
+}
+
+// Memory running out ends the program the same way wherever it happens: what was set up is put
+// back (objects on the way out, then the exit procedure), a French line, exit code 1.
+TEST(ExitProcedureDeathTest, MemoryExhaustionEndsWithAFrenchMessageAndCodeOne) {
+    constexpr const char* kMessage = "tr8: m\xC3\xA9moire insuffisante\n$";
+    struct PortPutBack {
+        ~PortPutBack() { std::fputs("port put back\n", stderr); }
+    };
+    // The new-handler of the interactive tool (AddressSanitizer's allocator stops the program
+    // itself on such a request).
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_EXIT(
+        {
+            InstallExitHandlers();
+            AddExitAction([] { std::fputs("terminal put back\n", stderr); });
+            void* huge = ::operator new (std::size_t{1} << 62);
+            std::fprintf(stderr, "not reached %p\n", huge);
+        },
+        ::testing::ExitedWithCode(1), std::string("^terminal put back\n") + kMessage);
+#endif
+    // A bad_alloc out of a batch command, which puts its port back as it unwinds.
+    EXPECT_EXIT(
+        {
+            AddExitAction([] { std::fputs("terminal put back\n", stderr); });
+            RunGuardingMemory([]() -> int {
+                PortPutBack port;
+                throw std::bad_alloc();
+            });
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^port put back\nterminal put back\n") + kMessage);
+    // One that meets a function that may not throw.
+    EXPECT_EXIT(
+        {
+            InstallExitHandlers();
+            AddExitAction([] { std::fputs("terminal put back\n", stderr); });
+            static void (*volatile allocate)() = [] { throw std::bad_alloc(); };
+            []() noexcept { allocate(); }();
+        },
+        ::testing::ExitedWithCode(1), std::string("^terminal put back\n") + kMessage);
 }

@@ -1,11 +1,19 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "platform/system_text.h"
 #include "support/scratch_dir.h"
 
 namespace tr8::platform {
@@ -13,6 +21,7 @@ namespace {
 
 using tr8::testing::ReadBytes;
 using tr8::testing::ScratchDir;
+namespace fs = std::filesystem;
 
 TEST(Files, FindFileInMatchesTheNameWithoutRegardToCase) {
     ScratchDir a;
@@ -103,13 +112,280 @@ TEST(Files, ReadFileAtMostTakesAFileUpToItsLimitAndNoLongerOne) {
     EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
 }
 
-TEST(Files, WriteFileAtomicallyRefusesAReadOnlyFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+constexpr uid_t kOtherUser = 65534;
+
+// WriteFileAtomically in a child process that runs as kOtherUser; its result (a system error).
+std::error_code WriteAsOtherUser(const fs::path& path, std::string_view bytes) {
+    int result[2];
+    if (::pipe(result) != 0) return std::make_error_code(std::errc::io_error);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int value = -1;
+        if (::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0)
+            value = WriteFileAtomically(path, bytes).value();
+        [[maybe_unused]] const auto written = ::write(result[1], &value, sizeof value);
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    int value = -1;
+    const bool read = ::read(result[0], &value, sizeof value) == sizeof value;
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    if (!read || value < 0) return std::make_error_code(std::errc::operation_not_permitted);
+    return std::error_code(value, std::generic_category());
+}
+
+// A folder as /tmp is: sticky, writable by all, and (when the test may give it away) owned by
+// another user.
+fs::path SharedFolder(const ScratchDir& dir) {
+    const fs::path shared = dir / "tmp";
+    fs::create_directory(shared);
+    EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    return shared;
+}
+
+// What a save does to each kind of thing found at its path: only a regular file (reached
+// directly or through a link the kernel would follow) is replaced; everything else stays as it
+// was and the refusal says why.
+TEST(Files, WriteFileAtomicallyOverEveryKindOfTarget) {
+    struct Case {
+        const char* kind;
+        // Makes the target in `dir` and returns the path the save is given.
+        std::function<fs::path(const ScratchDir& dir)> make;
+        std::error_code expected;
+        // Checks what is there after the save.
+        std::function<void(const ScratchDir& dir, const fs::path& path)> check;
+        bool byOtherUser = false;  // when run as root, the save is made as kOtherUser
+    };
+    auto kindOf = [](const fs::path& path) { return fs::symlink_status(path).type(); };
+    const std::vector<Case> cases{
+        {"regular file",
+         [](const ScratchDir& dir) { return dir.Write("A.TR8", "old"); },
+         {},
+         [](const ScratchDir&, const fs::path& path) { EXPECT_EQ(ReadBytes(path), "new"); }},
+        {"link to a regular file",
+         [](const ScratchDir& dir) {
+             dir.Write("REAL.TR8", "old");
+             fs::create_symlink("REAL.TR8", dir / "LINK.TR8");
+             return dir / "LINK.TR8";
+         },
+         {},
+         [&](const ScratchDir& dir, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::symlink);
+             EXPECT_EQ(ReadBytes(dir / "REAL.TR8"), "new");
+         }},
+        {"dangling link: the file it names is made",
+         [](const ScratchDir& dir) {
+             fs::create_symlink("MADE.TR8", dir / "LINK.TR8");
+             return dir / "LINK.TR8";
+         },
+         {},
+         [&](const ScratchDir& dir, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::symlink);
+             EXPECT_EQ(ReadBytes(dir / "MADE.TR8"), "new");
+         }},
+        {"links in a loop",
+         [](const ScratchDir& dir) {
+             fs::create_symlink("B.TR8", dir / "A.TR8");
+             fs::create_symlink("A.TR8", dir / "B.TR8");
+             return dir / "A.TR8";
+         },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels),
+         [&](const ScratchDir& dir, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::symlink);
+             EXPECT_EQ(kindOf(dir / "B.TR8"), fs::file_type::symlink);
+         }},
+        {"device",
+         [](const ScratchDir& dir) {
+             const fs::path path = dir / "NULLDEV.TR8";
+             if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return fs::path();
+             return path;
+         },
+         WriteRefusal::NotRegularFile,
+         [&](const ScratchDir&, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::character);
+         }},
+        {"named pipe",
+         [](const ScratchDir& dir) {
+             const fs::path path = dir / "FIFO.TR8";
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         WriteRefusal::NotRegularFile,
+         [&](const ScratchDir&, const fs::path& path) {
+             EXPECT_EQ(kindOf(path), fs::file_type::fifo);
+         }},
+        {"link to a named pipe",
+         [](const ScratchDir& dir) {
+             EXPECT_EQ(::mkfifo((dir / "FIFO").c_str(), 0600), 0);
+             fs::create_symlink("FIFO", dir / "LINK.TR8");
+             return dir / "LINK.TR8";
+         },
+         WriteRefusal::NotRegularFile,
+         [&](const ScratchDir& dir, const fs::path&) {
+             EXPECT_EQ(kindOf(dir / "FIFO"), fs::file_type::fifo);
+         }},
+        {"directory",
+         [](const ScratchDir& dir) {
+             fs::create_directories(dir / "SUB.TR8" / "inside");
+             return dir / "SUB.TR8";
+         },
+         std::make_error_code(std::errc::is_a_directory),
+         [](const ScratchDir&, const fs::path& path) {
+             EXPECT_TRUE(fs::is_directory(path / "inside"));
+         }},
+        // Saved by its owner, who made it read-only (root would write it in place, and may
+        // replace it).
+        {"read-only file",
+         [](const ScratchDir& dir) {
+             const fs::path path = dir.Write("RO.TR8", "old");
+             EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+                 EXPECT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+             }
+             return path;
+         },
+         std::make_error_code(std::errc::permission_denied),
+         [](const ScratchDir&, const fs::path& path) { EXPECT_EQ(ReadBytes(path), "old"); }, true},
+        // In a sticky folder that all may write (as /tmp), owned by another user: a link of a
+        // third user is not followed, one of the folder's owner or of this user is.
+        {"link of another user in a shared folder",
+         [](const ScratchDir& dir) {
+             const fs::path shared = SharedFolder(dir);
+             dir.Write("VICTIM", "old");
+             fs::create_symlink("../VICTIM", shared / "PLANTED.TR8");
+             EXPECT_EQ(::lchown((shared / "PLANTED.TR8").c_str(), 65533, 65533), 0);
+             return shared / "PLANTED.TR8";
+         },
+         WriteRefusal::UnprotectedLink,
+         [&](const ScratchDir& dir, const fs::path& path) {
+             EXPECT_EQ(ReadBytes(dir / "VICTIM"), "old");
+             EXPECT_EQ(kindOf(path), fs::file_type::symlink);
+         }},
+        {"link of the shared folder's owner",
+         [](const ScratchDir& dir) {
+             const fs::path shared = SharedFolder(dir);
+             dir.Write("MINE", "old");
+             fs::create_symlink("../MINE", shared / "LINK.TR8");
+             EXPECT_EQ(::lchown((shared / "LINK.TR8").c_str(), kOtherUser, kOtherUser), 0);
+             return shared / "LINK.TR8";
+         },
+         {},
+         [&](const ScratchDir& dir, const fs::path&) {
+             EXPECT_EQ(ReadBytes(dir / "MINE"), "new");
+         }},
+        {"link of this user in a shared folder",
+         [](const ScratchDir& dir) {
+             const fs::path shared = SharedFolder(dir);
+             dir.Write("MINE", "old");
+             fs::create_symlink("../MINE", shared / "LINK.TR8");
+             return shared / "LINK.TR8";
+         },
+         {},
+         [&](const ScratchDir& dir, const fs::path&) {
+             EXPECT_EQ(ReadBytes(dir / "MINE"), "new");
+         }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = c.kind;
+        // Only root may make device nodes and give files away.
+        if (!root && (kind == "device" || kind.find("shared") != std::string::npos)) continue;
+        ScratchDir dir;
+        const fs::path path = c.make(dir);
+        if (path.empty()) continue;  // no device nodes in this container
+        EXPECT_EQ(c.byOtherUser && root ? WriteAsOtherUser(path, "new")
+                                        : WriteFileAtomically(path, "new"),
+                  c.expected);
+        c.check(dir, path);
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string()))
+                << "left behind: " << entry.path();
+        }
+    }
+}
+
+TEST(Files, RefusalsAreFrenchTexts) {
+    EXPECT_EQ(SystemErrorText(make_error_code(WriteRefusal::NotRegularFile)),
+              "ce n'est pas un fichier ordinaire");
+    EXPECT_EQ(SystemErrorText(make_error_code(WriteRefusal::UnprotectedLink)),
+              "lien d'un autre utilisateur dans un dossier partag\x82, non suivi");
+}
+
+TEST(Files, NewOnlyNeverReplacesANameThatIsTaken) {
     ScratchDir dir;
-    const auto path = dir.Write("ro.txt", "keep");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(WriteFileAtomically(path, "new"), std::errc::permission_denied);
-    EXPECT_EQ(ReadBytes(path), "keep");
+    const fs::path file = dir.Write("TAKEN.TR8", "old");
+    fs::create_symlink("NOWHERE", dir / "LINK.TR8");
+    EXPECT_EQ(WriteFileAtomically(file, "new", WriteMode::NewOnly), std::errc::file_exists);
+    EXPECT_EQ(WriteFileAtomically(dir / "LINK.TR8", "new", WriteMode::NewOnly),
+              std::errc::file_exists);
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_FALSE(fs::exists(dir / "NOWHERE"));
+    EXPECT_FALSE(WriteFileAtomically(dir / "FRESH.TR8", "new", WriteMode::NewOnly));
+    EXPECT_EQ(ReadBytes(dir / "FRESH.TR8"), "new");
+}
+
+// A save cleans up after saves that were killed in its folder, and touches nothing else.
+TEST(Files, ASaveRemovesStaleTemporaryFilesOfItsOwnPatternOnly) {
+    ScratchDir dir;
+    const std::time_t old = std::time(nullptr) - 120;
+    auto age = [&](const fs::path& path) {
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    const fs::path stale = dir.Write(".CLIENT.TR8.tmp-4242-0", "half");
+    const fs::path staleOther = dir.Write(".OPTION.8TR.tmp-17-3", "half");
+    const fs::path fresh = dir.Write(".CLIENT.TR8.tmp-4243-0", "being written");
+    const fs::path notOurs = dir.Write(".CLIENT.TR8.XXXXXX", "x");
+    const fs::path noDot = dir.Write("CLIENT.TR8.tmp-1-2", "x");
+    const fs::path noNumber = dir.Write(".CLIENT.TR8.tmp-1-", "x");
+    const fs::path plain = dir.Write("CLIENT.TR8", "x");
+    fs::create_directory(dir / ".DIR.tmp-1-2");
+    fs::create_symlink("CLIENT.TR8", dir / ".LINK.tmp-1-2");
+    for (const fs::path& path : {stale, staleOther, notOurs, noDot, noNumber, plain}) age(path);
+    age(dir / ".DIR.tmp-1-2");
+    age(dir / ".LINK.tmp-1-2");
+    fs::path othersFile;
+    if (::geteuid() == 0) {
+        othersFile = dir.Write(".CLIENT.TR8.tmp-99-0", "another user's");
+        ASSERT_EQ(::chown(othersFile.c_str(), 65534, 65534), 0);
+        age(othersFile);
+    }
+
+    ASSERT_FALSE(WriteFileAtomically(dir / "NEW.TR8", "new"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleOther));
+    for (const fs::path& kept : {fresh, notOurs, noDot, noNumber, plain, dir / ".DIR.tmp-1-2"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir / ".LINK.tmp-1-2"));
+    if (!othersFile.empty()) {
+        EXPECT_TRUE(fs::exists(othersFile));
+    }
+}
+
+TEST(Files, XdgFolderFollowsTheVariableThenHome) {
+    struct Case {
+        const char* variable;
+        const char* home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/u", fs::path("/cfg")},
+        {nullptr, "/home/u", fs::path("/home/u/.config")},
+        {"", "/home/u", fs::path("/home/u/.config")},
+        {"relative/cfg", "/home/u", fs::path("/home/u/.config")},  // not absolute: ignored
+        {nullptr, nullptr, std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected->string() : "none");
+        EXPECT_EQ(XdgFolder(c.variable, c.home, ".config"), c.expected);
+    }
 }
 
 TEST(Files, DataDirectoriesIncludeTheCopyNextToTheExecutable) {

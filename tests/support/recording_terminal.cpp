@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/terminal.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::test {
 
@@ -46,6 +47,10 @@ std::size_t RecordingTerminal::BytesSent() const {
     struct stat status {};
     if (output_ < 0 || ::fstat(output_, &status) != 0) return 0;
     return static_cast<std::size_t>(status.st_size);
+}
+
+std::string RecordingTerminal::Sent() const {
+    return path_.empty() ? std::string() : testing::ReadBytes(path_);
 }
 
 std::size_t RecordingTerminal::Present() {

@@ -27,6 +27,8 @@ class RecordingTerminal {
     // Shows the grid now and returns the bytes that took.
     std::size_t Present();
     std::size_t BytesSent() const;
+    // Everything sent so far.
+    std::string Sent() const;
 
   private:
     std::unique_ptr<platform::TerminalBackend> backend_;
