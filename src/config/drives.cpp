@@ -59,4 +59,11 @@ bool DriveReady(const std::filesystem::path& directory) {
     return false;
 }
 
+bool DriveReadable(const std::filesystem::path& directory) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) return false;
+    const std::filesystem::directory_iterator listing(directory, error);
+    return !error;
+}
+
 }  // namespace tr8::config

@@ -38,4 +38,8 @@ std::optional<std::filesystem::path> DriveDirectory(const Drives& drives, std::s
 // a read-only medium).
 bool DriveReady(const std::filesystem::path& directory);
 
+// The drive test of a load, which only reads: `directory` is a directory whose entries can be
+// listed. A read-only medium or folder passes.
+bool DriveReadable(const std::filesystem::path& directory);
+
 }  // namespace tr8::config

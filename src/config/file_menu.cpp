@@ -46,12 +46,6 @@ std::string DirectoryText(const std::filesystem::path& directory) {
     return text;
 }
 
-// A row of the error box: a blank, then the text, short of the last column (a character there
-// would move the cursor on and scroll the row away).
-std::string ErrorRow(std::string_view text) {
-    return " " + FitForDisplay(text, kErrorRight - kErrorLeft - 1);
-}
-
 }  // namespace
 
 Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
@@ -76,17 +70,15 @@ void ShowLoadError(std::string_view fileName, const FileError& error) {
     std::string where = platform::ShownName(fileName);
     if (error.line > 0) where += ", ligne " + std::to_string(error.line);
     where += " :";
-    ui::Window box(kErrorLeft, kErrorTop, kErrorRight, kErrorTop + 1, true, true, true, false,
-                   ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write(ErrorRow(where));
-    platform::GotoXY(1, 2);
-    platform::Write(ErrorRow(DescribeFileError(error)));
-    ui::MessageLine hint(ui::kDriveNotReadyHint);
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    hint.Done();
-    box.Done();
+    // Each text after a blank, its end kept when it is too long for the box.
+    const int room = kErrorRight - kErrorLeft;
+    ui::AlertBox box;
+    box.lines = {FitForDisplay(where, room), FitForDisplay(DescribeFileError(error), room)};
+    box.left = kErrorLeft;
+    box.top = kErrorTop;
+    box.indent = 1;
+    box.minWidth = room + 1;
+    ui::ShowAlertBox(box);
 }
 
 std::string AskSaveName(std::string_view directory) {
@@ -164,7 +156,7 @@ void FileMenu::ChooseDrive() {
 
 void FileMenu::LoadConfiguration() {
     const auto directory = DriveDirectory(context_.drives, selectedDrive);
-    if (!directory || !DriveReady(*directory)) {
+    if (!directory || !ui::WhileBusy([&] { return DriveReadable(*directory); })) {
         ui::ShowDriveNotReady();
         return;
     }
@@ -192,15 +184,23 @@ void FileMenu::SaveConfiguration() {
     workDirectory = ui::ChooseDirectory(DirectoryText(*directory));
     chosenName = AskSaveName(workDirectory);
     if (chosenName.empty()) return;
-    const std::string fileName = chosenName + std::string(kConfigurationExtension);
-    const std::filesystem::path path = std::filesystem::path(workDirectory) / fileName;
-    // Anything of that name counts, even a file that cannot be read.
-    if (platform::PathExists(path) && !AskReplace()) return;
+    std::string fileName = chosenName + std::string(kConfigurationExtension);
+    std::filesystem::path path = std::filesystem::path(workDirectory) / fileName;
+    // Anything of that name in any case counts, even a file that cannot be read; a replace
+    // writes over that one, so that no second file differing only in case is left beside it.
+    if (const auto existing = platform::FindNameIn(workDirectory, fileName)) {
+        if (!AskReplace(platform::ShownName(existing->filename().string()))) return;
+        path = *existing;
+        fileName = platform::ShownName(existing->filename().string());
+    }
     ui::MessageLine saving("Sauvegarde en cours");
-    const auto written = WriteImageFile(path, context_.image);
+    const auto written = ui::WhileBusy([&] {
+        return context_.writeImage ? context_.writeImage(path, context_.image)
+                                   : WriteImageFile(path, context_.image);
+    });
     saving.Done();
     if (!written) {
-        ui::ShowDriveNotReady();
+        ui::ShowDriveNotReady(platform::SystemErrorText(written.error().systemError));
         return;
     }
     context_.currentFileName = fileName;
@@ -210,9 +210,11 @@ void FileMenu::Help(std::string_view topic) const {
     if (context_.showHelp) context_.showHelp(topic);
 }
 
-bool AskReplace() {
+bool AskReplace(std::string_view existingName) {
     ui::MessageLine hint("Tapez O ou N");
     ui::Window box(6, 12, 50, 12, true, true, false, false, 15, 0);
+    // The title's blanks on each side must stay within the frame.
+    if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
     platform::Write("remplacement du fichier existant : O/N? ");
     const bool replace = ui::AskYesNo();

@@ -27,6 +27,8 @@ inline constexpr std::string_view kConfigurationExtension = ".TR8";
 // as the status line and the report show it) are the program's; `printReport` prints the report
 // of the working tables, `showStatus` shows the model and the file name on the status line,
 // `showHelp` the help topic of an entry ("*CHARGEMENT", ...). Any of them may be left empty.
+// `writeImage` writes a saved file; empty: WriteImageFile (a stand-in can be as slow as a USB
+// stick or a network folder).
 struct FileMenuContext {
     Image& image;
     WorkingTables& tables;
@@ -35,6 +37,7 @@ struct FileMenuContext {
     std::function<void()> printReport;
     std::function<void()> showStatus;
     std::function<void(std::string_view topic)> showHelp;
+    std::function<Status<FileError>(const std::filesystem::path&, const Image&)> writeImage;
 };
 
 // The file menu. Every entry keeps the menu open; Esc closes it. The drive, the directory and
@@ -70,8 +73,9 @@ class FileMenu {
     ui::PullDownMenu* menu_ = nullptr;  // while Run shows it
 };
 
-// The overwrite question "remplacement du fichier existant : O/N? ": true for O.
-bool AskReplace();
+// The overwrite question "remplacement du fichier existant : O/N? ", the existing file's name
+// (CP437, when given) in the box's top border: true for O.
+bool AskReplace(std::string_view existingName = {});
 
 // Reads the file into a scratch image and decodes it into scratch tables; only when the whole
 // file is good do they replace `image` and `tables`. On an error both are untouched.

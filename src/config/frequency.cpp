@@ -132,9 +132,11 @@ std::optional<int> StoreFrequency(config::WorkingTables& tables, Side side, int 
         if (side == Side::Transmit) {
             channel.txFreq = running.freq;
             channel.txFine = running.fine;
+            channel.txEntered = true;
         } else {
             channel.rxFreq = running.freq;
             channel.rxFine = running.fine;
+            channel.rxEntered = true;
         }
         channel.present = ChannelPresent(channel);
         running = AddStep(running, step);

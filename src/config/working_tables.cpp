@@ -307,10 +307,11 @@ namespace {
 
 // The word below 100 kHz of a channel. The image holds it in 10 Hz units, the working record in
 // 100 Hz units; a stored word that still says what the record says is kept as it is, so a channel
-// read from a radio on a 6.25 kHz raster is not moved by a load and save. Otherwise the record's
-// value is written, and 6553, the decoded "none", goes back to FFFFh.
-std::uint16_t EncodeFine(std::uint16_t fine, std::uint16_t stored) {
-    if (stored / 10 == fine) return stored;
+// read from a radio on a 6.25 kHz raster is not moved by a load and save. A frequency entered
+// since (equal to 100 Hz or not) and any other value are written from the record, and 6553, the
+// decoded "none", goes back to FFFFh.
+std::uint16_t EncodeFine(std::uint16_t fine, bool entered, std::uint16_t stored) {
+    if (!entered && stored / 10 == fine) return stored;
     const auto word = static_cast<std::uint16_t>(fine * 10u);
     return word == 65530 ? 0xFFFF : word;
 }
@@ -320,9 +321,9 @@ std::uint16_t EncodeFine(std::uint16_t fine, std::uint16_t stored) {
 void EncodeChannel(const ChannelRecord& channel, int n, Image& image) {
     const std::size_t c = kChannelWords * static_cast<std::size_t>(n - 1);
     image[c] = channel.txFreq;
-    image[c + 1] = EncodeFine(channel.txFine, image[c + 1]);
+    image[c + 1] = EncodeFine(channel.txFine, channel.txEntered, image[c + 1]);
     image[c + 2] = channel.rxFreq;
-    image[c + 3] = EncodeFine(channel.rxFine, image[c + 3]);
+    image[c + 3] = EncodeFine(channel.rxFine, channel.rxEntered, image[c + 3]);
     SetByte(true, channel.txCtcss, image[c + 4]);
     SetByte(false, channel.rxCtcss, image[c + 4]);
 }

@@ -48,8 +48,18 @@ struct ChannelRecord {
     std::uint16_t rxFine = kNoFine;
     std::uint8_t txCtcss = kNoCtcss;  // tone number 0..37
     std::uint8_t rxCtcss = kNoCtcss;
+    // A frequency was entered for the side since the image was decoded: its word below 100 kHz
+    // is written from the record, never kept from the image.
+    bool txEntered = false;
+    bool rxEntered = false;
 
-    friend bool operator==(const ChannelRecord&, const ChannelRecord&) = default;
+    // The same channel: frequencies, rests and CTCSS numbers. Whether a side was entered is
+    // bookkeeping for the next encoding, not part of what the channel is.
+    friend bool operator==(const ChannelRecord& a, const ChannelRecord& b) {
+        return a.present == b.present && a.txFreq == b.txFreq && a.txFine == b.txFine &&
+               a.rxFreq == b.rxFreq && a.rxFine == b.rxFine && a.txCtcss == b.txCtcss &&
+               a.rxCtcss == b.rxCtcss;
+    }
 };
 
 struct ToneSequence {
@@ -212,8 +222,9 @@ void EncodeImage(const WorkingTables& tables, Image& image);
 void DecodeOptions(const Image& image, WorkingTables& tables);
 void EncodeOptions(const WorkingTables& tables, Image& image);
 
-// One channel n (1..99) from / into words 5(n - 1) .. 5(n - 1) + 4. A stored word below 100 kHz
-// whose 100 Hz value equals the record's is kept, 10 Hz digit included.
+// One channel n (1..99) from / into words 5(n - 1) .. 5(n - 1) + 4. On a side where no frequency
+// was entered, a stored word below 100 kHz whose 100 Hz value equals the record's is kept, 10 Hz
+// digit included.
 ChannelRecord DecodeChannel(const Image& image, int n);
 void EncodeChannel(const ChannelRecord& channel, int n, Image& image);
 

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "help/topics.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -68,19 +70,10 @@ bool CheckHelpAtStartup() {
 }
 
 std::string MissingHelpFileMessage(const HelpLocation& location) {
-    std::string message =
-        "fichier d'aide " + std::string(HelpFileName) + " introuvable ; cherché dans :";
-    bool first = true;
-    auto add = [&](const std::filesystem::path& directory) {
-        if (directory.empty()) return;
-        message += first ? " " : ", ";
-        message += directory.string();
-        first = false;
-    };
-    add(location.startDirectory);
-    for (const auto& directory : location.dataDirectories) add(directory);
-    if (first) message += " (aucun répertoire)";
-    return message;
+    std::vector<std::filesystem::path> searched{location.startDirectory};
+    searched.insert(searched.end(), location.dataDirectories.begin(),
+                    location.dataDirectories.end());
+    return platform::MissingFileMessage("fichier d'aide " + std::string(HelpFileName), searched);
 }
 
 }  // namespace tr8::help

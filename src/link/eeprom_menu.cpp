@@ -12,6 +12,7 @@
 #include "platform/exit.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
+#include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -108,25 +109,9 @@ std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
     return lines;
 }
 
-// An "erreur" box of any number of lines, until a key is pressed.
+// An "erreur" box of any number of lines, centred, until a key is pressed.
 void ShowAlert(const std::vector<std::string>& lines) {
-    // One column wider than the longest line: a write into the box's last cell would scroll it.
-    std::size_t width = 6;
-    for (const auto& line : lines) width = std::max(width, line.size() + 1);
-    ui::MessageLine hint("Appuyez sur une touche"_cp);
-    const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
-    ui::Window box(x, 7, Column(x + width - 1), Column(7 + lines.size() - 1), true, true, true,
-                   false, ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        platform::GotoXY(1, static_cast<int>(i) + 1);
-        platform::Write(lines[i]);
-    }
-    ui::AlarmBeep();
-    (void)platform::ReadKey();
-    ui::FlushKeyboard();
-    box.Done();
-    hint.Done();
+    ui::ShowAlertAt(0, 7, lines);
 }
 
 void ShowPortFailure(const PortFailure& failure) {
@@ -177,13 +162,16 @@ class ProgressWindow {
 
 // The one-row notice under a progress window for two seconds, as the verification shows success.
 void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
-    // One column wider than the text: a write that ends on the last column of a one-row window
-    // wraps and scrolls the text away.
-    ui::Window done(Column(x - 5), Column(y + 6), Column(x - 5 + text.size()), Column(y + 6), true,
-                    true, true, false, kProgressBackground, kProgressText);
-    platform::Write(text);
+    ui::AlertBox done;
+    done.lines = {std::string(text)};
+    done.title = {};
+    done.left = x - 5;
+    done.top = y + 6;
+    done.endBlanks = 1;
+    done.colours = {kProgressBackground, kProgressText};
+    done.hint = {};
+    ui::OpenAlertBox shown(done);
     platform::Delay(2000);
-    done.Done();
 }
 
 }  // namespace
@@ -220,19 +208,7 @@ bool AskProgramUnread() {
 
 void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
                      std::string_view line2) {
-    ui::MessageLine hint("Appuyez sur une touche"_cp);
-    const auto longer = std::max(line1.size(), line2.size());
-    ui::Window box(Column(x - 5), Column(y + 2), Column(x - 5 + longer), Column(y + 3), true, true,
-                   true, false, ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write(line1);
-    NewLine();
-    platform::Write(line2);
-    ui::AlarmBeep();
-    (void)platform::ReadKey();
-    ui::FlushKeyboard();
-    box.Done();
-    hint.Done();
+    ui::ShowAlertAt(x - 5, y + 2, {std::string(line1), std::string(line2)});
 }
 
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {

@@ -86,7 +86,9 @@ void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
 void SaveNow(OptionsMenuHost& host) {
     if (host.file == nullptr) return;
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
-    if (SaveOptions(*host.file, port).has_value()) ui::ShowDriveNotReady();
+    const auto failure = ui::WhileBusy(
+        [&] { return host.save ? host.save(*host.file, port) : SaveOptions(*host.file, port); });
+    if (failure) ui::ShowDriveNotReady();
 }
 
 }  // namespace
@@ -115,43 +117,21 @@ void RunOptionsMenu(std::int16_t x, std::int16_t y, OptionsMenuHost& host) {
 }
 
 void ShowAlert(std::string_view text) {
-    std::vector<std::string_view> lines;
+    ui::AlertBox box;
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        box.lines.emplace_back(
+            text.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    // Two blanks before each line, as in the drive-not-ready box; at least that box's width, and
-    // never wider or higher than the screen leaves room for.
-    const int maxWidth = ui::ScreenColumns() - 7;
-    const int maxLines = ui::ScreenRows() - 14;
-    if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<std::size_t>(maxLines));
-    int width = 20;
-    for (const std::string_view line : lines) {
-        width = std::max(width, static_cast<int>(line.size()) + 2);
-    }
-    width = std::min(width, maxWidth);
-    ui::Window box;
-    box.Init(6, 12, static_cast<std::int16_t>(6 + width - 1),
-             static_cast<std::int16_t>(12 + static_cast<int>(lines.size()) - 1), true, true, true,
-             false, ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    // Cut to the box and put cell by cell, so that a full row never scrolls the box.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string shown =
-            ("  " + std::string(lines[i])).substr(0, static_cast<std::size_t>(width));
-        for (std::size_t column = 0; column < shown.size(); ++column) {
-            platform::TheConsole().PutCell(6 + static_cast<int>(column), 12 + static_cast<int>(i),
-                                           static_cast<std::uint8_t>(shown[column]));
-        }
-    }
-    ui::MessageLine hint;
-    hint.Init(ui::kDriveNotReadyHint);
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    hint.Done();
-    box.Done();
+    // Two blanks before each line, as in the drive-not-ready box, and at least that box's width.
+    box.left = 6;
+    box.top = 12;
+    box.indent = 2;
+    box.minWidth = 20;
+    box.maxWidth = ui::ScreenColumns() - 7;
+    ui::ShowAlertBox(box);
 }
 
 }  // namespace tr8::options

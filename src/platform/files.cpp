@@ -87,6 +87,33 @@ std::optional<fs::path> FindFileIn(std::string_view name, const std::vector<fs::
     return std::nullopt;
 }
 
+std::optional<fs::path> FindNameIn(const fs::path& directory, std::string_view name) {
+    const fs::path exact = directory / fs::path(std::string(name));
+    if (PathExists(exact)) return exact;
+    std::error_code error;
+    fs::directory_iterator it(directory, error);
+    std::optional<fs::path> found;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string entryName = it->path().filename().string();
+        if (!SameIgnoringCase(entryName, name)) continue;
+        if (!found || entryName < found->filename().string()) found = it->path();
+    }
+    return found;
+}
+
+std::string MissingFileMessage(std::string_view what, const std::vector<fs::path>& searched) {
+    std::string message = std::string(what) + " introuvable ; cherché dans :";
+    bool first = true;
+    for (const fs::path& directory : searched) {
+        if (directory.empty()) continue;
+        message += first ? " " : ", ";
+        message += directory.string();
+        first = false;
+    }
+    if (first) message += " (aucun répertoire)";
+    return message;
+}
+
 std::vector<fs::path> DataSearchPath() {
     std::vector<fs::path> dirs{StartDirectory()};
     for (fs::path& dir : DataDirectories()) dirs.push_back(std::move(dir));

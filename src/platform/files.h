@@ -32,6 +32,18 @@ std::vector<std::filesystem::path> DataSearchPath();
 // FindFileIn over DataSearchPath().
 std::optional<std::filesystem::path> FindDataFile(std::string_view name);
 
+// Whatever stands in `directory` under `name` compared without regard to ASCII case (a file, a
+// directory, even a dangling link): the exact name first, else the first such name in byte order;
+// nothing when there is none.
+std::optional<std::filesystem::path> FindNameIn(const std::filesystem::path& directory,
+                                                std::string_view name);
+
+// Why a data file could not be found, for standard error (UTF-8): `what` ("fichier PROGDEF.TR8")
+// then "introuvable ; cherché dans :" and every directory searched, in the order searched (empty
+// ones left out), or "(aucun répertoire)".
+std::string MissingFileMessage(std::string_view what,
+                               const std::vector<std::filesystem::path>& searched);
+
 // True when anything exists at the path (a file, a directory, even a dangling link), whether or
 // not it can be read.
 bool PathExists(const std::filesystem::path& path);

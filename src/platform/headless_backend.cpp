@@ -14,6 +14,10 @@ void HeadlessBackend::QueueAction(std::function<void()> action) {
     script_.emplace_back(std::move(action));
 }
 
+void HeadlessBackend::TypeNow(const std::vector<Key>& keys) {
+    typed_.insert(typed_.end(), keys.begin(), keys.end());
+}
+
 void HeadlessBackend::Present(const Screen& screen, const CursorState& cursor) {
     presented_ = screen;
     cursor_ = cursor;

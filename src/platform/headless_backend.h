@@ -36,6 +36,9 @@ class HeadlessBackend final : public Backend {
   public:
     void QueueKeys(std::vector<Key> burst);
     void QueueAction(std::function<void()> action);
+    // Keys typed while the program is busy elsewhere (inside a step of the test, say): they are
+    // waiting at once, ahead of the script.
+    void TypeNow(const std::vector<Key>& keys);
     // Keys typed but not read, and steps not reached.
     bool ScriptFinished() const { return typed_.empty() && script_.empty(); }
 

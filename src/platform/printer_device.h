@@ -51,6 +51,8 @@ class Printer {
     virtual bool Ready() = 0;
     // Sends one whole report; nothing on success.
     virtual std::optional<PrinterError> Print(std::string_view bytes) = 0;
+    // The destination as given, for messages; empty when it has none to show.
+    virtual std::string_view Name() const { return {}; }
 };
 
 class PrinterDevice final : public Printer {
@@ -60,8 +62,7 @@ class PrinterDevice final : public Printer {
     bool Ready() override;
     std::optional<PrinterError> Print(std::string_view bytes) override;
 
-    // The destination as given, for messages.
-    const std::string& Name() const { return name_; }
+    std::string_view Name() const override { return name_; }
 
   private:
     std::string name_;

@@ -162,6 +162,17 @@ void DiscardKeys() {
     }
 }
 
+void KeepKeysTypedAhead() {
+    Key key;
+    while (State().active->WaitKey(0, -1, key) == WaitResult::Key) Take(key);
+}
+
+void DropKeysTypedSince() {
+    Key key;
+    while (State().active->WaitKey(0, -1, key) == WaitResult::Key) {
+    }
+}
+
 std::uint16_t CursorShape() {
     return State().cursorShape;
 }

@@ -45,6 +45,11 @@ bool WaitForKey(int timeoutMs);
 WaitResult WaitForKeyOr(int fd, int timeoutMs);
 // Discards every key waiting.
 void DiscardKeys();
+// Around a step that can block for a while: KeepKeysTypedAhead takes in the keys typed so far,
+// which are then read as usual; DropKeysTypedSince discards only the keys typed after that,
+// while the step ran.
+void KeepKeysTypedAhead();
+void DropKeysTypedSince();
 
 // Cursor shape as the video BIOS knows it: high byte start line, low byte end line; bit 5 of the
 // start line set (2000h) hides the cursor. Starts as 0607h.

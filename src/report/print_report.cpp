@@ -6,9 +6,11 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "report/report_text.h"
 #include "ui/colours.h"
+#include "ui/dialogs.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -31,6 +33,9 @@ constexpr std::string_view kAbandonHint =
     "\x00"
     "Esc\x01: abandon de la programmation"_cp;
 
+// The way to another printer, such as the system's print queue.
+constexpr std::string_view kOtherPrinter = "  autre imprimante : tr8 --printer '|lp'";
+
 // The print-failure box: interior columns on the screen, one row for each text.
 constexpr std::int16_t kErrorLeft = 6;
 constexpr std::int16_t kErrorRight = 75;
@@ -44,15 +49,6 @@ bool ReadKeyIsEsc() {
         return false;
     }
     return code == platform::keys::Esc;
-}
-
-// The text with a blank before it, cut to fit a row of `width` characters without reaching its
-// last column (a character written there would move the cursor on and scroll the row away).
-std::string FitRow(std::string_view text, int width) {
-    std::string row = " " + std::string(text);
-    const auto room = static_cast<std::size_t>(std::max(width - 1, 0));
-    if (row.size() > room) row.resize(room);
-    return row;
 }
 
 }  // namespace
@@ -71,17 +67,26 @@ std::string AskSerialNumber() {
 }
 
 bool WaitForPrinter(platform::Printer& printer) {
-    ui::Window box;
-    ui::MessageLine hint;
+    ui::OpenAlertBox box;
     bool abandon = false;
     while (!printer.Ready()) {
-        if (!box.isOpen) {
+        if (!box.IsOpen()) {
             ui::AlarmBeep();
-            box.Init(15, 7, 55, 7, true, true, false, false, ui::AlertColours.background,
-                     ui::AlertColours.foreground);
-            hint.Init(kAbandonHint);
-            box.Activate();
-            platform::Write("           imprimante non prête"_cp);
+            ui::AlertBox notReady;
+            // Most PCs have no parallel port any more: say what is waited for and how to
+            // print elsewhere.
+            notReady.lines = {platform::Text("           imprimante non prête"_cp)};
+            if (!printer.Name().empty())
+                notReady.lines.push_back("  en attente de " +
+                                         platform::WithoutControlBytes(printer.Name()));
+            notReady.lines.emplace_back(kOtherPrinter);
+            notReady.title = {};
+            notReady.left = 15;
+            notReady.top = 7;
+            notReady.minWidth = 41;
+            notReady.doubleLine = false;
+            notReady.hint = kAbandonHint;
+            box.Open(notReady);
         }
         // The wait for a key is also the pause between two questions to the printer.
         if (platform::WaitForKey(kPrinterPollMs) && ReadKeyIsEsc()) {
@@ -89,28 +94,21 @@ bool WaitForPrinter(platform::Printer& printer) {
             break;
         }
     }
-    hint.Done();
-    box.Done();
+    box.Close();
     return !abandon;
 }
 
 void ShowPrintError(const platform::PrinterError& error) {
-    const int rows = error.detail.empty() ? 1 : 2;
-    const int width = kErrorRight - kErrorLeft + 1;
-    ui::Window box(kErrorLeft, kErrorTop, kErrorRight,
-                   static_cast<std::int16_t>(kErrorTop + rows - 1), true, true, true, false,
-                   ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write(FitRow(error.message, width));
-    if (!error.detail.empty()) {
-        platform::GotoXY(1, 2);
-        platform::Write(FitRow(error.detail, width));
-    }
-    ui::MessageLine hint(ui::kDriveNotReadyHint);
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    hint.Done();
-    box.Done();
+    ui::AlertBox box;
+    box.lines = {error.message};
+    if (!error.detail.empty()) box.lines.push_back(error.detail);
+    box.left = kErrorLeft;
+    box.top = kErrorTop;
+    box.indent = 1;
+    box.endBlanks = 1;
+    box.minWidth = kErrorRight - kErrorLeft + 1;
+    box.maxWidth = box.minWidth;
+    ui::ShowAlertBox(box);
 }
 
 PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables& tables,
@@ -118,7 +116,7 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
     const std::string text = ReportText(tables, currentFileName, serial);
-    if (const auto failure = printer.Print(text)) {
+    if (const auto failure = ui::WhileBusy([&] { return printer.Print(text); })) {
         ShowPrintError(*failure);
         return PrintOutcome::Failed;
     }

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,15 +24,6 @@
 
 namespace tr8::shell {
 namespace {
-
-std::string SearchedDirectories() {
-    std::string text;
-    for (const auto& dir : platform::DataSearchPath()) {
-        if (!text.empty()) text += ", ";
-        text += dir.string();
-    }
-    return text;
-}
 
 // Why start-up stopped, in French (UTF-8), for standard error once the terminal is back.
 struct StartupFault {
@@ -78,9 +70,12 @@ int RunProgram(const StartupSettings& options) {
     } else {
         program.startupFailed = true;
         const config::FileError& error = loaded.error();
-        if (error.kind == config::FileErrorKind::CannotOpen && error.systemError == 0) {
-            fault = StartupFault{"fichier " + std::string(config::kDefaultConfigurationName) +
-                                 " introuvable (cherché dans : " + SearchedDirectories() + ")"};
+        // A file found nowhere (the look-up, or the file gone before it was read): where it was
+        // looked for, as for a missing help file.
+        if (error.kind == config::FileErrorKind::CannotOpen && error.systemError == ENOENT) {
+            fault = StartupFault{platform::MissingFileMessage(
+                "fichier " + std::string(config::kDefaultConfigurationName),
+                platform::DataSearchPath())};
         } else {
             fault = StartupFault{std::string(config::kDefaultConfigurationName) +
                                  (error.line > 0 ? ":" + std::to_string(error.line) : "") + ": " +

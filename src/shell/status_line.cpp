@@ -46,11 +46,9 @@ void CloseStatusLine() {
 }
 
 void ShowFileName() {
-    std::string_view name = TheProgram().currentFileName;
     // The window holds 13 characters after its first column; a longer name from the disk is cut
-    // on screen only.
-    if (name.size() > 13) name = name.substr(0, 13);
-    WriteStatus(FileNameWindow(), name);
+    // on screen only, marked as the file picker marks it.
+    WriteStatus(FileNameWindow(), ui::FitName(TheProgram().currentFileName, 13));
 }
 
 void ShowModel() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -280,18 +281,70 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
     }
 }
 
-void ShowDriveNotReady() {
-    Window box;
-    box.Init(6, 12, 25, 12, true, true, true, false, AlertColours.background,
-             AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write("  lecteur non pret");
-    MessageLine hint;
-    hint.Init(kDriveNotReadyHint);
+void OpenAlertBox::Open(const AlertBox& box) {
+    Close();
+    const auto count = static_cast<int>(box.lines.size());
+    const int rows = std::clamp(count, 1, std::max(1, ScreenRows() - 2 - box.top));
+    int width = box.minWidth;
+    for (const std::string& line : box.lines) {
+        width = std::max(width, box.indent + Length(line) + box.endBlanks);
+    }
+    // The frame stands one column left and right of the interior.
+    const int room = std::max(1, box.left > 0 ? ScreenColumns() - box.left : ScreenColumns() - 2);
+    width = std::clamp(width, 1, box.maxWidth > 0 ? std::clamp(box.maxWidth, 1, room) : room);
+    const int left = box.left > 0 ? box.left : (ScreenColumns() - width) / 2 + 1;
+    window_.Init(static_cast<std::int16_t>(left), static_cast<std::int16_t>(box.top),
+                 static_cast<std::int16_t>(left + width - 1),
+                 static_cast<std::int16_t>(box.top + rows - 1), true, true, box.doubleLine, false,
+                 box.colours.background, box.colours.foreground);
+    if (!box.title.empty()) window_.SetTitle(box.title);
+    const auto shown = static_cast<std::size_t>(std::max(0, width - box.indent - box.endBlanks));
+    for (int i = 0; i < rows && i < count; ++i) {
+        platform::GotoXY(1, i + 1);
+        WriteRow(
+            Spaces(box.indent) +
+            std::string(std::string_view(box.lines[static_cast<std::size_t>(i)]).substr(0, shown)));
+    }
+    if (!box.hint.empty()) {
+        hint_.Init(box.hint);
+        window_.Activate();
+    }
+}
+
+void OpenAlertBox::Close() {
+    // The hint line was opened over the box: it closes first.
+    hint_.Done();
+    window_.Done();
+}
+
+void ShowAlertBox(const AlertBox& box) {
+    OpenAlertBox shown(box);
+    if (box.alarm) AlarmBeep();
     platform::WaitForKey(-1);
     FlushKeyboard();
-    hint.Done();
-    box.Done();
+}
+
+void ShowAlertAt(int left, int top, std::vector<std::string> lines) {
+    AlertBox box;
+    box.lines = std::move(lines);
+    box.left = left;
+    box.top = top;
+    box.endBlanks = 1;
+    box.minWidth = static_cast<int>(box.title.size());
+    box.alarm = true;
+    ShowAlertBox(box);
+}
+
+void ShowDriveNotReady(std::string_view reason) {
+    AlertBox box;
+    box.lines = {"lecteur non pret"};
+    if (!reason.empty()) box.lines.emplace_back(reason);
+    box.left = 6;
+    box.top = 12;
+    box.indent = 2;
+    box.endBlanks = 2;
+    box.minWidth = 20;
+    ShowAlertBox(box);
 }
 
 }  // namespace tr8::ui

@@ -13,6 +13,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/colours.h"
+#include "ui/hints.h"
+#include "ui/window.h"
 
 namespace tr8::ui {
 
@@ -85,8 +90,62 @@ void EnterCallTrain(std::int16_t x, std::int16_t y, bool& given, std::string& tr
 // "Ton i variable O/N ?" with AskYesNo into variable[i - 1].
 void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool> variable);
 
+// An alert or message box: lines of text in a framed box that sizes itself to them, with a hint
+// line on the bottom row. Each box of the program is one such set-up:
+//
+//     ui::AlertBox box;
+//     box.lines = {"fréquence refusée"_cp, "pour le canal n° 12"_cp};
+//     box.left = x;  box.top = y + 2;  box.endBlanks = 1;  box.alarm = true;
+//     ui::ShowAlertBox(box);
+//
+// The interior is as wide as the longest line with its blanks (indent + line + endBlanks), at
+// least minWidth and at most maxWidth; it has one row for each line, as many as fit above the
+// last two rows (the status line and the hint line). A line too long for it is cut so that its
+// blanks stay. Lines are placed cell by cell (WriteRow), never written through the console's
+// wrap, so a line filling the last column of the last row leaves the box as it is.
+struct AlertBox {
+    std::vector<std::string> lines;     // CP437
+    std::string_view title = "erreur";  // in the top border; empty: none
+    int left = 0;                       // the interior's first column; 0: centred on the screen
+    int top = 12;                       // the interior's first row
+    int indent = 0;                     // blanks before each line
+    int endBlanks = 0;                  // blank columns kept after the longest line
+    int minWidth = 0;
+    int maxWidth = 0;  // 0: as wide as the screen leaves room for
+    bool doubleLine = true;
+    ColourPair colours = AlertColours;
+    std::string_view hint = kDriveNotReadyHint;  // "Appuyez sur une touche"; empty: no hint line
+    bool alarm = false;  // the alarm sounds once the box is up (ShowAlertBox)
+};
+
+// An alert box on the screen until Close (or its destruction), for a box that stays up while
+// something else goes on. Close puts back every cell the box and its hint line covered.
+class OpenAlertBox {
+  public:
+    OpenAlertBox() = default;
+    explicit OpenAlertBox(const AlertBox& box) { Open(box); }
+    OpenAlertBox(const OpenAlertBox&) = delete;
+    OpenAlertBox& operator=(const OpenAlertBox&) = delete;
+    ~OpenAlertBox() { Close(); }
+
+    void Open(const AlertBox& box);
+    void Close();
+    bool IsOpen() const { return window_.isOpen; }
+
+  private:
+    Window window_;
+    MessageLine hint_;
+};
+
+// Shows the box until a key is pressed; the key and anything typed after it are discarded.
+void ShowAlertBox(const AlertBox& box);
+
+// The alert box "erreur" with the lines and a blank column after the longest, its interior from
+// (left, top) (left 0: centred), with the alarm, until a key is pressed.
+void ShowAlertAt(int left, int top, std::vector<std::string> lines);
+
 // The alert box "erreur" / "lecteur non pret" until a key is pressed; the key and anything
-// typed after it are discarded.
-void ShowDriveNotReady();
+// typed after it are discarded. A reason, when given, is a second line below the first.
+void ShowDriveNotReady(std::string_view reason = {});
 
 }  // namespace tr8::ui

@@ -4,6 +4,7 @@
 
 #include "platform/system_text.h"
 #include "ui/file_name_list.h"
+#include "ui/screen.h"
 
 namespace tr8::ui {
 
@@ -28,12 +29,7 @@ std::string PickerCell(std::string_view entry) {
         entry.remove_prefix(1);
     }
     shown += platform::ShownName(entry);
-    constexpr std::size_t room = kPickerCellWidth - 1;
-    if (shown.size() > room) {
-        shown.resize(room - 1);
-        shown.push_back('~');
-    }
-    std::string cell = " " + shown;
+    std::string cell = " " + FitName(shown, kPickerCellWidth - 1);
     cell.resize(kPickerCellWidth, ' ');
     return cell;
 }

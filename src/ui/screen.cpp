@@ -130,6 +130,33 @@ void PutText(std::string_view text) {
                                    text.substr(0, std::min(width, text.size())));
 }
 
+void WriteRow(std::string_view text) {
+    platform::Console& console = platform::TheConsole();
+    const platform::Area& area = console.GetArea();
+    const int row = console.CursorRow();
+    int column = console.CursorColumn();
+    for (const char c : text) {
+        if (column > area.right) break;
+        console.PutCell(column++, row, static_cast<std::uint8_t>(c));
+    }
+    console.GotoXY(std::min(column, area.right) - area.left + 1, row - area.top + 1);
+}
+
+std::string FitName(std::string_view name, std::size_t width) {
+    if (name.size() <= width) return std::string(name);
+    if (width == 0) return {};
+    return std::string(name.substr(0, width - 1)) + "~";
+}
+
+void ShowBeforeBusy() {
+    platform::Present();
+    platform::KeepKeysTypedAhead();
+}
+
+void DropKeysTypedWhileBusy() {
+    platform::DropKeysTypedSince();
+}
+
 void ClearLine() {
     platform::GotoXY(1, platform::WhereY());
     platform::ClrEol();

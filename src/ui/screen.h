@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/screen.h"
 #include "platform/speaker.h"
@@ -60,6 +61,25 @@ void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x
 // width of them, the cursor does not move and nothing scrolls.
 void PutText(std::string_view text);
 
+// Writes the text from the cursor on its row in the current attribute, cut at the output area's
+// right edge. Every character is placed in its cell, so a text that reaches the last column (of
+// the last row, too) never wraps or scrolls the area, and control bytes show as their glyphs.
+// The cursor goes to the column after the text, or stays on the last column when it is reached.
+void WriteRow(std::string_view text);
+
+// A name cut for a field of `width` characters: whole when it fits, otherwise its first
+// width - 1 characters and "~", so that a cut name never passes for a whole one.
+std::string FitName(std::string_view name, std::size_t width);
+
+// For a step that can block for a while (a file written to a slow disk or a network folder, a
+// printer command): the screen is brought up to date first, so that the message saying what is
+// going on is seen while the step runs, and the keys typed meanwhile are dropped afterwards, so
+// that none of them acts on what comes next. Keys typed before the step began are kept.
+template <typename Step>
+decltype(auto) WhileBusy(Step&& step);
+void ShowBeforeBusy();
+void DropKeysTypedWhileBusy();
+
 // Cursor to column 1 of its row, then clears to the end of the row in the current attribute.
 void ClearLine();
 
@@ -72,5 +92,18 @@ using platform::PlayNote;
 // Empties the keyboard buffer: discards what is typed, waits 100 ms, and again while keys keep
 // coming.
 void FlushKeyboard();
+
+template <typename Step>
+decltype(auto) WhileBusy(Step&& step) {
+    ShowBeforeBusy();
+    if constexpr (std::is_void_v<decltype(step())>) {
+        step();
+        DropKeysTypedWhileBusy();
+    } else {
+        auto result = step();
+        DropKeysTypedWhileBusy();
+        return result;
+    }
+}
 
 }  // namespace tr8::ui

@@ -75,3 +75,25 @@ TEST(Drives, DriveTestLeavesNothingBehindAndFailsWhereNothingCanBeCreated) {
         EXPECT_FALSE(DriveReady(locked));
     }
 }
+
+TEST(Drives, ALoadOnlyNeedsADirectoryItCanList) {
+    ScratchDir folder;
+    folder.Write("CONFIG.TR8", "1\r\n");
+    EXPECT_TRUE(DriveReadable(folder.path()));
+    EXPECT_FALSE(DriveReadable(folder / "missing"));
+    EXPECT_FALSE(DriveReadable(folder / "CONFIG.TR8"));
+    // A folder that can be read but where nothing can be created, whoever runs the test.
+    if (std::filesystem::is_directory("/proc/self")) {
+        EXPECT_TRUE(DriveReadable("/proc/self"));
+        EXPECT_FALSE(DriveReady("/proc/self"));
+    }
+    if (::geteuid() != 0) {
+        const auto locked = folder / "locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(DriveReadable(locked));  // entries cannot be listed
+        std::filesystem::permissions(
+            locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_TRUE(DriveReadable(locked));
+    }
+}

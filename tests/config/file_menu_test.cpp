@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,23 @@ TEST_F(HeadlessTest, LoadErrorBoxNamesFileLineAndFault) {
     EXPECT_EQ(term.Cells(), before);
 }
 
+TEST_F(HeadlessTest, LoadErrorBoxKeepsItsFirstLineWhenTheSecondFillsTheBox) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    FileError error;
+    error.kind = FileErrorKind::NotANumber;
+    error.line = 3;
+    error.token = std::string(60, '7') + "x";
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 25), "║ CONFIG.TR8, ligne 3 :  ");
+        EXPECT_EQ(term.Text(5, 12, 72), "║ ...re : " + std::string(60, '7') + "x║");
+        EXPECT_EQ(term.Text(5, 13, 3), "╚══");
+    });
+    term.TypeKeys("x");
+    ShowLoadError("CONFIG.TR8", error);
+    EXPECT_EQ(term.Cells(), before);
+}
+
 TEST_F(HeadlessTest, SaveNameIsAskedUnderTheDirectoryAndTurnedToUpperCase) {
     term.FillWithPattern();
     const auto before = term.Cells();
@@ -145,10 +163,12 @@ class FakePrinter final : public platform::Printer {
   public:
     bool Ready() override { return true; }
     std::optional<platform::PrinterError> Print(std::string_view bytes) override {
+        if (whilePrinting) whilePrinting();
         printed.emplace_back(bytes);
         return std::nullopt;
     }
     std::vector<std::string> printed;
+    std::function<void()> whilePrinting;  // a slow printer command
 };
 
 // The file menu at (5, 3) on a headless screen, its drives in a scratch directory: C: is
@@ -177,7 +197,8 @@ class FileMenuTest : public HeadlessTest {
                                 drives,
                                 [this] { report::PrintReport(printer, tables, currentFileName); },
                                 [this] { ++statusShown; },
-                                [this](std::string_view topic) { helpTopics.emplace_back(topic); }};
+                                [this](std::string_view topic) { helpTopics.emplace_back(topic); },
+                                writeImage};
         FileMenu menu(context);
         menu.Run(5, 3);
         EXPECT_TRUE(term.ScriptFinished());
@@ -199,6 +220,7 @@ class FileMenuTest : public HeadlessTest {
     WorkingTables tables;
     std::string currentFileName;
     FakePrinter printer;
+    std::function<Status<FileError>(const fs::path&, const Image&)> writeImage;
     int statusShown = 0;
     std::vector<std::string> helpTopics;
 };
@@ -326,6 +348,19 @@ TEST_F(FileMenuTest, DriveNotReadyStopsTheLoadAndTheSave) {
     EXPECT_FALSE(fs::exists(root / "absent"));
 }
 
+TEST_F(FileMenuTest, ALoadFromAFolderThatCannotBeWrittenShowsThePicker) {
+    // Nothing can be created in /proc/self, even by the superuser, but it can be listed.
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    drives.c = "/proc/self";
+    term.TypeKeys("C");
+    term.Then([&] {
+        EXPECT_EQ(term.Dump().find("lecteur non pret"), std::string::npos);
+        EXPECT_NE(term.Row(25).find("PgUp PgDn Home"), std::string::npos);
+    });
+    term.TypeKeys("{Esc}{Esc}");
+    RunMenu();
+}
+
 TEST_F(FileMenuTest, SavingConfigWritesConfigTr8AndNamesIt) {
     tables.channelCount = 1;
     tables.channels[1] = {true, 4513, 125, 4503, 125, 12, 255};
@@ -380,6 +415,28 @@ TEST_F(FileMenuTest, ReplacingIsAskedForAnythingOfThatName) {
     EXPECT_EQ(ReadBytes(existing), FormatImageText(image));
     EXPECT_TRUE(fs::is_symlink(root / "c" / "LIEN.TR8"));
     EXPECT_FALSE(fs::exists(root / "nulle-part"));
+}
+
+// "client" typed where "client.tr8" exists: the question names that file, and a replace writes
+// over it instead of leaving a "CLIENT.TR8" beside it for a later load to confuse.
+TEST_F(FileMenuTest, TheReplaceQuestionFindsTheNameInAnyCaseAndNamesTheFile) {
+    const auto existing = scratch.Write("c/client.tr8", "ancien\r\n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("client{Enter}");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 47), "┌──────────────── client.tr8 ─────────────────┐");
+        EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? ");
+    });
+    term.TypeKeys("n");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("client{Enter}").TypeKeys("o");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(ReadBytes(existing), FormatImageText(image));
+    EXPECT_EQ(currentFileName, "client.tr8");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "c")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"client.tr8"});
 }
 
 TEST_F(FileMenuTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
@@ -441,6 +498,50 @@ TEST_F(FileMenuTest, PrintingShowsItsMessageAndPrintsTheTables) {
     ASSERT_EQ(printer.printed.size(), 1u);
     EXPECT_EQ(printer.printed[0], report::ReportText(tables, "PROGDEF.TR8", ""));
     EXPECT_EQ(helpTopics, (std::vector<std::string>{"*CHARGEMENT", "*SAUVEGARDE", "*IMPRESSION"}));
+}
+
+// A slow disk or printer command: what the user sees meanwhile is the message saying what goes
+// on, and the keys typed meanwhile ("C" would start a load, "S" a save) are dropped.
+TEST_F(FileMenuTest, SavingAndPrintingShowTheirMessageWhileTheyWriteAndDropWhatIsTyped) {
+    const auto presentedRow25 = [&] {
+        std::string row;
+        for (int x = 1; x <= 80; ++x) {
+            row += static_cast<char>(term.Backend().Presented().At(x, 25).character);
+        }
+        return row;
+    };
+    int writes = 0;
+    writeImage = [&](const fs::path& path, const Image& written) {
+        ++writes;
+        EXPECT_NE(presentedRow25().find("Sauvegarde en cours"), std::string::npos);
+        term.TypeWhileBusy("C");
+        return WriteImageFile(path, written);
+    };
+    printer.whilePrinting = [&] {
+        EXPECT_NE(presentedRow25().find("impression en cours"), std::string::npos);
+        term.TypeWhileBusy("S");
+    };
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}");
+    term.TypeKeys("I").TypeKeys("{Esc}");
+    term.TypeKeys("{Esc}");
+    RunMenu();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(printer.printed.size(), 1u);
+    EXPECT_TRUE(fs::exists(root / "c" / "CONFIG.TR8"));
+}
+
+// The first line says what the user has always been told, the second why.
+TEST_F(FileMenuTest, ASaveThatFailsSaysWhy) {
+    fs::create_directories(root / "c" / "CONFIG.TR8");
+    term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys("config{Enter}").TypeKeys("o");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 25), "╔═══════ erreur ════════╗");
+        EXPECT_EQ(term.Text(5, 12, 25), "║  lecteur non pret     ║");
+        EXPECT_EQ(term.Text(5, 13, 25), "║  c'est un répertoire  ║");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunMenu();
 }
 
 TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {

@@ -86,6 +86,10 @@ TEST_F(StartupE2e, MissingDefaultConfigurationEndsWithAMessage) {
     std::ifstream err(work / "err.txt");
     std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_NE(message.find("PROGDEF.TR8"), std::string::npos) << message;
+    // Where it was looked for: the start directory first, then the data directories.
+    EXPECT_NE(message.find("fichier PROGDEF.TR8 introuvable ; cherché dans : " + work.string()),
+              std::string::npos)
+        << message;
 }
 
 TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {

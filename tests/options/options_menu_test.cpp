@@ -248,6 +248,28 @@ TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThose
     EXPECT_EQ(SavedText(), FormatOptionValues(lines));
 }
 
+TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhileDropped) {
+    int saves = 0;
+    host_.save = [&](OptionsFile& file, std::uint8_t port) {
+        ++saves;
+        // The user sees the menu as it stands, "Sauvegarde" highlighted.
+        for (int y = 3; y <= 5; ++y) {
+            for (int x = 55; x <= 65; ++x) {
+                EXPECT_EQ(term.Backend().Presented().At(x, y).attribute, term.AttributeAt(x, y));
+                EXPECT_EQ(term.Backend().Presented().At(x, y).character, term.CharAt(x, y));
+            }
+        }
+        term.TypeWhileBusy("C");  // would open the colour menu once the file is written
+        return SaveOptions(file, port);
+    };
+    term.TypeKeys("S");
+    term.TypeKeys("{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(fs::exists(SaveTarget(file_)));
+}
+
 TEST_F(OptionsMenuTest, F1AsksForTheTopicOfTheHighlightedEntryOfEachMenu) {
     term.TypeKeys("{Down}{F1}");                  // Options: "Port série"
     term.TypeKeys("C{Down}{Down}{F1}{F1}{Esc}");  // Couleurs: "1 lettre"

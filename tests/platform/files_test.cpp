@@ -55,6 +55,25 @@ TEST(Files, FindFileInPassesOverAPipeOfThatName) {
     EXPECT_EQ(FindFileIn("PROGDEF.TR8", {a.path(), b.path()}), b / "progdef.tr8");
 }
 
+TEST(Files, FindNameInTakesAnythingOfThatNameInAnyCase) {
+    ScratchDir dir;
+    EXPECT_FALSE(FindNameIn(dir.path(), "CLIENT.TR8"));
+    EXPECT_FALSE(FindNameIn(dir / "none", "CLIENT.TR8"));
+    std::filesystem::create_symlink("nowhere", dir / "client.tr8");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "client.tr8");
+    std::filesystem::create_directory(dir / "Client.tr8");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "Client.tr8");  // byte order
+    dir.Write("CLIENT.TR8", "");
+    EXPECT_EQ(FindNameIn(dir.path(), "CLIENT.TR8"), dir / "CLIENT.TR8");  // exact first
+}
+
+TEST(Files, MissingFileMessageNamesEveryDirectorySearchedInOrder) {
+    EXPECT_EQ(MissingFileMessage("fichier PROGDEF.TR8", {"/home/tech", "", "/usr/share/tr8"}),
+              "fichier PROGDEF.TR8 introuvable ; cherché dans : /home/tech, /usr/share/tr8");
+    EXPECT_EQ(MissingFileMessage("fichier PROGDEF.TR8", {}),
+              "fichier PROGDEF.TR8 introuvable ; cherché dans : (aucun répertoire)");
+}
+
 TEST(Files, PathExistsForAnythingAtThePath) {
     ScratchDir dir;
     EXPECT_FALSE(PathExists(dir / "x"));

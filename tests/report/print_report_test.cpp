@@ -103,6 +103,23 @@ TEST_F(HeadlessTest, NotReadyBoxStaysUpUntilThePrinterIsReady) {
     EXPECT_EQ(term.Cells(), before);
 }
 
+// On a PC without a parallel port the wait would never end: the box says what it waits for and
+// how to print elsewhere.
+TEST_F(HeadlessTest, NotReadyBoxNamesTheDestinationAndTheOptionForAnother) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    platform::PrinterDevice printer("/dev/tr8-no-such-printer");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(14, 7, 43), "│           imprimante non prête          │");
+        EXPECT_EQ(term.Text(14, 8, 43), "│  en attente de /dev/tr8-no-such-printer │");
+        EXPECT_EQ(term.Text(14, 9, 43), "│  autre imprimante : tr8 --printer '|lp' │");
+        EXPECT_EQ(term.Text(14, 10, 43), "└─────────────────────────────────────────┘");
+    });
+    term.TypeKeys("{Esc}");
+    EXPECT_FALSE(report::WaitForPrinter(printer));
+    EXPECT_EQ(term.Cells(), before);
+}
+
 TEST_F(HeadlessTest, EscWhileThePrinterIsNotReadyAbandons) {
     term.FillWithPattern();
     const auto before = term.Cells();

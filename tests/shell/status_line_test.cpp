@@ -33,7 +33,7 @@ TEST_F(StatusLineTest, FileNameFieldFollowsEveryChangeAndNeverSpillsIntoTheModel
         {"", "              "},
         {"A.TR8", " A.TR8        "},
         {"ABCDEFGHI.TR8", " ABCDEFGHI.TR8"},
-        {"TRESLONGNOMDEFICHIER.TR8", " TRESLONGNOMDE"},
+        {"TRESLONGNOMDEFICHIER.TR8", " TRESLONGNOMD~"},  // cut, and marked as cut
         {"B.TR8", " B.TR8        "},
     };
     for (const Case& c : cases) {

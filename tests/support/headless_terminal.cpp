@@ -124,6 +124,11 @@ HeadlessTerminal& HeadlessTerminal::TypeKeys(std::string_view keys) {
     return *this;
 }
 
+HeadlessTerminal& HeadlessTerminal::TypeWhileBusy(std::string_view keys) {
+    backend_.TypeNow(ParseKeys(keys));
+    return *this;
+}
+
 HeadlessTerminal& HeadlessTerminal::TypeKey(Key key) {
     backend_.QueueKeys({key});
     return *this;

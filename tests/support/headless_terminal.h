@@ -46,6 +46,9 @@ class HeadlessTerminal {
     HeadlessTerminal& TypeKeys(std::string_view keys);
     // Appends one key.
     HeadlessTerminal& TypeKey(platform::Key key);
+    // Keys typed while the program is busy (from inside a step or a stand-in the program calls):
+    // they are waiting at once, ahead of the rest of the script.
+    HeadlessTerminal& TypeWhileBusy(std::string_view keys);
     // Appends a step of the test's own code, run when the program reaches it waiting for a key.
     HeadlessTerminal& Then(std::function<void()> step);
     // Every typed key has been read and every step has run.

@@ -406,5 +406,119 @@ TEST_F(DialogTest, DriveNotReadyWaitsForAKeyAndDiscardsWhatWasTyped) {
     EXPECT_FALSE(platform::KeyPressed());
 }
 
+TEST_F(DialogTest, AlertBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    struct Case {
+        AlertBox box;
+        std::vector<std::string> rows;  // the frame rows, from column left - 1
+        int left;
+        int width;  // of the frame
+    };
+    AlertBox sized;
+    sized.lines = {"abc", "defghij"};
+    sized.left = 10;
+    sized.top = 5;
+    sized.indent = 2;
+    sized.endBlanks = 1;
+    AlertBox wide = sized;
+    wide.minWidth = 14;
+    wide.doubleLine = false;
+    wide.title = {};
+    AlertBox centred = sized;
+    centred.left = 0;
+    const std::vector<Case> cases = {
+        {sized, {"╔═ erreur ═╗", "║  abc     ║", "║  defghij ║", "╚══════════╝"}, 10, 12},
+        {wide,
+         {"┌──────────────┐", "│  abc         │", "│  defghij     │", "└──────────────┘"},
+         10,
+         16},
+        {centred, {"╔═ erreur ═╗", "║  abc     ║", "║  defghij ║", "╚══════════╝"}, 36, 12},
+    };
+    for (const Case& c : cases) {
+        term.Then([&] {
+            for (std::size_t i = 0; i < c.rows.size(); ++i) {
+                EXPECT_EQ(term.Text(c.left - 1, 4 + static_cast<int>(i), c.width), c.rows[i])
+                    << term.Dump();
+            }
+            EXPECT_EQ(term.AttributeAt(c.left, 5), 0x4F);
+            EXPECT_EQ(Trimmed(term.Row(25)), "                             Appuyez sur une touche");
+        });
+        term.TypeKeys("x{Enter}");
+        ShowAlertBox(c.box);
+        EXPECT_EQ(term.Cells(), before) << term.Dump();
+        EXPECT_FALSE(platform::KeyPressed());
+    }
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(Alarms(), 0);
+}
+
+TEST_F(DialogTest, AlertBoxLinesFillingTheLastColumnStayInPlace) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    AlertBox box;
+    box.lines = {"premier", "1234567890", "abcdefghijklmnop"};
+    box.left = 20;
+    box.top = 10;
+    box.maxWidth = 10;
+    box.alarm = true;
+    term.Then([&] {
+        // Through the console's wrap the last row would scroll the box up one row.
+        EXPECT_EQ(term.Text(19, 9, 12), "╔═ erreur ═╗");
+        EXPECT_EQ(term.Text(19, 10, 12), "║premier   ║");
+        EXPECT_EQ(term.Text(19, 11, 12), "║1234567890║");
+        EXPECT_EQ(term.Text(19, 12, 12), "║abcdefghij║");
+        EXPECT_EQ(term.Text(19, 13, 12), "╚══════════╝");
+    });
+    term.TypeKeys("x");
+    ShowAlertBox(box);
+    EXPECT_EQ(Alarms(), 1);
+    EXPECT_EQ(term.Cells(), before);
+
+    // A line cut for the box keeps its blanks after it.
+    box.endBlanks = 2;
+    box.alarm = false;
+    term.Then([&] { EXPECT_EQ(term.Text(19, 12, 12), "║abcdefgh  ║"); });
+    term.TypeKeys("x");
+    ShowAlertBox(box);
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(DialogTest, AlertBoxStaysAboveTheStatusAndHintLines) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    AlertBox box;
+    for (int i = 1; i <= 8; ++i) box.lines.push_back("ligne " + std::to_string(i));
+    box.left = 5;
+    box.top = 19;
+    term.Then([&] {
+        EXPECT_EQ(term.Text(4, 22, 9), "║ligne 4║");
+        EXPECT_EQ(term.Text(4, 23, 9), "╚═══════╝");
+        EXPECT_EQ(term.Cells()[23 * 80 + 4], before[23 * 80 + 4]);  // row 24 untouched
+    });
+    term.TypeKeys("x");
+    ShowAlertBox(box);
+    EXPECT_EQ(term.Cells(), before);
+}
+
+TEST_F(DialogTest, DriveNotReadyWithAReasonAddsASecondLine) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    term.Then([&] {
+        EXPECT_EQ(term.Text(5, 11, 22), "╔══════ erreur ══════╗");
+        EXPECT_EQ(term.Text(5, 12, 22), "║  lecteur non pret  ║");
+        EXPECT_EQ(term.Text(5, 13, 22), "║  accès refusé      ║");
+        EXPECT_EQ(term.Text(5, 14, 22), "╚════════════════════╝");
+    });
+    term.TypeKeys("x");
+    ShowDriveNotReady("accès refusé"_cp);
+    EXPECT_EQ(term.Cells(), before);
+    // A longer reason widens the box, its blanks on both sides kept.
+    term.Then([&] { EXPECT_EQ(term.Text(5, 13, 30), "║  support en lecture seule  ║"); });
+    term.TypeKeys("x");
+    ShowDriveNotReady("support en lecture seule");
+    EXPECT_EQ(term.Cells(), before);
+}
+
 }  // namespace
 }  // namespace tr8::ui

@@ -32,7 +32,6 @@ constexpr int kBoxShift = 3;
 // "Fréquence réception".
 constexpr int kBesideChannelMenu = 21;
 
-constexpr std::string_view kRefusedTitle = "erreur";
 constexpr std::string_view kRefusedLine = "fréquence refusée"_cp;
 constexpr std::string_view kRefusedChannel = "pour le canal n° "_cp;
 
@@ -43,7 +42,6 @@ constexpr std::string_view kReceiveFrequency = "Fréquence réception"_cp;
 constexpr std::string_view kTransmitCtcss = "CTCSS émission"_cp;
 constexpr std::string_view kReceiveCtcss = "CTCSS réception"_cp;
 constexpr std::string_view kPreferentialItem = "Canal préférentiel"_cp;
-constexpr std::string_view kPressAKey = "Appuyez sur une touche";
 
 std::int16_t S16(int value) {
     return static_cast<std::int16_t>(value);
@@ -357,24 +355,9 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
 }
 
 void ShowRefusedChannel(int x, int y, int channel) {
-    const std::string first(kRefusedLine);
-    const std::string second = std::string(kRefusedChannel) + std::to_string(channel);
-    ui::MessageLine hint;
-    hint.Init(kPressAKey);
-    ui::Window box;
-    // One column more than the longer line, so that writing it does not wrap.
-    const int width = static_cast<int>(std::max(first.size(), second.size()));
-    box.Init(S16(x), S16(y + 2), S16(x + width), S16(y + 3), true, true, true, false,
-             ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle(kRefusedTitle);
-    Write(first);
-    Write("\r\n");
-    Write(second);
-    ui::AlarmBeep();
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    box.Done();
-    hint.Done();
+    ui::ShowAlertAt(
+        x, y + 2,
+        {std::string(kRefusedLine), std::string(kRefusedChannel) + std::to_string(channel)});
 }
 
 void RunChannelsMenu(config::WorkingTables& tables, EditorState& state, ui::Window& preferential,

@@ -140,21 +140,7 @@ void ShowDisplay(ui::Window& window, const config::WorkingTables& tables) {
 }
 
 void ShowSymbolError(int x, int y, std::string_view line1, std::string_view line2) {
-    ui::MessageLine hint;
-    hint.Init("Appuyez sur une touche");
-    const int longer = static_cast<int>(std::max(line1.size(), line2.size()));
-    ui::Window box;
-    box.Init(S16(x - 5), S16(y + 2), S16(x - 5 + longer), S16(y + 3), true, true, true, false,
-             ui::AlertColours.background, ui::AlertColours.foreground);
-    box.SetTitle("erreur");
-    platform::Write(line1);
-    platform::Write("\r\n");
-    platform::Write(line2);
-    ui::AlarmBeep();
-    platform::WaitForKey(-1);
-    ui::FlushKeyboard();
-    box.Done();
-    hint.Done();
+    ui::ShowAlertAt(x - 5, y + 2, {std::string(line1), std::string(line2)});
 }
 
 void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, int y) {

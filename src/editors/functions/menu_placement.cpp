@@ -7,8 +7,10 @@
 namespace tr8::editors::functions {
 namespace {
 
-// Rows a frame may use: below the menu bar, above the hint line.
+// Rows a frame may use: below the menu bar, above the status line and the hint line (the last
+// two rows).
 constexpr int kTopRow = 2;
+constexpr int kRowsBelow = 2;
 
 bool Overlap(const CellRect& a, const CellRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -29,7 +31,7 @@ CellRect CoveredCells(const ui::Window& window) {
 Place MenuPlace(int itemX, int itemY, int width, int rows, bool shadow, const CellRect* avoid) {
     const int shade = shadow ? 1 : 0;
     const int lastColumn = ui::ScreenColumns();
-    const int lastRow = ui::ScreenRows() - 1;
+    const int lastRow = ui::ScreenRows() - kRowsBelow;
     // Corners that keep the frame on the screen.
     const int minX = 2;
     const int maxX = lastColumn - width - shade;

@@ -2,9 +2,10 @@
 
 // Where the functions editor opens what an item asks for. A menu or pick list opens three
 // columns right of and two rows below the item's text; it is moved so that its frame and shadow
-// stay on the screen between the menu bar (row 1) and the hint line (the bottom row), and so that
-// it does not cover the window its items redraw while it is open: a redraw under an open menu
-// would be written over the menu and then be undone by the menu's closing. A dialog box (interior
+// stay on the screen between the menu bar (row 1) and the status line (the last two rows are the
+// status line's and the hint line's), and so that it does not cover the window its items redraw
+// while it is open: a redraw under an open menu would be written over the menu and then be undone
+// by the menu's closing. A dialog box (interior
 // two rows below its reference) is kept on the screen above the hint line.
 
 #include <cstdint>

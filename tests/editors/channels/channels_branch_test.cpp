@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "config/image.h"
 #include "help/show_help.h"
@@ -94,6 +96,55 @@ TEST_F(ChannelsBranchTest, ProgrammingOneChannelStoresWhatIsTypedAndPutsTheScree
     EXPECT_EQ(tables.channelCount, 12);
     EXPECT_EQ(tables.displaySymbols[config::kChannelSymbol].width, 2);
     EXPECT_EQ(Alarms(), 0);
+}
+
+// A stored word below 100 kHz with a 10 Hz digit (145.01255 MHz, from a radio on a 6.25 kHz
+// raster) survives a load and a save only on sides no edit has touched: a frequency typed on a
+// side, for one channel or a band, is written as typed even when its 100 Hz value is the same.
+TEST_F(ChannelsBranchTest, AStoredTenHertzDigitIsKeptOnlyWhereNoFrequencyWasEntered) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        // The words below 100 kHz of channels 1..3, transmit then receive.
+        std::array<std::uint16_t, 3> tx;
+        std::array<std::uint16_t, 3> rx;
+    };
+    const std::vector<Case> cases = {
+        {"unedited", "", {1255, 1255, 1255}, {1255, 1255, 1255}},
+        {"re-typed equal", "P1{Enter}{Enter}145.0125{Esc}", {1250, 1255, 1255}, {1255, 1255, 1255}},
+        {"typed different",
+         "P1{Enter}{Down}{Enter}145.025{Enter}{Esc}",
+         {1255, 1255, 1255},
+         {2500, 1255, 1255}},
+        {"band",
+         "B1{Enter}3{Enter}{Enter}{Enter}145.0125{Esc}",
+         {1250, 1250, 1250},
+         {1255, 1255, 1255}},
+        {"deleted",
+         "P2{Enter}{Down}{Down}{Down}{Down}{Enter}O{Esc}",
+         {1255, 1255, 1255},
+         {1255, 1255, 1255}},
+    };
+    config::Image stored{};
+    for (std::size_t n = 0; n < 3; ++n) {
+        stored[5 * n] = 1450;
+        stored[5 * n + 1] = 1255;
+        stored[5 * n + 2] = 1450;
+        stored[5 * n + 3] = 1255;
+        stored[5 * n + 4] = 0xFFFF;
+    }
+    for (const Case& c : cases) {
+        config::DecodeImage(stored, tables);
+        term.TypeKeys(std::string(c.keys) + "{Esc}");
+        Run();
+        config::Image saved = stored;
+        config::EncodeImage(tables, saved);
+        for (std::size_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(saved[5 * n + 1], c.tx[n]) << c.name << ", channel " << n + 1;
+            EXPECT_EQ(saved[5 * n + 3], c.rx[n]) << c.name << ", channel " << n + 1;
+        }
+    }
+    EXPECT_EQ(tables.channels[2].txFreq, config::kNoFrequency);  // the last case deleted it
 }
 
 TEST_F(ChannelsBranchTest, RefusedFrequenciesSoundTheAlarmAndAreAskedAgain) {

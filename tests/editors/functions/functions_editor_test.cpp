@@ -273,6 +273,31 @@ TEST_F(FunctionsEditorTest, SynthesizerTimesShowInMilliseconds) {
     EXPECT_EQ(tables.functions.synthRxDelay, 7);
 }
 
+// Rows 24 and 25 are the status line's and the hint line's: no menu or list frame goes there.
+TEST_F(FunctionsEditorTest, TheScanningMenuAndTheListsOfTheComConditionsKeepAboveTheStatusLine) {
+    const auto row24Untouched = [&] {
+        for (int x = 1; x <= 80; ++x) {
+            EXPECT_EQ(term.Cells()[23 * 80 + static_cast<std::size_t>(x - 1)],
+                      before[23 * 80 + static_cast<std::size_t>(x - 1)])
+                << "column " << x << "\n"
+                << term.Dump();
+        }
+    };
+    term.TypeKeys("{Up}{Enter}").TypeKeys("O");  // "Scanning", OUI: the scanning menu
+    term.Then([&] {
+        row24Untouched();
+        EXPECT_NE(term.Row(23).find("└"), std::string::npos) << term.Dump();
+    });
+    term.TypeKeys("{Esc}").TypeKeys("{Esc}");
+    term.TypeKeys("S").TypeKeys("A").TypeKeys("{Enter}{Up}{Enter}");  // "Par réception OC"
+    term.Then([&] {
+        row24Untouched();
+        EXPECT_NE(term.Row(23).find("░░░░░"), std::string::npos) << term.Dump();  // its shadow
+    });
+    term.TypeKeys("{Esc}{Esc}{Esc}{Esc}{Esc}");
+    RunBranch();
+}
+
 TEST_F(FunctionsEditorTest, ScanningWindowFollowsTheStopTone) {
     term.TypeKeys("{Up}{Enter}");  // "Scanning"
     term.TypeKeys("O");

@@ -9,7 +9,7 @@ namespace {
 
 class MenuPlaceTest : public test::HeadlessTest {};
 
-TEST_F(MenuPlaceTest, KeepsTheFrameOnTheScreenAboveTheHintLine) {
+TEST_F(MenuPlaceTest, KeepsTheFrameOnTheScreenAboveTheStatusLine) {
     struct Case {
         int itemX, itemY, width, rows;
         bool shadow;
@@ -17,8 +17,8 @@ TEST_F(MenuPlaceTest, KeepsTheFrameOnTheScreenAboveTheHintLine) {
     };
     const Case cases[] = {
         {7, 8, 27, 5, false, {10, 10}},    // room enough: three right, two below
-        {13, 17, 29, 7, false, {16, 17}},  // would reach row 26: the frame ends on row 24
-        {13, 23, 3, 2, true, {16, 21}},    // the shadow counts: row 24 at most
+        {13, 17, 29, 7, false, {16, 16}},  // would reach row 26: the frame ends on row 23
+        {13, 23, 3, 2, true, {16, 20}},    // the shadow counts: row 23 at most
         {70, 5, 20, 2, false, {60, 7}},    // the frame ends in column 80
         {76, 5, 3, 2, true, {76, 7}},      // the shadow counts in width too
         {1, 0, 5, 2, false, {4, 3}},       // never over the menu bar
