@@ -453,8 +453,8 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
                         std::stoi(whole) < limits.freqMaxMHz;
     if (!inBand) {
         Refuse(path,
-               "fréquence hors bande (de " + limits.freqMinText + " à moins de " +
-                   limits.freqMaxText + " MHz)" + channel,
+               "fréquence hors bande (canal " + std::to_string(n) + " : de " + limits.freqMinText +
+                   " à moins de " + limits.freqMaxText + " MHz)",
                word);
     } else {
         Refuse(path, "fréquence hors de la trame de 10 kHz ou de 12,5 kHz" + channel, word);

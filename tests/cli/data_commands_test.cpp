@@ -244,8 +244,8 @@ TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
     const Result refused = InvokeCommand({"load-json", bad, "--base", base, out});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "tr8: " + bad +
-                               ": channels[3].tx: fréquence hors bande (de 10 à moins de 512 MHz) "
-                               "(canal 4)\ntr8: " +
+                               ": channels[3].tx: fréquence hors bande (canal 4 : de 10 à moins "
+                               "de 512 MHz)\ntr8: " +
                                out + " n'est pas écrit\n");
     EXPECT_EQ(Load(out).functions.volume, 3);
 }

@@ -149,7 +149,7 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
     const std::vector<Case> cases = {
         {R"("channels": [{"number": 1}, {"number": 2}, {"number": 3},
                          {"number": 4, "tx": "600.0125"}])",
-         {"channels[3].tx", "fréquence hors bande (de 10 à moins de 512 MHz) (canal 4)"}},
+         {"channels[3].tx", "fréquence hors bande (canal 4 : de 10 à moins de 512 MHz)"}},
         {R"("channels": [{"number": 4, "rx": "145.0130"}])",
          {"channels[0].rx", "fréquence hors de la trame de 10 kHz ou de 12,5 kHz (canal 4)"}},
         {R"("channels": [{"number": 4, "tx": 145.0125}])",
