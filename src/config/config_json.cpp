@@ -337,7 +337,7 @@ class SettingsReader {
     }
     bool Flag(const Json& value, const std::string& path, bool& field);
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
-                std::size_t word, std::uint8_t was, std::uint8_t& field);
+                std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
     bool Tone(const Json& value, const std::string& path, bool allowNone, std::size_t word,
               char was, char& field);
     void Channels(const Json& value);
@@ -377,11 +377,12 @@ bool SettingsReader::Flag(const Json& value, const std::string& path, bool& fiel
 }
 
 bool SettingsReader::Number(const Json& value, const std::string& path, int min, int max, int scale,
-                            std::size_t word, std::uint8_t was, std::uint8_t& field) {
+                            std::size_t word, std::optional<std::uint8_t> was,
+                            std::uint8_t& field) {
     if (!value.is_number_integer()) return !Refuse(path, "nombre entier attendu");
     const auto number = value.get<std::int64_t>();
-    if (number == std::int64_t{was} * scale) {
-        field = was;
+    if (was && number == std::int64_t{*was} * scale) {
+        field = *was;
         return true;
     }
     const std::string range = "de " + std::to_string(min) + " à " + std::to_string(max) +
@@ -754,7 +755,8 @@ bool SettingsReader::Read(const Json& json) {
         json["scan"].contains("toneWait")) {
         const bool tone = tables_.scan.stopTone != kNoTone;
         const bool wasTone = was_.scan.stopTone != kNoTone;
-        const std::uint8_t was = tone == wasTone ? was_.scan.toneWait : 0xFF;
+        // A wait in the other unit is a new value, whatever its number.
+        const auto was = tone == wasTone ? std::optional(was_.scan.toneWait) : std::nullopt;
         Number(json["scan"]["toneWait"], "scan.toneWait", tone ? 10 : 0, tone ? 150 : 15,
                tone ? 10 : 1, kScanWord, was, tables_.scan.toneWait);
     }

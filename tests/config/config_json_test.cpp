@@ -174,6 +174,9 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("functions": {"klaxon": true})", {"functions.klaxon", "membre inconnu"}},
         {R"("scan": {"stopTone": "3", "toneWait": 0})",
          {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
+        // With a stop tone given anew the wait is in ms, whatever it was in seconds.
+        {R"("scan": {"stopTone": "3", "toneWait": 2550})",
+         {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
         {R"("groupCall": {"tone": "a"})",
          {"groupCall.tone", "ton refusé : un ton de « 0 » à « E », ou null pour aucun"}},
         {R"("sequences": [{"number": 2, "tones": "12F3FF"}])",
