@@ -24,10 +24,17 @@ const std::vector<Figure> kFigures = {
      false},
     {"BM_ImportOversizedPlan", "peak_mib", "peak memory, refusing a 100 MiB plan (MiB)", 16, false},
     {"BM_MenuMoveBytes", "bytes_per_move", "bytes to the terminal per menu move", 200, false},
-    {"BM_ProgrammingAt9600", "ratio", "programming time / (line time + fixed delays)", 1.05, false},
-    {"BM_CpuWhileWaiting/0", "cpu_share", "share of a core while waiting for the greeting", 0.01,
+    {"BM_LinkAt9600/read:0/adapter:0", "ratio", "programming, pty: time / (line + pauses)", 1.05,
+     false},
+    {"BM_LinkAt9600/read:0/adapter:1", "ratio", "programming, USB adapter: time / (line + pauses)",
+     1.05, false},
+    {"BM_LinkAt9600/read:1/adapter:0", "ratio", "reading, pty: time / (line + pauses)", 1.05,
+     false},
+    {"BM_LinkAt9600/read:1/adapter:1", "ratio", "reading, USB adapter: time / (line + pauses)",
+     1.05, false},
+    {"BM_CpuWhileGreeting", "cpu_share", "share of a core while greeting a silent radio", 0.001,
      true},
-    {"BM_CpuWhileWaiting/1", "cpu_share", "share of a core while waiting for a record", 0.01, true},
+    {"BM_CpuWhileWaiting", "cpu_share", "share of a core while waiting for a record", 0.01, true},
 };
 
 class CollectingReporter : public benchmark::ConsoleReporter {

@@ -98,6 +98,9 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 int Main(int argc, char** argv) {
+    // A batch command ends on a terminating signal with a line that says so and exit code 1; the
+    // interactive tool puts its own handlers in the place of these when its terminal starts.
+    platform::EndAtOnceOnTerminatingSignals();
     // Out of memory anywhere, the command's objects put the port back as they go, then the
     // program ends with a French message and exit code 1, never an abort.
     return platform::RunGuardingMemory([&] {

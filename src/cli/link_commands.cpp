@@ -16,8 +16,10 @@
 #include "config/working_tables.h"
 #include "link/backups.h"
 #include "link/radio_exchange.h"
+#include "link/records.h"
 #include "link/safe_programming.h"
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
 #include "platform/serial_discovery.h"
@@ -89,11 +91,13 @@ config::Expected<LinkArguments, std::string> ParseLinkArguments(std::string_view
     return FromArguments(*arguments);
 }
 
-// Ctrl-C and SIGTERM as the exchange's Esc: the exchange ends at its next look at the keyboard,
-// the end line of a programming still goes out, and the port is put back as the command returns.
+// SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal or the ssh session closed) and SIGQUIT as the
+// exchange's Esc: the exchange ends at its next look at the keyboard, the end line of a
+// programming still goes out, and the port is put back as the command returns. A second signal
+// ends the command at once, with the port put back all the same.
 class InterruptKeys final : public link::KeyHook {
   public:
-    InterruptKeys() : watch_(signal_) {}
+    InterruptKeys() : watch_(signal_, "tr8: interrompu ; le port a été remis en état\n") {}
     int WaitFd() const override { return signal_.Fd(); }
     bool KeyWaiting() override { return watch_.Interrupted() && !delivered_; }
     std::uint8_t ReadKey() override {
@@ -102,6 +106,7 @@ class InterruptKeys final : public link::KeyHook {
     }
     void FlushKeys() override {}
     bool Interrupted() const { return watch_.Interrupted(); }
+    int Signal() const { return watch_.Signal(); }
 
   private:
     platform::WakeSignal signal_;
@@ -216,10 +221,14 @@ class Session {
             timing.connectLimitMs = arguments.repeat ? -1 : kDefaultWaitSeconds * 1000;
         exchange_ = std::make_unique<link::RadioExchange>(
             *port_, environment.clock ? *environment.clock : systemClock_, Keys(), *view_, timing);
+        // However the command ends, the port is put back.
+        link::SerialPort* port = port_.get();
+        portRestore_ = platform::AddExitAction([port] { port->ClosePort(); });
     }
     ~Session() {
         view_->Finish();
         exchange_.reset();
+        platform::RemoveExitAction(portRestore_);
         port_->ClosePort();
     }
 
@@ -233,7 +242,7 @@ class Session {
     void Say(std::string_view text) { view_->Say(text); }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
     // The device the session uses, as the user is told of it.
-    std::string Device() const { return port_->DeviceName(); }
+    std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
 
     // Says, once, that the automatic choice found no USB serial port.
     void NotePort(Output& io) {
@@ -252,15 +261,28 @@ class Session {
 
     // What went wrong in an exchange that did not complete, for the user (UTF-8).
     std::string Describe(const link::LinkResult& result) const {
-        if (result.status == link::LinkStatus::Abandoned && Interrupted()) return "interrompu";
+        if (result.port)
+            return platform::WithoutControlBytes(
+                Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption)));
+        if (result.status == link::LinkStatus::Abandoned && Interrupted())
+            return "interrompu par " + platform::SignalName(interrupts_->Signal());
         // It may name the device given on the command line, and goes to standard output too.
         return platform::WithoutControlBytes(Utf8(result.detail));
+    }
+    // `text` about the link, beginning with the device (a port failure names it already).
+    std::string Named(const std::string& text) const {
+        const std::string device = Device();
+        return text.starts_with(device + " ") ? text : device + " : " + text;
     }
 
     // The outcome of an exchange that did not complete, for the user.
     void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
+        Tell(Named(Describe(result)), consequence, io);
+    }
+    // A line about the link on standard error: "tr8: what ; consequence".
+    void Tell(std::string_view what, std::string_view consequence, Output& io) {
         view_->Finish();
-        io.err << "tr8: " << Describe(result);
+        io.err << "tr8: " << what;
         if (!consequence.empty()) io.err << " ; " << consequence;
         io.err << '\n';
     }
@@ -311,23 +333,31 @@ class Session {
     std::unique_ptr<InterruptKeys> interrupts_;
     std::unique_ptr<ProgressBar> view_;
     std::unique_ptr<link::RadioExchange> exchange_;
+    platform::ExitActionId portRestore_ = 0;
     std::string portNote_;
 };
 
-// "1264 à 1279, 1500" style list of the words the radio did not send.
-std::string MissingWords(const std::bitset<link::kImageWords>& received) {
+// "1264 à 1279, 1500" style list of the words among `first` .. `last` the radio did not send;
+// with `addresses`, each run followed by its radio addresses: "16 à 23 (AE20 à AE2E)".
+std::string MissingWords(const std::bitset<link::kImageWords>& received, std::size_t first,
+                         std::size_t last, bool addresses) {
     std::string list;
-    std::size_t w = 0;
-    while (w < link::kImageWords) {
+    std::size_t w = first;
+    while (w <= last) {
         if (received.test(w)) {
             ++w;
             continue;
         }
         std::size_t end = w;
-        while (end + 1 < link::kImageWords && !received.test(end + 1)) ++end;
+        while (end + 1 <= last && !received.test(end + 1)) ++end;
         if (!list.empty()) list += ", ";
         list += std::to_string(w);
         if (end > w) list += " à " + std::to_string(end);
+        if (addresses) {
+            list += " (" + link::HexWord(link::RadioAddress(w));
+            if (end > w) list += " à " + link::HexWord(link::RadioAddress(end));
+            list += ")";
+        }
         w = end + 1;
     }
     return list;
@@ -357,12 +387,10 @@ std::string SafeFailure(const Session& session, const link::SafeProgramResult& r
             break;
         case link::SafeOutcome::ReadFailed:
             return session.Describe(result.link) + " ; rien n'a été écrit dans la radio";
-        case link::SafeOutcome::ReadIncomplete: {
-            std::bitset<link::kImageWords> needed = received;
-            for (std::size_t w = link::kProgrammedWords; w < link::kImageWords; ++w) needed.set(w);
-            return "lecture de la radio incomplète (mots " + MissingWords(needed) +
+        case link::SafeOutcome::ReadIncomplete:
+            return "lecture de la radio incomplète (mots " +
+                   MissingWords(received, 0, link::kProgrammedWords - 1, true) +
                    " non envoyés) ; rien n'a été écrit dans la radio";
-        }
         case link::SafeOutcome::ProgramFailed:
             return session.Describe(result.link) + " ; " +
                    std::string(ProgramConsequence(result.link));
@@ -542,8 +570,8 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             if (connected.status == link::LinkStatus::PortFailure) lost = true;
             if (connected.status == link::LinkStatus::TimedOut && number > 1 &&
                 !arguments.confirm && !arguments.askSerial) {
-                io.err << "tr8: aucune autre radio n'a répondu en " << *arguments.waitSeconds
-                       << " s : fin de la série\n";
+                io.err << "tr8: " << session.Device() << " : aucune autre radio n'a répondu en "
+                       << *arguments.waitSeconds << " s : fin de la série\n";
             } else if (connected.status != link::LinkStatus::Abandoned) {
                 session.Report(connected, io);
             }
@@ -642,7 +670,8 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
             session.Say("radio programmée et vérifiée (" + session.Device() + ")");
             return kExitOk;
         }
-        io.err << "tr8: " << SafeFailure(session, result, session.Exchange().ReceivedWords())
+        io.err << "tr8: "
+               << session.Named(SafeFailure(session, result, session.Exchange().ReceivedWords()))
                << '\n';
         return kExitFailure;
     }
@@ -667,10 +696,21 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
         return kExitFailure;
     }
     session.EndProgress();
-    session.Backup(image, link::BackupOperation::Read, io);
     const auto& received = session.Exchange().ReceivedWords();
+    // An end line before every word a programming sends has come is no complete read: such an
+    // image would program a fleet with zeros.
+    if (!session.Exchange().ReadComplete()) {
+        session.Tell(session.Device() +
+                         " : lecture incomplète : la radio a fini sans envoyer les mots " +
+                         MissingWords(received, 0, link::kProgrammedWords - 1, true),
+                     "rien n'a été écrit", io);
+        return kExitFailure;
+    }
+    session.Backup(image, link::BackupOperation::Read, io);
     if (!received.all()) {
-        io.err << "tr8: avertissement : la radio n'a pas envoyé les mots " << MissingWords(received)
+        io.err << "tr8: avertissement : " << session.Device()
+               << " : la radio n'a pas envoyé les mots "
+               << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
     }
     if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;

@@ -47,13 +47,9 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
         }
         if (keys)
             return platform::WaitForKeyOr(lineFd, timeoutMs) != platform::WaitResult::TimedOut;
-        // A wait that does not look at the keyboard is the fixed delay of its step: the line is
-        // looked at when it is over.
-        const std::span<const int> line(&lineFd, lineFd >= 0 ? 1 : 0);
-        if (platform::WaitReadable(line, 0)) return true;
-        if (timeoutMs < 0) return platform::WaitReadable(line, -1);
-        platform::Delay(timeoutMs);
-        return platform::WaitReadable(line, 0);
+        // A wait for the radio alone (a reply, a slice of the wait after "FIN") ends as soon as
+        // a line is in, so a reply that an adapter hands over late still counts in time.
+        return platform::WaitForDescriptor(lineFd, timeoutMs);
     }
 
     int WaitFd() const override { return kTerminalKeysFd; }
@@ -284,7 +280,17 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         config::DecodeImage(context.image, context.tables);
         context.currentFileName.clear();
         if (context.showStatus) context.showStatus();
-        Backup(context, copy, BackupOperation::Read, backupProblem);
+        // The image takes what came, but an end line before every programmed word is no
+        // complete read: nobody is to program radios from it unknowingly. Such an image is not
+        // what the radio holds, so it is not kept as a backup of it either.
+        if (exchange.ReadComplete()) {
+            Backup(context, copy, BackupOperation::Read, backupProblem);
+        } else {
+            ShowAlert({platform::Text("lecture incomplète"_cp),
+                       std::to_string(exchange.ProgrammedWordsReceived()) +
+                           platform::Text(" mots reçus sur "_cp) +
+                           std::to_string(kProgrammedWords)});
+        }
     } else {
         ShowFailure(result);
     }

@@ -66,6 +66,7 @@ ExchangeTiming BatchTiming(int limitMs, bool keepGreeting) {
     timing.readReplyMs = std::max(limitMs, timing.readReplyMs);
     timing.finSlices =
         std::max(timing.finSlices, (limitMs + timing.finSliceMs - 1) / timing.finSliceMs);
+    timing.finWholeSlices = false;
     timing.recordLimitMs = limitMs;
     return timing;
 }
@@ -119,12 +120,10 @@ bool RadioExchange::SendCommand(char kind, std::string_view text) {
         portFailure_ = failure;
         return false;
     }
-    for (const char c : line) {
-        port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
-        if (!port_.SendQueued()) {
-            portFailure_ = PortFailure{PortError::Lost, port_.DeviceName(), 0};
-            return false;
-        }
+    for (const char c : line) port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
+    if (!port_.SendQueued()) {
+        portFailure_ = PortFailure{PortError::Lost, port_.DeviceName(), 0};
+        return false;
     }
     return true;
 }
@@ -237,6 +236,7 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
 LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     abandon_ = false;
     portFailure_.reset();
+    port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "PROG")) return PortFailed();
     AwaitLine(timing_.progReplyMs);
     const bool complete = port_.LineReceived();
@@ -273,7 +273,8 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
             port_.ClearLineReceived();
             confirmed = ReadReply();
             const auto rest = timing_.finSliceMs - (clock_.NowMs() - begun);
-            if (!confirmed && rest > 0) clock_.Delay(static_cast<int>(rest));
+            if ((!confirmed || timing_.finWholeSlices) && rest > 0)
+                clock_.Delay(static_cast<int>(rest));
         }
     }
     if (!records.Ok()) return records;
@@ -315,6 +316,7 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     readFinished_ = false;
     received_.reset();
     portFailure_.reset();
+    port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "LECTURE")) return PortFailed();
     AwaitLine(timing_.readReplyMs);
     const bool complete = port_.LineReceived();
@@ -356,6 +358,12 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     if (abandon_ && !readFinished_)
         return Failure(LinkStatus::Abandoned, platform::Text("lecture abandonnée"_cp));
     return {};
+}
+
+std::size_t RadioExchange::ProgrammedWordsReceived() const {
+    std::size_t count = 0;
+    for (std::size_t w = 0; w < kProgrammedWords; ++w) count += received_.test(w) ? 1 : 0;
+    return count;
 }
 
 LinkResult RadioExchange::AwaitRadioGone(int quietMs) {

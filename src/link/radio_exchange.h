@@ -4,6 +4,22 @@
 // programming it with a configuration image and reading its memory back. No screens here: what
 // the user sees of an exchange goes through `ExchangeView`, and the outcome comes back as a value
 // for the screens or the batch commands to show.
+//
+// Design notes: how the exchange sits on a serial device of today rather than a UART on the PC's
+// bus.
+// - Every line goes out as one batch: a command line (the greeting, PROG, LECTURE, FIN, the OK
+//   and NOOK of a read) exactly as a data record, RTS raised, one write of the whole line, one
+//   wait until it has left, RTS dropped. The bytes on the wire and their order are those of one
+//   character at a time; only the gaps between them go, and with them a USB round trip per
+//   character. The line settings are applied when the device is opened, not before every line.
+// - The reply to "PROG" (40 ms on the PC) and the reply to "LECTURE" (20 ms) may come through a
+//   USB adapter that hands received bytes over up to 16 ms late, and the reply itself takes
+//   6.25 ms on the line. In the interactive tool each of these waits therefore ends as soon as
+//   the complete reply line is in and lasts at most 250 ms; the batch commands wait up to their
+//   time limit. The greeting pace, the 500 ms pause, the wait after "FIN" and what counts as a
+//   positive reply are the PC's.
+// - A reply or record that was already waiting before "PROG" or "LECTURE" went out (a late
+//   answer to an earlier greeting) is no answer to them: the receive queue is cleared first.
 
 #include <bitset>
 #include <cstdint>
@@ -27,10 +43,11 @@ struct ExchangeTiming {
     int greetingPauseMs = 500;     // before the first greeting
     int greetingIntervalMs = 100;  // from one greeting to the next
     int connectLimitMs = -1;       // greeting loop; negative: until the radio answers or Esc
-    int progReplyMs = 40;          // reply to "PROG"
-    int readReplyMs = 20;          // reply to "LECTURE"
+    int progReplyMs = 250;         // reply to "PROG", at most (see the design notes)
+    int readReplyMs = 250;         // reply to "LECTURE", at most
     int finSliceMs = 100;          // the wait after "FIN" goes in slices ...
-    int finSlices = 10;            // ... this many
+    int finSlices = 10;            // ... this many ...
+    bool finWholeSlices = true;    // ... each lasting its whole time (else: up to the reply)
     int recordLimitMs = -1;        // each record's reply, each record read; negative: no limit
 };
 
@@ -89,7 +106,7 @@ class RadioExchange {
     LinkResult AwaitRadioGone(int quietMs);
 
     // The steps of an exchange.
-    // Sends one command line, each character by itself. False when the port failed.
+    // Sends one command line in one batch. False when the port failed.
     bool SendCommand(char kind, std::string_view text);
     // Takes the next reply line from the receive queue (up to its line feed, or all there is):
     // positive when its third character is the letter O.
@@ -105,6 +122,10 @@ class RadioExchange {
     bool Abandon() const { return abandon_; }
     bool ReadFinished() const { return readFinished_; }
     const std::bitset<kImageWords>& ReceivedWords() const { return received_; }
+    // How many of the words a programming sends (0..1263) the last read delivered; a read that
+    // ended without all of them is incomplete, whatever its end line says.
+    std::size_t ProgrammedWordsReceived() const;
+    bool ReadComplete() const { return ProgrammedWordsReceived() == kProgrammedWords; }
     // The record the last `ReceiveRecord` judged.
     const ReceivedRecord& LastRecord() const { return lastRecord_; }
 

@@ -50,13 +50,29 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
     }
 }
 
-std::string PortFailureText(const PortFailure& failure) {
+std::string PortBusyText(const PortFailure& failure) {
+    if (failure.holders.empty()) {
+        return platform::Text(
+            "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
+            "arrêtez-le puis recommencez"_cp);
+    }
+    std::string text = platform::Text("port occupé par "_cp);
+    for (std::size_t i = 0; i < failure.holders.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += platform::Utf8ToCp437(failure.holders[i].name) + " (pid " +
+                std::to_string(failure.holders[i].pid) + ")";
+    }
+    return text + platform::Text(" ; arrêtez-le puis recommencez"_cp);
+}
+
+std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
     std::string text = failure.device.empty() ? std::string("le port") : failure.device;
     switch (failure.error) {
         case PortError::NotFound:
             text +=
-                " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "
-                "--com1 ou --com2 ; tr8 ports liste les ports série présents"_cp;
+                " : port introuvable ; branchez l'adaptateur série ou indiquez le port avec "_cp;
+            text += advice == PortAdvice::PortOption ? "--port" : "--com1 ou --com2";
+            text += " ; tr8 ports liste les ports série présents"_cp;
             if (failure.brailleDriver)
                 text +=
                     " ; le pilote braille brltty, installé ici, peut s'emparer des adaptateurs "
@@ -72,19 +88,7 @@ std::string PortFailureText(const PortFailure& failure) {
             break;
         }
         case PortError::Busy:
-            if (!failure.holders.empty()) {
-                text += " : port occupé par "_cp;
-                for (std::size_t i = 0; i < failure.holders.size(); ++i) {
-                    if (i > 0) text += ", ";
-                    text += platform::Utf8ToCp437(failure.holders[i].name) + " (pid " +
-                            std::to_string(failure.holders[i].pid) + ")";
-                }
-                text += " ; arrêtez-le puis recommencez"_cp;
-                break;
-            }
-            text +=
-                " : port occupé par un autre programme (gestionnaire de modem, pilote braille"_cp;
-            text += "...) ; arrêtez-le puis recommencez"_cp;
+            text += " : " + PortBusyText(failure);
             break;
         case PortError::NotSerial:
             text += " n'est pas un port série"_cp;
@@ -144,11 +148,12 @@ PortError ErrorOf(platform::SerialOpenError error) {
 
 }  // namespace
 
-DeviceLine::DeviceLine(PortDevices devices, platform::DiscoveryContext context)
-    : devices_(std::move(devices)), context_(std::move(context)) {}
+DeviceLine::DeviceLine(PortDevices devices, platform::DiscoveryContext context,
+                       platform::SerialOps& ops)
+    : devices_(std::move(devices)), context_(std::move(context)), device_(ops) {}
 
-std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path) {
-    return std::make_unique<DeviceLine>(PortDevices{path, path});
+std::unique_ptr<DeviceLine> DeviceLine::Fixed(const std::string& path, platform::SerialOps& ops) {
+    return std::make_unique<DeviceLine>(PortDevices{path, path}, platform::ThisAccount(), ops);
 }
 
 DeviceLine::~DeviceLine() {
@@ -156,10 +161,9 @@ DeviceLine::~DeviceLine() {
 }
 
 std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort& port) {
-    if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) {
-        if (device_.ApplyLineSettings()) return std::nullopt;
-        return PortFailure{PortError::Lost, device_.Path(), errno};
-    }
+    // The settings were applied at opening and nothing changes them while the device is held
+    // exclusively: applying them again before every line would cost a USB round trip each.
+    if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) return std::nullopt;
     Close();
     const std::string path = ChooseDevice(portNumber, devices_, context_);
     if (auto failure = device_.Open(path)) {

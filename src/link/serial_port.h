@@ -47,8 +47,14 @@ struct PortFailure {
 // adapter away.
 void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& context);
 
+// Where the user names the device: the interactive tool's --com1 / --com2, or a batch
+// command's --port.
+enum class PortAdvice { ComOptions, PortOption };
+
 // What the user is told, in French (CP437 bytes): the device, what went wrong and what to do.
-std::string PortFailureText(const PortFailure& failure);
+std::string PortFailureText(const PortFailure& failure, PortAdvice advice = PortAdvice::ComOptions);
+// The part of it for a busy device, after the device's name: who may hold it and what to do.
+std::string PortBusyText(const PortFailure& failure);
 
 // What to do about a device this account may not open (CP437): the group to join and how, or
 // that the device's mode gives its group nothing. Empty when access is allowed.
@@ -60,8 +66,8 @@ class SerialPort;
 class SerialLine {
   public:
     virtual ~SerialLine() = default;
-    // Opens the line for `portNumber` (0 = COM1, else COM2), or on an open line applies the line
-    // settings again. Received bytes are handed to `port.Deliver` from then on, possibly from
+    // Opens the line for `portNumber` (0 = COM1, else COM2); an open line for the same port is
+    // kept as it is. Received bytes are handed to `port.Deliver` from then on, possibly from
     // another thread.
     virtual std::optional<PortFailure> Open(std::uint16_t portNumber, SerialPort& port) = 0;
     // Raises RTS, sends the bytes, waits until they have left, drops RTS.
@@ -91,10 +97,13 @@ std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
 // receive interrupt.
 class DeviceLine final : public SerialLine {
   public:
+    // `ops`: the system calls of the device (a test or a benchmark may put its own in between).
     explicit DeviceLine(PortDevices devices,
-                        platform::DiscoveryContext context = platform::ThisAccount());
+                        platform::DiscoveryContext context = platform::ThisAccount(),
+                        platform::SerialOps& ops = platform::SystemSerialOps());
     // Always the one device, whatever the port number.
-    static std::unique_ptr<DeviceLine> Fixed(const std::string& path);
+    static std::unique_ptr<DeviceLine> Fixed(
+        const std::string& path, platform::SerialOps& ops = platform::SystemSerialOps());
     ~DeviceLine() override;
 
     std::optional<PortFailure> Open(std::uint16_t portNumber, SerialPort& port) override;
@@ -134,8 +143,8 @@ class SerialPort {
 
     // Start-up set-up of the record and both queues; touches no device.
     void SerialDefaults();
-    // Opens the line (or applies its settings again when it is open); may be called any number
-    // of times. A changed `portNumber` moves to the other device.
+    // Opens the line; may be called any number of times: an open line is kept as it is, with
+    // its settings. A changed `portNumber` moves to the other device.
     std::optional<PortFailure> OpenPort();
     // Puts the device back as it was found; the port may be opened again later.
     void ClosePort();

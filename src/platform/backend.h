@@ -29,6 +29,11 @@ class Backend {
     // Returns TimedOut also when a terminating signal cut the wait short (see exit.h).
     // extraFd, when not negative, ends the wait with Descriptor once it is readable.
     virtual WaitResult WaitKey(int timeoutMs, int extraFd, Key& key) = 0;
+    // Waits up to timeoutMs (negative: without limit) until fd is readable, leaving keys
+    // unread; true when it is. Also cut short by a terminating signal. This form lets the time
+    // pass on the backend's clock and looks at fd before and after, which is what a backend on
+    // virtual time needs; a backend on a real terminal wakes as soon as fd is readable.
+    virtual bool WaitDescriptor(int fd, int timeoutMs);
     virtual void Bell() = 0;
     // Starts a tone of hz (0 stops it); false when this backend has no tone.
     virtual bool Tone(int hz) = 0;

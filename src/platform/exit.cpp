@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
@@ -51,6 +52,20 @@ void OnTerminatingSignal(int sig) {
 // the terminal back. Small enough to stay in the heap rather than be mapped on its own.
 char* memoryReserve = nullptr;
 constexpr std::size_t kMemoryReserve = 64 * 1024;
+
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+void EndAtOnce(int sig) {
+    const int count = emergencyCount.load();
+    for (int i = count - 1; i >= 0; --i) emergencyRestores[static_cast<std::size_t>(i)]();
+    const char* line = sig == SIGTERM   ? "tr8: interrompu par SIGTERM\n"
+                       : sig == SIGHUP  ? "tr8: interrompu par SIGHUP\n"
+                       : sig == SIGINT  ? "tr8: interrompu par SIGINT\n"
+                       : sig == SIGQUIT ? "tr8: interrompu par SIGQUIT\n"
+                                        : "tr8: interrompu\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line, std::strlen(line));
+    _exit(1);
+}
 
 void OnHeapExhausted() {
     OutOfMemory();
@@ -155,7 +170,7 @@ void InstallExitHandlers() {
     struct sigaction action {};
     action.sa_handler = OnTerminatingSignal;
     sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &action, nullptr);
+    for (const int sig : kTerminatingSignals) ::sigaction(sig, &action, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -163,6 +178,14 @@ void InstallExitHandlers() {
     if (memoryReserve == nullptr) memoryReserve = new char[kMemoryReserve];
     std::set_new_handler(OnHeapExhausted);
     std::set_terminate(OnTerminate);
+}
+
+void EndAtOnceOnTerminatingSignals() {
+    struct sigaction action {};
+    action.sa_handler = EndAtOnce;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : kTerminatingSignals) sigaddset(&action.sa_mask, sig);
+    for (const int sig : kTerminatingSignals) ::sigaction(sig, &action, nullptr);
 }
 
 bool InterruptPending() {

@@ -2,7 +2,7 @@
 
 // The exit procedure: what has to be put back when the program ends (the terminal, the serial
 // port, ...), on every way out: a normal end, a run-time error, a terminating signal
-// (SIGTERM, SIGHUP, SIGINT) or an uncaught exception.
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or an uncaught exception.
 
 #include <functional>
 #include <optional>
@@ -33,13 +33,20 @@ void RunExitActions();
 // have put back what they changed) ends the program as OutOfMemory does.
 int RunGuardingMemory(const std::function<int()>& body);
 
-// Installs the handlers once: SIGTERM, SIGHUP and SIGINT ask for the exit procedure (the next
-// key wait or delay runs it and ends the program), SIGPIPE is ignored, an exhausted heap ends
+// Installs the handlers once: SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the exit procedure
+// (the next key wait or delay runs it and ends the program; in raw mode Ctrl-C and Ctrl-\ are
+// keys, not signals), SIGPIPE is ignored, an exhausted heap ends
 // the program through OutOfMemory (with a little memory set aside for the exit procedure), and
 // an uncaught exception runs the exit procedure before the abort (OutOfMemory for bad_alloc).
 // A second terminating signal while the first is pending ends the program at once, after the
 // emergency restores.
 void InstallExitHandlers();
+
+// Until InstallExitHandlers: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program at once, after
+// the emergency restores, with "tr8: interrompu par SIG..." on standard error and exit code 1.
+// For the batch commands, which have nothing else to put back; their exchanges with the radio
+// watch these signals themselves while they run (platform/serial_device.h InterruptWatch).
+void EndAtOnceOnTerminatingSignals();
 
 // True when a terminating signal has come and the exit procedure is due.
 bool InterruptPending();

@@ -106,6 +106,7 @@ class NcursesBackend final : public TerminalBackend {
 
     void Present(const Screen& screen, const CursorState& cursor) override;
     WaitResult WaitKey(int timeoutMs, int extraFd, Key& key) override;
+    bool WaitDescriptor(int fd, int timeoutMs) override;
     void Bell() override;
     bool Tone(int hz) override;
     Clock& GetClock() override { return clock_; }
@@ -534,6 +535,20 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
             return WaitResult::TimedOut;
         }
         if (timeoutMs == 0) return WaitResult::TimedOut;
+    }
+}
+
+bool NcursesBackend::WaitDescriptor(int fd, int timeoutMs) {
+    if (fd < 0) return false;
+    const std::int64_t end = clock_.NowMs() + timeoutMs;
+    for (;;) {
+        if (InterruptPending()) return false;
+        const int wait =
+            timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, end - clock_.NowMs()));
+        pollfd fds[2] = {{fd, POLLIN, 0}, {InterruptFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+        if (ready == 0) return false;
     }
 }
 

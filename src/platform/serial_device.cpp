@@ -1,6 +1,7 @@
 #include "platform/serial_device.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "platform/terminal.h"
 
@@ -39,19 +41,71 @@ SerialOpenError ErrorKind(int error) {
     }
 }
 
-void SetModemLine(int fd, int line, bool on) {
-    if (fd < 0) return;
-    int bits = line;
-    // A pseudo-terminal has no modem lines and refuses these; nothing is lost.
-    (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
-}
-
 // The device open now and its settings as found, for the emergency restore. One serial device
 // is open at a time in this program; a second one simply takes the place.
 volatile std::sig_atomic_t gEmergencyFd = -1;
 termios gEmergencySettings{};
+volatile std::sig_atomic_t gEmergencyLowLatency = 0;  // to be cleared again
+volatile std::sig_atomic_t gEmergencyExclusive = 0;   // to be released
 
 }  // namespace
+
+int SerialOps::Open(const char* path, int flags) {
+    return ::open(path, flags);
+}
+int SerialOps::Close(int fd) {
+    return ::close(fd);
+}
+int SerialOps::Lock(int fd, bool exclusive) {
+    return ::flock(fd, exclusive ? LOCK_EX | LOCK_NB : LOCK_UN);
+}
+int SerialOps::GetSettings(int fd, termios& settings) {
+    return ::tcgetattr(fd, &settings);
+}
+int SerialOps::SetSettings(int fd, const termios& settings) {
+    return ::tcsetattr(fd, TCSANOW, &settings);
+}
+int SerialOps::SetModemLines(int fd, int lines, bool on) {
+    return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &lines);
+}
+int SerialOps::GetExclusive(int fd, bool& exclusive) {
+    int value = 0;
+    if (::ioctl(fd, TIOCGEXCL, &value) != 0) return -1;
+    exclusive = value != 0;
+    return 0;
+}
+int SerialOps::SetExclusive(int fd, bool exclusive) {
+    return ::ioctl(fd, exclusive ? TIOCEXCL : TIOCNXCL);
+}
+int SerialOps::GetLowLatency(int fd, bool& on) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return -1;
+    on = (info.flags & ASYNC_LOW_LATENCY) != 0;
+    return 0;
+}
+int SerialOps::SetLowLatency(int fd, bool on) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0) return -1;
+    if (on)
+        info.flags |= ASYNC_LOW_LATENCY;
+    else
+        info.flags &= ~ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &info);
+}
+long SerialOps::Write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int SerialOps::Drain(int fd) {
+    return ::tcdrain(fd);
+}
+long SerialOps::Read(int fd, void* data, std::size_t size) {
+    return ::read(fd, data, size);
+}
+
+SerialOps& SystemSerialOps() {
+    static SerialOps ops;
+    return ops;
+}
 
 void SerialEmergencyRestore() {
     const int fd = gEmergencyFd;
@@ -59,6 +113,14 @@ void SerialEmergencyRestore() {
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(fd, TIOCMBIC, &lines);
     (void)::tcsetattr(fd, TCSANOW, &gEmergencySettings);
+    if (gEmergencyLowLatency) {
+        serial_struct info{};
+        if (::ioctl(fd, TIOCGSERIAL, &info) == 0) {
+            info.flags &= ~ASYNC_LOW_LATENCY;
+            (void)::ioctl(fd, TIOCSSERIAL, &info);
+        }
+    }
+    if (gEmergencyExclusive) (void)::ioctl(fd, TIOCNXCL);
 }
 
 SerialDevice::~SerialDevice() {
@@ -67,36 +129,48 @@ SerialDevice::~SerialDevice() {
 
 std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ops_->Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return SerialOpenFailure{ErrorKind(errno), errno};
-    if (!IsTerminal(fd)) {
-        ::close(fd);
-        return SerialOpenFailure{SerialOpenError::NotSerial, ENOTTY};
-    }
-    // TIOCEXCL keeps other programs out while we hold the line; the lock also keeps out programs
-    // that follow the lock convention, and privileged ones, which TIOCEXCL does not stop.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const auto refuse = [&](SerialOpenError error, int systemError) {
+        ops_->Close(fd);
+        return SerialOpenFailure{error, systemError};
+    };
+    if (!IsTerminal(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
+    // The lock keeps out programs that follow the lock convention; exclusive mode keeps out the
+    // others, except privileged ones, which open a device held exclusively all the same: such a
+    // hold is looked at first, and it is another program's, to be left alone.
+    if (ops_->Lock(fd, true) != 0) {
         const int error = errno;
-        ::close(fd);
-        return SerialOpenFailure{ErrorKind(error == EWOULDBLOCK ? EBUSY : error), error};
+        return refuse(ErrorKind(error == EWOULDBLOCK ? EBUSY : error), error);
     }
-    (void)::ioctl(fd, TIOCEXCL);
+    bool heldExclusively = false;
+    if (ops_->GetExclusive(fd, heldExclusively) == 0 && heldExclusively)
+        return refuse(SerialOpenError::Busy, EBUSY);
+    const bool exclusiveSet = ops_->SetExclusive(fd, true) == 0;
     termios saved{};
-    if (::tcgetattr(fd, &saved) != 0) {
+    if (ops_->GetSettings(fd, saved) != 0) {
         const int error = errno;
-        ::close(fd);
-        return SerialOpenFailure{SerialOpenError::NotSerial, error};
+        if (exclusiveSet) ops_->SetExclusive(fd, false);
+        return refuse(SerialOpenError::NotSerial, error);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     fd_ = fd;
     path_ = path;
+    exclusiveSet_ = exclusiveSet;
     savedSettings_.resize(sizeof(termios));
     std::memcpy(savedSettings_.data(), &saved, sizeof(termios));
     gEmergencyFd = -1;
     gEmergencySettings = saved;
+    gEmergencyExclusive = exclusiveSet;
+    gEmergencyLowLatency = 0;
     gEmergencyFd = fd;
+    // A native UART without the flag and a pseudo-terminal refuse; they are used as they are.
+    bool lowLatency = false;
+    lowLatencySet_ = ops_->GetLowLatency(fd, lowLatency) == 0 && !lowLatency &&
+                     ops_->SetLowLatency(fd, true) == 0;
+    gEmergencyLowLatency = lowLatencySet_;
     if (!ApplyLineSettings()) {
         const int error = errno;
         Close();
@@ -109,8 +183,9 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
 
 bool SerialDevice::ApplyLineSettings() {
     if (fd_ < 0) return false;
+    if (savedSettings_.size() != sizeof(termios)) return false;
     termios settings{};
-    if (::tcgetattr(fd_, &settings) != 0) return false;
+    std::memcpy(&settings, savedSettings_.data(), sizeof(termios));
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
     settings.c_cflag |= CS8 | CREAD | CLOCAL;
@@ -118,21 +193,22 @@ bool SerialDevice::ApplyLineSettings() {
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     if (::cfsetispeed(&settings, B9600) != 0 || ::cfsetospeed(&settings, B9600) != 0) return false;
-    return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+    return ops_->SetSettings(fd_, settings) == 0;
 }
 
 void SerialDevice::SetDtr(bool on) {
-    SetModemLine(fd_, TIOCM_DTR, on);
+    // A pseudo-terminal has no modem lines and refuses this; nothing is lost.
+    if (fd_ >= 0) (void)ops_->SetModemLines(fd_, TIOCM_DTR, on);
 }
 void SerialDevice::SetRts(bool on) {
-    SetModemLine(fd_, TIOCM_RTS, on);
+    if (fd_ >= 0) (void)ops_->SetModemLines(fd_, TIOCM_RTS, on);
 }
 
 bool SerialDevice::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const long written = ops_->Write(fd_, bytes.data() + done, bytes.size() - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) {
@@ -144,7 +220,7 @@ bool SerialDevice::Write(std::span<const std::uint8_t> bytes) {
         }
         done += static_cast<std::size_t>(written);
     }
-    while (::tcdrain(fd_) != 0) {
+    while (ops_->Drain(fd_) != 0) {
         if (errno != EINTR) return false;
     }
     return true;
@@ -161,7 +237,7 @@ SerialReadResult SerialDevice::Read(std::span<std::uint8_t> buffer, int cancelFd
         }
         if (cancelFd >= 0 && (fds[1].revents & POLLIN)) return {SerialReadStatus::Cancelled, 0};
         if (fds[0].revents & POLLIN) {
-            const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+            const long count = ops_->Read(fd_, buffer.data(), buffer.size());
             if (count > 0) return {SerialReadStatus::Data, static_cast<std::size_t>(count)};
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             return {SerialReadStatus::Closed, 0};
@@ -178,12 +254,15 @@ void SerialDevice::Close() {
     if (savedSettings_.size() == sizeof(termios)) {
         termios saved{};
         std::memcpy(&saved, savedSettings_.data(), sizeof(termios));
-        (void)::tcsetattr(fd_, TCSANOW, &saved);
+        (void)ops_->SetSettings(fd_, saved);
     }
-    (void)::ioctl(fd_, TIOCNXCL);
-    (void)::flock(fd_, LOCK_UN);
-    ::close(fd_);
+    if (lowLatencySet_) (void)ops_->SetLowLatency(fd_, false);
+    if (exclusiveSet_) (void)ops_->SetExclusive(fd_, false);
+    (void)ops_->Lock(fd_, false);
+    ops_->Close(fd_);
     fd_ = -1;
+    exclusiveSet_ = false;
+    lowLatencySet_ = false;
     savedSettings_.clear();
 }
 
@@ -222,13 +301,24 @@ bool WaitReadable(std::span<const int> fds, int timeoutMs) {
 
 namespace {
 
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 volatile std::sig_atomic_t gInterrupted = 0;
 volatile int gInterruptFd = -1;
-struct sigaction gOldInt {};
-struct sigaction gOldTerm {};
+const char* volatile gLastWords = nullptr;
+struct sigaction gOldActions[std::size(kWatchedSignals)]{};
 
-extern "C" void OnInterrupt(int) {
-    gInterrupted = 1;
+extern "C" void OnInterrupt(int sig) {
+    if (gInterrupted != 0) {
+        // The first one has not ended the program: end it now, with the port put back.
+        SerialEmergencyRestore();
+        if (const char* words = gLastWords) {
+            [[maybe_unused]] const ssize_t written =
+                ::write(STDERR_FILENO, words, std::strlen(words));
+        }
+        ::_exit(1);
+    }
+    gInterrupted = sig;
     const int fd = gInterruptFd;
     if (fd >= 0) {
         const std::uint64_t one = 1;
@@ -238,24 +328,46 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(const WakeSignal& signal) {
+InterruptWatch::InterruptWatch(const WakeSignal& signal, const char* lastWords) {
     gInterrupted = 0;
     gInterruptFd = signal.Fd();
+    gLastWords = lastWords;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &gOldInt);
-    ::sigaction(SIGTERM, &action, &gOldTerm);
+    for (const int sig : kWatchedSignals) sigaddset(&action.sa_mask, sig);
+    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
+        ::sigaction(kWatchedSignals[i], &action, &gOldActions[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-    ::sigaction(SIGINT, &gOldInt, nullptr);
-    ::sigaction(SIGTERM, &gOldTerm, nullptr);
+    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
+        ::sigaction(kWatchedSignals[i], &gOldActions[i], nullptr);
     gInterruptFd = -1;
+    gLastWords = nullptr;
 }
 
 bool InterruptWatch::Interrupted() const {
     return gInterrupted != 0;
+}
+
+int InterruptWatch::Signal() const {
+    return gInterrupted;
+}
+
+std::string SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+        default:
+            return "signal " + std::to_string(signal);
+    }
 }
 
 }  // namespace tr8::platform

@@ -1,9 +1,15 @@
 #pragma once
 
 // The serial line as the operating system offers it: a terminal device set to 9600 bit/s, 8 data
-// bits, no parity, 1 stop bit, raw, no flow control, held exclusively, with its modem lines, and
-// put back as it was found when closed. Also the small waiting tools the radio link needs: a
-// wake-up signal another thread or a signal handler can raise, and one wait on several of them.
+// bits, no parity, 1 stop bit, raw, no flow control, held exclusively, asked for low latency,
+// with its modem lines, and put back as it was found when closed. Also the small waiting tools
+// the radio link needs: a wake-up signal another thread or a signal handler can raise, and one
+// wait on several of them.
+//
+// On a USB serial adapter every drain, every modem-line change and every settings change is a
+// round trip over USB, and received bytes are handed over at the adapter's latency-timer ticks
+// (16 ms, 1 ms once low latency is set): the device is therefore set up once per opening, and a
+// batch of bytes costs one write and one drain.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +18,39 @@
 #include <string>
 #include <vector>
 
+struct termios;
+
 namespace tr8::platform {
+
+// The calls the serial device makes to the system, one per operation, so that a test can count
+// them and a benchmark can charge what a real adapter charges for each. Every call answers as
+// the system call does: 0 (or a count) on success, -1 with errno set on failure.
+class SerialOps {
+  public:
+    virtual ~SerialOps() = default;
+    virtual int Open(const char* path, int flags);
+    virtual int Close(int fd);
+    virtual int Lock(int fd, bool exclusive);  // flock, without blocking; false: unlock
+    virtual int GetSettings(int fd, termios& settings);
+    virtual int SetSettings(int fd, const termios& settings);
+    // Raises (`on`) or drops the modem lines `lines` (TIOCM_DTR, TIOCM_RTS).
+    virtual int SetModemLines(int fd, int lines, bool on);
+    // Whether some program has set exclusive mode on the device (TIOCGEXCL); setting it
+    // (TIOCEXCL) and clearing it (TIOCNXCL).
+    virtual int GetExclusive(int fd, bool& exclusive);
+    virtual int SetExclusive(int fd, bool exclusive);
+    // The driver's low-latency flag (ASYNC_LOW_LATENCY through TIOCGSERIAL and TIOCSSERIAL).
+    virtual int GetLowLatency(int fd, bool& on);
+    virtual int SetLowLatency(int fd, bool on);
+    virtual long Write(int fd, const void* data, std::size_t size);
+    // Returns once everything written has left the line (tcdrain).
+    virtual int Drain(int fd);
+    // Called when the device is readable; takes what the driver has handed over.
+    virtual long Read(int fd, void* data, std::size_t size);
+};
+
+// The system's own calls.
+SerialOps& SystemSerialOps();
 
 enum class SerialOpenError {
     NotFound,          // no such device
@@ -36,35 +74,45 @@ struct SerialReadResult {
 
 class SerialDevice {
   public:
-    SerialDevice() = default;
+    explicit SerialDevice(SerialOps& ops = SystemSerialOps()) : ops_(&ops) {}
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
-    // Opens the device exclusively, keeps its settings to put back at `Close`, applies the line
-    // settings and raises DTR. Nothing on failure.
+    // Opens the device exclusively, keeps its settings to put back at `Close`, asks for low
+    // latency (silently going without it where the driver refuses), applies the line settings
+    // and raises DTR. A device that another program holds exclusively is busy. Nothing on
+    // failure.
     std::optional<SerialOpenFailure> Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
-    // 9600 bit/s, 8N1, raw, no flow control. False when the device refuses them.
+    // 9600 bit/s, 8N1, raw, no flow control. False when the device refuses them. `Open` applies
+    // them; they need applying again only when they have been changed.
     bool ApplyLineSettings();
+    // True when the driver took the request for low latency at `Open`.
+    bool LowLatency() const { return lowLatencySet_; }
     // Modem lines; a device that has none (a pseudo-terminal) is left alone without error.
     void SetDtr(bool on);
     void SetRts(bool on);
 
-    // Writes every byte and returns once they have left the line; false on a write error.
+    // Writes every byte (in one write, unless the driver takes fewer) and returns once they have
+    // left the line; false on a write error.
     bool Write(std::span<const std::uint8_t> bytes);
 
     // Waits until bytes arrive (and reads what is there), `cancelFd` becomes readable, or the
     // device goes away. Safe to call from one thread while another writes.
     SerialReadResult Read(std::span<std::uint8_t> buffer, int cancelFd);
 
-    // Drops DTR and RTS, puts the settings found at `Open` back and closes. Safe to repeat.
+    // Drops DTR and RTS, puts the settings and the low-latency flag found at `Open` back,
+    // releases exclusive mode when `Open` set it, and closes. Safe to repeat.
     void Close();
 
   private:
+    SerialOps* ops_;
     int fd_ = -1;
+    bool exclusiveSet_ = false;   // exclusive mode was set by this program
+    bool lowLatencySet_ = false;  // low latency was off and this program set it
     std::string path_;
     std::vector<std::uint8_t> savedSettings_;  // the termios found at open
 };
@@ -95,17 +143,25 @@ class WakeSignal {
 // (negative: no limit). True when one is readable.
 bool WaitReadable(std::span<const int> fds, int timeoutMs);
 
-// Raises `signal` on SIGINT and SIGTERM while it lives, instead of ending the program; the
-// previous handlers come back when it goes. One at a time.
+// Raises `signal` on SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, instead of ending the
+// program; the previous handlers come back when it goes. One at a time. A second of these
+// signals while the first is still being dealt with ends the program at once: the open serial
+// device is put back (`SerialEmergencyRestore`), `lastWords` goes to standard error and the
+// exit code is 1.
 class InterruptWatch {
   public:
-    explicit InterruptWatch(const WakeSignal& signal);
+    explicit InterruptWatch(const WakeSignal& signal, const char* lastWords = nullptr);
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
     bool Interrupted() const;
+    // The signal that came first; 0 while none has.
+    int Signal() const;
 };
+
+// "SIGHUP", "SIGTERM", ... for the terminating signals; "signal N" for others.
+std::string SignalName(int signal);
 
 }  // namespace tr8::platform
 

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,14 @@
 #include "platform/ncurses_backend.h"
 
 namespace tr8::platform {
+
+bool Backend::WaitDescriptor(int fd, int timeoutMs) {
+    pollfd watched{fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&watched, 1, 0) > 0) return fd >= 0;
+    if (timeoutMs < 0) return ::poll(&watched, 1, -1) > 0;
+    GetClock().Sleep(timeoutMs);
+    return ::poll(&watched, 1, 0) > 0;
+}
 
 namespace {
 
@@ -152,6 +161,13 @@ bool WaitForKey(int timeoutMs) {
 
 WaitResult WaitForKeyOr(int fd, int timeoutMs) {
     return WaitInto(fd, timeoutMs);
+}
+
+bool WaitForDescriptor(int fd, int timeoutMs) {
+    Present();
+    const bool ready = State().active->WaitDescriptor(fd, timeoutMs);
+    ExitIfInterrupted();
+    return ready;
 }
 
 void DiscardKeys() {

@@ -43,6 +43,9 @@ bool WaitForKey(int timeoutMs);
 // The same, also ending when fd becomes readable (for a loop that waits for a key or a line
 // from the serial reader).
 WaitResult WaitForKeyOr(int fd, int timeoutMs);
+// Presents, then waits up to timeoutMs (negative: without limit) until fd is readable, without
+// reading any key (a terminating signal ends the program from here); true when it is.
+bool WaitForDescriptor(int fd, int timeoutMs);
 // Discards every key waiting.
 void DiscardKeys();
 // Around a step that can block for a while: KeepKeysTypedAhead takes in the keys typed so far,

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -104,45 +105,131 @@ TEST(LinkBinary, ReadsARadioIntoAFile) {
     EXPECT_FALSE(std::filesystem::is_empty(scratch / "tr8" / "backups"));
 }
 
-TEST(LinkBinary, CtrlCEndsAProgrammingWithExitOneAndThePortPutBack) {
-    ScratchDir scratch;
-    const auto file = scratch / "RADIO.TR8";
-    ASSERT_TRUE(config::WriteImageFile(file, Pattern()));
-    RadioSim radio;
-    radio.Faults().silentFromRecord = 20;  // the program then waits for record 20's reply
-    PtyRadio pty(radio);
-    ASSERT_EQ(pty.Start(), "");
+// The termios of a device as another program left it: cooked, with HUPCL, at 1200 bit/s.
+termios CookedSettings(int fd) {
+    termios settings{};
+    EXPECT_EQ(::tcgetattr(fd, &settings), 0);
+    settings.c_lflag |= ICANON | ECHO;
+    settings.c_cflag |= HUPCL;
+    ::cfsetispeed(&settings, B1200);
+    ::cfsetospeed(&settings, B1200);
+    EXPECT_EQ(::tcsetattr(fd, TCSANOW, &settings), 0);
+    EXPECT_EQ(::tcgetattr(fd, &settings), 0);
+    return settings;
+}
 
-    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    termios before{};
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
-    before.c_lflag |= ICANON | ECHO;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
-
-    Child child({"program", file.string(), "--port", pty.SlavePath(), "--timeout", "600"},
-                scratch / "err", scratch.path());
-    ASSERT_TRUE(child.Started());
-    const auto linesSeen = [&] {
-        return pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); });
-    };
-    // The greeting, PROG and records 0..20.
-    while (linesSeen() < 1 + 1 + 21) std::this_thread::yield();
-    child.Signal(SIGINT);
-    EXPECT_EQ(child.Wait(), 1);
-    const std::string err = ReadBytes(scratch / "err");
-    EXPECT_NE(err.find("tr8: interrompu"), std::string::npos) << err;
-    EXPECT_NE(err.find("partiellement"), std::string::npos) << err;
-    const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
-    EXPECT_EQ(lines.back(), "S9FIN");
-
+void ExpectSameSettings(int fd, const termios& before, const std::string& context) {
     termios after{};
     ASSERT_EQ(::tcgetattr(fd, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << context;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << context;
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << context;
+    EXPECT_EQ(after.c_cflag, before.c_cflag) << context;
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before)) << context;
+}
+
+TEST(LinkBinary, ATerminatingSignalEndsAProgrammingOrAReadWithExitOneAndThePortPutBack) {
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        for (const bool programming : {true, false}) {
+            const std::string context =
+                std::string(programming ? "program" : "read") + " on " + std::to_string(signal);
+            ScratchDir scratch;
+            const auto file = scratch / "RADIO.TR8";
+            if (programming) {
+                ASSERT_TRUE(config::WriteImageFile(file, Pattern()));
+            }
+            RadioSim radio;
+            // The program then waits for record 20: its reply, or the record itself.
+            radio.Faults().silentFromRecord = 20;
+            PtyRadio pty(radio);
+            ASSERT_EQ(pty.Start(), "");
+            const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
+            const termios before = CookedSettings(fd);
+
+            Child child({programming ? "program" : "read", file.string(), "--port", pty.SlavePath(),
+                         "--timeout", "600"},
+                        scratch / "err", scratch.path());
+            ASSERT_TRUE(child.Started());
+            const auto linesSeen = [&] {
+                return pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); });
+            };
+            // The greeting, PROG and records 0..20; or the greeting, LECTURE and 20 OKs.
+            while (linesSeen() < (programming ? 1 + 1 + 21u : 1 + 1 + 20u))
+                std::this_thread::yield();
+            child.Signal(signal);
+            EXPECT_EQ(child.Wait(), 1) << context;
+            const std::string err = ReadBytes(scratch / "err");
+            EXPECT_NE(err.find("tr8: " + pty.SlavePath() + " : interrompu par SIG"),
+                      std::string::npos)
+                << context << err;
+            EXPECT_NE(err.find(programming ? "partiellement" : "rien n'a été écrit"),
+                      std::string::npos)
+                << context << err;
+            // A programming under way ends as Esc ends it: the end line goes out.
+            if (programming) {
+                EXPECT_EQ(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.back(); }),
+                          "S9FIN")
+                    << context;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(file)) << context;
+            }
+            ExpectSameSettings(fd, before, context);
+            ::close(fd);
+        }
+    }
+}
+
+TEST(LinkBinary, ADeviceHeldExclusivelyByAnotherProgramIsBusyAndItsHoldStays) {
+    ScratchDir scratch;
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    // This test is the other program.
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const termios before = CookedSettings(fd);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+
+    Child child({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
+                scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1);
+    const std::string err = ReadBytes(scratch / "err");
+    EXPECT_EQ(err.rfind("tr8: " + pty.SlavePath() + " : port occupé", 0), 0u) << err;
+    EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    ExpectSameSettings(fd, before, "busy");
+
+    // Once the other program lets go, the device is used and left as it was found.
+    ASSERT_EQ(::ioctl(fd, TIOCNXCL), 0);
+    Child again({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
+                scratch / "err", scratch.path());
+    ASSERT_TRUE(again.Started());
+    EXPECT_EQ(again.Wait(), 0) << ReadBytes(scratch / "err");
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ExpectSameSettings(fd, before, "after a read");
     ::close(fd);
+}
+
+TEST(LinkBinary, AReadTheRadioEndsEarlyExitsOneAndWritesNothing) {
+    ScratchDir scratch;
+    RadioSim radio;
+    radio.Faults().replaceRecord[2] = "S9030000FC";
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    const auto out = scratch / "READ.TR8";
+    Child child({"read", out.string(), "--port", pty.SlavePath()}, scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1);
+    EXPECT_EQ(ReadBytes(scratch / "err"),
+              "tr8: " + pty.SlavePath() +
+                  " : lecture incomplète : la radio a fini sans envoyer les mots 16 à 1263 "
+                  "(AE20 à B7DE) ; rien n'a été écrit\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(LinkBinary, CtrlCEndsARunOfRadiosWithItsSummary) {

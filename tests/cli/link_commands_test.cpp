@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -146,9 +147,29 @@ TEST(ProgramCommand, FailsUnlessTheEndLineIsConfirmed) {
         ASSERT_TRUE(config::WriteImageFile(path, Pattern(1)));
         EXPECT_EQ(rig.Run(RunProgramWith, {"--wait=2", path.string(), "--port", "radio"}), 1)
             << c.name;
-        EXPECT_TRUE(rig.Err().starts_with("tr8: ")) << c.name << rig.Err();
+        // Every link message names the device.
+        EXPECT_TRUE(rig.Err().starts_with("tr8: radiosim : ")) << c.name << rig.Err();
         EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << ": " << rig.Err();
         EXPECT_EQ(rig.Backups().size(), c.backup ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(LinkCommands, ADeviceThatCannotBeOpenedIsNamedWithAdviceAboutPort) {
+    // The device found without --port (here COM 1's) as much as the one given.
+    for (const bool named : {true, false}) {
+        CommandRig rig;
+        rig.environment.openLine = nullptr;
+        std::vector<std::string> args = {(rig.scratch / "READ.TR8").string()};
+        if (named) {
+            args.insert(args.end(), {"--port", "/nonexistent/ttyUSB4"});
+        } else {
+            rig.options.com1 = "/nonexistent/ttyUSB4";
+        }
+        EXPECT_EQ(rig.Run(RunReadWith, args), 1);
+        EXPECT_TRUE(rig.Err().starts_with("tr8: /nonexistent/ttyUSB4 : port introuvable"))
+            << rig.Err();
+        EXPECT_NE(rig.Err().find("--port"), std::string::npos) << rig.Err();
+        EXPECT_EQ(rig.Err().find("--com"), std::string::npos) << rig.Err();
     }
 }
 
@@ -234,21 +255,45 @@ TEST(ReadCommand, DashWritesTheFileOnStandardOutput) {
     EXPECT_EQ(rig.Backups().size(), 1u);
 }
 
-TEST(ReadCommand, NamesTheWordsTheRadioDidNotSend) {
+TEST(ReadCommand, AReadWithoutEveryProgrammedWordFailsNamingTheMissingAddresses) {
+    struct Case {
+        const char* name;
+        std::map<int, std::string> replaced;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"the end line after two records",
+         {{2, "S9030000FC"}},
+         "tr8: radiosim : lecture incomplète : la radio a fini sans envoyer les mots 16 à 1263 "
+         "(AE20 à B7DE) ; rien n'a été écrit\n"},
+        {"a short record and a record missing",
+         {{0, Record(5, 0xAE00, {0x12, 0x34})}, {100, Record(3, 0xB120, {})}},
+         "tr8: radiosim : lecture incomplète : la radio a fini sans envoyer les mots 1 à 7 "
+         "(AE02 à AE0E), 800 à 807 (B440 à B44E) ; rien n'a été écrit\n"},
+    };
+    for (const auto& c : cases) {
+        CommandRig rig;
+        rig.radio.Faults().replaceRecord = c.replaced;
+        const auto out = rig.scratch / "READ.TR8";
+        EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 1) << c.name;
+        EXPECT_EQ(rig.Err(), c.message) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+        EXPECT_TRUE(rig.Backups().empty()) << c.name;
+    }
+}
+
+TEST(ReadCommand, WordsBeyondTheProgrammedOnesMissingAreAWarningOnly) {
     CommandRig rig;
     rig.radio.Memory() = Pattern(7);
-    rig.radio.Faults().replaceRecord[0] = Record(5, 0xAE00, {0x12, 0x34});
     rig.radio.Faults().replaceRecord[159] = Record(3, 0xB7F0, {});
     const auto out = rig.scratch / "READ.TR8";
     EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 0) << rig.Err();
     EXPECT_EQ(rig.Err(),
-              "tr8: avertissement : la radio n'a pas envoyé les mots 1 à 7, 1272 à 1279 "
+              "tr8: avertissement : radiosim : la radio n'a pas envoyé les mots 1272 à 1279 "
               "(laissés à 0)\n");
     const auto image = config::ReadImageFile(out);
     ASSERT_TRUE(image);
-    EXPECT_EQ((*image)[0], 0x1234);
-    EXPECT_EQ((*image)[1], 0);
-    EXPECT_EQ((*image)[8], rig.radio.Memory()[8]);
+    EXPECT_EQ((*image)[1271], rig.radio.Memory()[1271]);
     EXPECT_EQ((*image)[1272], 0);
 }
 
@@ -425,7 +470,9 @@ TEST(ProgramCommand, ReadFirstWritesNothingWhenTheReadIsIncompleteOrTheCheckFail
     };
     const Case cases[] = {
         {"the read ends early", [](RadioSim& r) { r.Faults().replaceRecord[3] = "S9030000FC"; },
-         "tr8: lecture de la radio incomplète (mots 24 à 1263 non envoyés) ; rien n'a été écrit "
+         "tr8: radiosim : lecture de la radio incomplète (mots 24 à 1263 (AE30 à B7DE) non "
+         "envoyés) ; "
+         "rien n'a été écrit "
          "dans la radio\n",
          0},
         {"the radio does not keep what it got",

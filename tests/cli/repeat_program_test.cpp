@@ -163,7 +163,7 @@ TEST(RepeatedProgramming, EachRadioHasItsLineAndTheRunEndsWithTheSummary) {
          [](BenchRig&) {},
          {"--wait", "5"},
          "radio 1 : programmée\nradio 2 : programmée\nbilan : 2 radios programmées, 0 échec\n",
-         "tr8: aucune autre radio n'a répondu en 5 s : fin de la série\n",
+         "tr8: banc : aucune autre radio n'a répondu en 5 s : fin de la série\n",
          0,
          2},
         {"--wait and no radio at all",
@@ -171,7 +171,8 @@ TEST(RepeatedProgramming, EachRadioHasItsLineAndTheRunEndsWithTheSummary) {
          [](BenchRig&) {},
          {"--wait=5"},
          "bilan : 0 radio programmée, 0 échec\n",
-         "tr8: pas de réponse de la radio au message d'accueil en 5 s ; vérifiez qu'elle est "
+         "tr8: banc : pas de réponse de la radio au message d'accueil en 5 s ; vérifiez qu'elle "
+         "est "
          "branchée et sous tension\n",
          1,
          0},

@@ -1,11 +1,17 @@
 // A technician programs a radio from the EEPROM menu, reads it back and verifies it: the real
 // program under tmux, the simulated radio on a pseudo-terminal given as COM 1.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "config/config_file.h"
@@ -48,6 +54,25 @@ class LinkE2e : public ::testing::Test {
         std::unique_lock lock(mutex);
         return programmedSignal.wait_for(lock, std::chrono::seconds(20),
                                          [&] { return programmings >= count; });
+    }
+
+    // tr8 on the radio, at the bar; `wrapper` (run by sh) may hold "TR8" for the program.
+    std::unique_ptr<TmuxSession> StartTr8(const std::string& wrapper = "TR8") {
+        const std::string program = "XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) +
+                                    " " + Quote(kBinary) + " --com1 " + Quote(pty.SlavePath());
+        std::string command = wrapper;
+        command.replace(command.find("TR8"), 3, program);
+        auto tr8 = std::make_unique<TmuxSession>(scratch.path(), command);
+        EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
+        tr8->Send("Enter");
+        EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
+        return tr8;
+    }
+    void SetReplyDelay(int ms) {
+        pty.WithRadio([ms](radiosim::RadioSim& r) {
+            r.Faults().replyDelayMs = ms;
+            return 0;
+        });
     }
 
     std::mutex mutex;
@@ -130,6 +155,89 @@ TEST_F(LinkE2e, ARefusedRecordDuringLectureShowsTheFailureBox) {
     tr8.Press({"Escape", "S"});
     EXPECT_EQ(tr8.WaitForExit(), 0);
     EXPECT_EQ(Backups(), 0u);
+}
+
+TEST_F(LinkE2e, ALectureTheRadioEndsEarlySaysItIsIncompleteAndKeepsWhatCame) {
+    pty.WithRadio([](radiosim::RadioSim& r) {
+        r.Faults().replaceRecord[2] = "S9030000FC";
+        return 0;
+    });
+    auto tr8 = StartTr8();
+    tr8->Press({"E"});
+    ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+    tr8->Press({"L"});
+    ASSERT_TRUE(tr8->WaitFor("lecture incomplète", 20000)) << tr8->ScreenText();
+    EXPECT_NE(tr8->ScreenText().find("16 mots reçus sur 1264"), std::string::npos)
+        << tr8->ScreenText();
+    // The image took what came: the configuration has no file name any more.
+    EXPECT_EQ(tr8->Screen()[23].find("PROGDEF.TR8"), std::string::npos) << tr8->Screen()[23];
+    tr8->Press({"Space"});
+    ASSERT_TRUE(tr8->WaitForGone("lecture incomplète")) << tr8->ScreenText();
+    tr8->Press({"Escape", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+    EXPECT_EQ(Backups(), 0u);
+}
+
+TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
+    auto tr8 = StartTr8();
+    for (const std::string entry : {"P", "L"}) {
+        // The greetings are answered at once; from the menu on, every reply comes 300 ms late.
+        SetReplyDelay(0);
+        tr8->Press({"E"});
+        ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+        SetReplyDelay(300);
+        tr8->Press({entry});
+        // The shipped configuration never came from a radio: programming it is asked for.
+        if (entry == "P") {
+            ASSERT_TRUE(tr8->WaitFor("programmer quand")) << tr8->ScreenText();
+            tr8->Press({"O"});
+        }
+        ASSERT_TRUE(tr8->WaitFor("dans la liaison", 5000)) << entry << tr8->ScreenText();
+        EXPECT_NE(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+        tr8->Press({"Space"});
+        ASSERT_TRUE(tr8->WaitForGone("dans la liaison")) << tr8->ScreenText();
+        tr8->Press({"Escape"});
+        ASSERT_TRUE(tr8->WaitForGone("Programmation")) << tr8->ScreenText();
+    }
+    EXPECT_EQ(pty.WithRadio([](radiosim::RadioSim& r) { return r.Stats().recordsStored; }), 0);
+    tr8->Press({"S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+
+    // The shell in the pane compares its terminal's settings before and after.
+    auto tr8 = StartTr8(
+        "s=$(stty -g); sh -c \"echo \\$\\$ > tr8.pid; exec env TR8\"; "
+        "[ \"$s\" = \"$(stty -g)\" ] && echo TERMINAL-OK; sleep 30");
+    tr8->Press({"E"});
+    ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+    termios open{};
+    ASSERT_EQ(::tcgetattr(fd, &open), 0);
+    EXPECT_EQ(open.c_lflag & ICANON, 0u);
+    // In raw mode Ctrl-\ reaches the program as a key, not as a signal.
+    tr8->Press({"C-\\"});
+    EXPECT_NE(tr8->ScreenText().find("Programmation"), std::string::npos) << tr8->ScreenText();
+
+    std::ifstream pidFile(scratch.path() / "tr8.pid");
+    pid_t pid = 0;
+    ASSERT_TRUE(pidFile >> pid);
+    ASSERT_EQ(::kill(pid, SIGQUIT), 0);
+    ASSERT_TRUE(tr8->WaitFor("TERMINAL-OK")) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("Programmation"), std::string::npos) << tr8->ScreenText();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    ::close(fd);
 }
 
 }  // namespace

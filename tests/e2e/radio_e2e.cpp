@@ -94,6 +94,26 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
+    // As through an adapter that hands received bytes over late.
+    auto radio = StartRadio("--reply-delay 30 --save memory.TR8");
+    auto tr8 = StartTr8();
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
+    tr8->Press({"Enter"});
+    ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
+    tr8->Send("O");
+    ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 30000)) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "memory.TR8"));
+    tr8->Press({"L"});
+    ASSERT_TRUE(tr8->WaitForGone("lecture en cours", 30000)) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+    EXPECT_EQ(tr8->ScreenText().find("PROGDEF.TR8"), std::string::npos) << tr8->ScreenText();
+    tr8->Press({"Escape", "Left", "Left", "Left", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
 TEST_F(RadioE2e, NoAnswerKeepsTheConnectionWindowUntilEsc) {
     auto radio = StartRadio("--silent");
     auto tr8 = StartTr8();

@@ -280,6 +280,29 @@ TEST_F(EepromMenuTest, LectureReplacesTheConfigurationOnlyWhenTheReadCompletes) 
     EXPECT_EQ(Backups(), 1u);
 }
 
+TEST_F(EepromMenuTest, ALectureTheRadioEndsEarlyTakesWhatCameAndSaysItIsIncomplete) {
+    config::Image radioImage = image;
+    for (std::size_t w = 0; w < radioImage.size(); ++w) radioImage[w] ^= 0x5A5A;
+    radio.Memory() = radioImage;
+    radio.Faults().replaceRecord[2] = "S9030000FC";
+    const config::Image imageBefore = image;
+    std::vector<std::string> box;
+    term.TypeKeys("L");
+    term.Then([&] { box = {term.Text(28, 6, 25), term.Text(28, 7, 25), term.Text(28, 8, 25)}; });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    Run();
+    ASSERT_EQ(box.size(), 3u);
+    EXPECT_NE(box[0].find(" erreur "), std::string::npos) << box[0];
+    EXPECT_EQ(box[1], "║lecture incomplète     ║");
+    EXPECT_EQ(box[2], "║16 mots reçus sur 1264 ║");
+    for (std::size_t w = 0; w < image.size(); ++w)
+        ASSERT_EQ(image[w], w < 16 ? radioImage[w] : imageBefore[w]) << w;
+    EXPECT_EQ(fileName, "");
+    EXPECT_EQ(statusShown, 1);
+    EXPECT_EQ(Backups(), 0u);
+}
+
 TEST_F(EepromMenuTest, VerificationComparesTheEncodedTablesWithTheRadio) {
     radio.Memory() = Encoded();
     const auto start = term.NowMs();

@@ -13,6 +13,7 @@
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
 #include "support/link_host.h"
+#include "support/serial_ops.h"
 
 namespace tr8::link {
 namespace {
@@ -22,10 +23,11 @@ using radiosim::RadioSim;
 using radiosim::SimFaults;
 
 struct PtyRig {
-    explicit PtyRig(SimFaults faults = {}) : radio(faults), pty(radio) {
+    explicit PtyRig(SimFaults faults = {}, platform::SerialOps& ops = platform::SystemSerialOps())
+        : radio(faults), pty(radio) {
         const std::string error = pty.Start();
         if (!error.empty()) throw std::runtime_error(error);
-        port = std::make_unique<SerialPort>(DeviceLine::Fixed(pty.SlavePath()));
+        port = std::make_unique<SerialPort>(DeviceLine::Fixed(pty.SlavePath(), ops));
         clock = std::make_unique<testing::SettlingLinkClock>(
             [this] { return pty.Settled(port->BytesSent(), port->BytesDelivered()); });
         exchange = std::make_unique<RadioExchange>(*port, *clock, keys, view);
@@ -94,6 +96,47 @@ TEST(PtyLink, ConnectProgramReadBackAndVerify) {
         ASSERT_TRUE(read.Ok()) << read.detail;
         EXPECT_EQ(back, memory);
         EXPECT_EQ(rig.exchange->VerifyRadio(image).outcome, VerifyOutcome::Equal);
+    }
+}
+
+TEST(PtyLink, EachLineIsOneWriteAndOneDrainAndTheDeviceIsSetUpOncePerOpening) {
+    // A pseudo-terminal refuses low latency; a USB serial driver takes it.
+    for (const bool driverTakesLowLatency : {false, true}) {
+        testing::CountingSerialOps ops;
+        ops.driverTakesLowLatency = driverTakesLowLatency;
+        SimFaults faults;
+        faults.ignoreGreetings = 2;
+        const auto rig = std::make_unique<PtyRig>(faults, ops);
+        ASSERT_TRUE(rig->exchange->ConnectRadio().Ok());
+        ASSERT_TRUE(rig->exchange->ProgramRadio(Pattern(7)).Ok());
+        RadioImage back{};
+        ASSERT_TRUE(rig->exchange->ReadRadio(back).Ok());
+        EXPECT_EQ(ops.lowLatency, driverTakesLowLatency);
+
+        // 3 greetings, PROG, 158 records, FIN, LECTURE and an OK for each of 160 records.
+        const int lines = static_cast<int>(rig->LineCount());
+        ASSERT_EQ(lines, 3 + 1 + 158 + 1 + 1 + 160);
+        const auto open = ops.Taken();
+        EXPECT_EQ(open.opens, 1);
+        EXPECT_EQ(open.writes, lines);
+        EXPECT_EQ(open.drains, lines);
+        EXPECT_EQ(open.settingsApplied, 1);
+        // DTR up and RTS down at opening, then RTS up and down around each line.
+        EXPECT_EQ(open.modemLineChanges, 2 + 2 * lines);
+        EXPECT_EQ(open.exclusiveSet, 1);
+        // Asked of every device; a device that refuses to tell its flags is left alone.
+        EXPECT_EQ(open.lowLatencyAsked, 1);
+        EXPECT_EQ(open.lowLatencyOn, driverTakesLowLatency ? 1 : 0);
+
+        rig->port->ClosePort();
+        const auto closed = ops.Taken();
+        EXPECT_EQ(closed.closes, 1);
+        EXPECT_EQ(closed.settingsApplied, 2);  // the settings found put back
+        EXPECT_EQ(closed.modemLineChanges, open.modemLineChanges + 2);
+        EXPECT_EQ(closed.exclusiveCleared, 1);
+        // The flag is put back only where it was changed.
+        EXPECT_EQ(closed.lowLatencyOff, driverTakesLowLatency ? 1 : 0);
+        EXPECT_FALSE(ops.lowLatency);
     }
 }
 

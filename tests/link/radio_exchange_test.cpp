@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,8 +82,8 @@ TEST(Connect, GreetsEveryHundredMillisecondsUntilTheRadioAnswers) {
     EXPECT_EQ(rig.clock.delays.front(), 500);
     EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100);
     EXPECT_EQ(rig.line->sent, Repeat("S0tr8 V2.xx\r", 4));
-    // Each character of a command line goes out by itself.
-    EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4 * 12, 1));
+    // Each command line goes out in one batch.
+    EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4, 12));
     EXPECT_EQ(rig.keys.flushes, 1);
 }
 
@@ -150,12 +151,12 @@ TEST(Program, SendsWordsUpTo1263InRecordsOfEightThenTheEndLine) {
     EXPECT_EQ(lines[158].substr(0, 8), "S113B7D0");
     EXPECT_EQ(lines.back(), "S9FIN");
 
-    // Command characters one by one, each record in one batch.
+    // Each command line and each record in one batch.
     std::vector<std::size_t> batches(rig.line->batches.begin() + static_cast<long>(bytesBefore),
                                      rig.line->batches.end());
-    std::vector<std::size_t> expectedBatches(7, 1);
+    std::vector<std::size_t> expectedBatches(1, 7);
     expectedBatches.insert(expectedBatches.end(), 158, 43);
-    expectedBatches.insert(expectedBatches.end(), 6, 1);
+    expectedBatches.push_back(6);
     EXPECT_EQ(batches, expectedBatches);
 
     for (std::size_t w = 0; w < kImageWords; ++w)
@@ -189,22 +190,17 @@ TEST(Program, WithoutAPositiveCompleteReplyToProgNothingIsSent) {
     cases[0].faults.refuseProg = true;
     cases[1] = {"silent", {}};
     cases[1].faults.silent = true;
+    // Only part of a reply within the time allowed is no reply.
     cases[2] = {"reply with no line end", {}};
+    cases[2].faults.unendedReplies = true;
     for (auto& c : cases) {
         Rig rig(c.faults);
-        if (std::string(c.name) == "reply with no line end") {
-            // Only part of a reply within the time allowed is no reply.
-            rig.radio.Faults().silent = true;
-            rig.port.Deliver('S');
-            rig.port.Deliver('0');
-            rig.port.Deliver('O');
-        }
         const auto start = rig.clock.NowMs();
         const LinkResult result = rig.exchange.ProgramRadio(Pattern(2));
         EXPECT_EQ(result.status, LinkStatus::Refused) << c.name;
         EXPECT_NE(result.detail.find("PROG"), std::string::npos) << c.name;
         EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0PROG"}) << c.name;
-        EXPECT_LE(rig.clock.NowMs() - start, 40) << c.name;
+        EXPECT_LE(rig.clock.NowMs() - start, 250) << c.name;
     }
 }
 
@@ -471,6 +467,96 @@ TEST(AwaitRadioGone, AnyAnswerKeepsTheRadioThereUntilEsc) {
     EXPECT_EQ(result.status, LinkStatus::Abandoned);
     EXPECT_EQ(rig.LineCount(), 60u);
     EXPECT_EQ(rig.keys.read, 2);
+}
+
+// A radio whose lines reach the port `delayMs` after it sends them, as through an adapter that
+// hands received bytes over late; on virtual time, a wait lets the time pass up to the next
+// arrival when that comes within its limit.
+class LateRadio final : public VirtualLinkClock, public SerialLine {
+  public:
+    explicit LateRadio(int delayMs) : delayMs_(delayMs) {}
+    std::optional<PortFailure> Open(std::uint16_t, SerialPort& port) override {
+        port_ = &port;
+        return std::nullopt;
+    }
+    bool Send(std::span<const std::uint8_t> bytes) override {
+        const std::string reply =
+            radio.Receive({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (!reply.empty()) pending_.push_back({now_ + delayMs_, reply});
+        return true;
+    }
+    void Close() override { port_ = nullptr; }
+    bool IsOpen() const override { return port_ != nullptr; }
+    bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
+        Arrive();
+        if (testing::AnyReadable(fds)) return true;
+        if (!pending_.empty() && (timeoutMs < 0 || pending_.front().due <= now_ + timeoutMs)) {
+            now_ = pending_.front().due;
+            Arrive();
+            return true;
+        }
+        return VirtualLinkClock::WaitReadable(fds, timeoutMs);
+    }
+    void Delay(int ms) override {
+        VirtualLinkClock::Delay(ms);
+        Arrive();
+    }
+
+    RadioSim radio;
+
+  private:
+    void Arrive() {
+        while (!pending_.empty() && pending_.front().due <= now_) {
+            for (const char c : pending_.front().bytes)
+                port_->Deliver(static_cast<std::uint8_t>(c));
+            pending_.pop_front();
+        }
+    }
+    struct Arrival {
+        std::int64_t due;
+        std::string bytes;
+    };
+    int delayMs_;
+    SerialPort* port_ = nullptr;
+    std::deque<Arrival> pending_;
+};
+
+TEST(ReplyWaits, TheInteractiveToolTakesRepliesUpTo250MsLateAndTheBatchCommandsTheirLimit) {
+    struct Case {
+        int delayMs;
+        bool batch;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {30, false, true}, {240, false, true}, {260, false, false}, {260, true, true}};
+    for (const auto& c : cases) {
+        const std::string name =
+            std::to_string(c.delayMs) + " ms" + (c.batch ? ", batch" : ", interactive");
+        for (const bool programming : {true, false}) {
+            auto* late = new LateRadio(c.delayMs);
+            SerialPort port{std::unique_ptr<SerialLine>(late)};
+            ScriptedKeys keys;
+            CountingView view;
+            RadioExchange exchange(port, *late, keys, view,
+                                   c.batch ? BatchTiming(10'000, false) : ExchangeTiming{});
+            ASSERT_FALSE(port.OpenPort());
+            const auto start = late->NowMs();
+            RadioImage image = Pattern(9);
+            const LinkResult result =
+                programming ? exchange.ProgramRadio(image) : exchange.ReadRadio(image);
+            EXPECT_EQ(result.Ok(), c.ok) << name << programming << result.detail;
+            if (!c.ok) {
+                EXPECT_EQ(result.status, LinkStatus::Refused) << name;
+                // The wait lasted its limit and no more, and nothing followed.
+                EXPECT_EQ(late->NowMs() - start, 250) << name;
+                EXPECT_EQ(late->radio.Stats().lines.size(), 1u) << name;
+            } else if (programming) {
+                EXPECT_EQ(late->radio.Stats().recordsStored, 158) << name;
+            } else {
+                EXPECT_EQ(image, late->radio.Memory()) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -101,9 +101,11 @@ void PtyRadio::Run() {
         }
         std::string reply;
         bool paced = false;
+        int replyDelayMs = 0;
         {
             std::lock_guard lock(mutex_);
             paced = radio_.Faults().paced;
+            replyDelayMs = radio_.Faults().replyDelayMs;
         }
         if (paced) {
             // A pseudo-terminal passes bytes at once; a serial line would have needed this long
@@ -114,6 +116,12 @@ void PtyRadio::Run() {
         {
             std::lock_guard lock(mutex_);
             reply = radio_.Receive(std::string_view(buffer, static_cast<std::size_t>(count)));
+        }
+        if (!reply.empty() && replyDelayMs > 0) {
+            // As an adapter that hands received bytes over late: the answer reaches the tool
+            // this much after the radio sent it.
+            pollfd stop{stop_.Fd(), POLLIN, 0};
+            if (::poll(&stop, 1, replyDelayMs) > 0) return;
         }
         if (!reply.empty()) Write(reply);
         bytesRead_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_release);

@@ -38,7 +38,7 @@ void RadioSim::SendLine(std::string line, std::string& out) const {
         line += '\xFF';
     }
     out += line;
-    out += "\r\n";
+    if (!faults_.unendedReplies) out += "\r\n";
 }
 
 void RadioSim::Reply(bool positive, std::string& out) const {

@@ -29,7 +29,9 @@ struct SimFaults {
     int badChecksumRecord = -1;   // reading: record N goes out with a wrong checksum
     bool noise = false;           // 00h and FFh slipped into every line it sends
     bool lowerCase = false;       // reading: records in lower-case hexadecimal
+    bool unendedReplies = false;  // every line goes out without its line end
     bool paced = false;           // on a pseudo-terminal: bytes pass at 9600 bit/s
+    int replyDelayMs = 0;         // on a pseudo-terminal: what it sends arrives this much later
     // Reading: record N goes out as this line instead (without its line end), good or not.
     std::map<int, std::string> replaceRecord;
 };

@@ -34,7 +34,9 @@ constexpr std::string_view kUsage =
     "  --noise                  slip 00h and FFh bytes into every line sent\n"
     "  --lower-case             reading: records in lower-case hexadecimal\n"
     "  --replace-record N LINE  reading: send LINE in the place of record N\n"
-    "  --paced                  pass bytes at the pace of 9600 bit/s\n";
+    "  --paced                  pass bytes at the pace of 9600 bit/s\n"
+    "  --reply-delay MS         what the radio sends arrives MS milliseconds late (as through\n"
+    "                           a USB adapter's latency timer)\n";
 
 bool SaveMemory(const std::string& path, const tr8::link::RadioImage& memory) {
     const std::string temporary = path + ".tmp";
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
             faults.replaceRecord[n] = value();
         } else if (arg == "--paced") {
             faults.paced = true;
+        } else if (arg == "--reply-delay") {
+            faults.replyDelayMs = number();
         } else {
             std::cerr << "tr8-radiosim: unknown option " << arg << "\n" << kUsage;
             return 2;
