@@ -198,7 +198,7 @@ class Session {
                 environment.machine ? *environment.machine : platform::ThisAccount();
             const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
             const std::string device = link::ChooseDevice(0, named, machine);
-            if (named.com1.empty() && platform::DiscoverSerialPorts(machine).empty()) {
+            if (named.com1.empty() && platform::DiscoverSerialPorts(machine, false).empty()) {
                 portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
                             " (« tr8 ports » donne les causes habituelles)\n";
             }
@@ -303,17 +303,20 @@ class Session {
         return environment_.now ? environment_.now() : std::chrono::system_clock::now();
     }
 
-    // Read, keep, (merge,) program, verify; the bar says which step is under way and the
-    // backups written are added to `backups`.
+    // Read, keep, (merge,) program, verify; the bar says which step is under way, after the name
+    // of the radio of a run when there is one ("radio 2 : lecture"), and the backups written are
+    // added to `backups`.
     link::SafeProgramResult ProgramSparingTheRadio(const config::Image& image, bool keepRadioWords,
                                                    Output& io,
-                                                   std::vector<std::filesystem::path>& backups) {
+                                                   std::vector<std::filesystem::path>& backups,
+                                                   const std::string& radio = {}) {
         link::SafeProgramming how;
         how.keepRadioWords = keepRadioWords;
-        how.stepBegins = [this](link::SafeStep step) {
-            Relabel(step == link::SafeStep::Read      ? "lecture"
-                    : step == link::SafeStep::Program ? "programmation"
-                                                      : "vérification");
+        how.stepBegins = [this, &radio](link::SafeStep step) {
+            const std::string what = step == link::SafeStep::Read      ? "lecture"
+                                     : step == link::SafeStep::Program ? "programmation"
+                                                                       : "vérification";
+            Relabel(radio.empty() ? what : radio + " : " + what);
         };
         how.backup = [&](const config::Image& before, const config::Image& sent) {
             if (auto path = Backup(before, link::BackupOperation::BeforeProgram, io))
@@ -546,7 +549,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
-    session.ShowWaiting(!arguments.confirm);
+    session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
     bool lost = false;  // the run ended on trouble with the port itself
@@ -584,7 +587,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
         link::LinkStatus status = link::LinkStatus::Done;
         if (arguments.readFirst) {
             const auto result =
-                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
+                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups, radio);
             failure = SafeFailure(session, result, session.Exchange().ReceivedWords());
             status = result.link.status;
             outcome = result.Ok() ? "vérifiée" : "échec : " + failure;

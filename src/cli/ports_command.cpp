@@ -57,14 +57,15 @@ std::string Adapter(const platform::SerialPortInfo& port) {
     return text;
 }
 
-void WriteText(const std::vector<Listed>& listed, const std::string& com1, const std::string& com2,
-               Output& io) {
+void WriteText(const std::vector<Listed>& listed, bool brailleDriver, const std::string& com1,
+               const std::string& com2, Output& io) {
     if (listed.empty()) {
         io.out
             << "aucun port série USB trouvé (COM 1 serait " << com1 << ").\n"
             << "Causes habituelles : l'adaptateur n'est pas reconnu par le noyau (voyez dmesg) ;\n"
-               "le pilote braille brltty s'empare des adaptateurs CH340 et CP210x ; un "
-               "gestionnaire\n"
+            << "le pilote braille brltty"
+            << (brailleDriver ? std::string(", installé sur cette machine,") : std::string())
+            << " s'empare des adaptateurs CH340 et CP210x ; un gestionnaire\n"
                "de modem (ModemManager) sonde les ports ttyACM quelques secondes après leur "
                "arrivée.\n";
         return;
@@ -154,7 +155,8 @@ int RunPortsWith(const Options& options, const Arguments& arguments, Output& io,
         // their control bytes show as "?".
         platform::MessageStream shown(io.out);
         Output listing{shown, io.err, io.in};
-        WriteText(listed, com1, com2, listing);
+        WriteText(listed, ports.empty() && platform::BrailleDriverInstalled(context), com1, com2,
+                  listing);
     }
     if (!FinishOutput(io)) return kExitFailure;
     return ports.empty() ? kExitFailure : kExitOk;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "config/radio_words.h"
@@ -10,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -173,33 +175,25 @@ void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
 }  // namespace
 
 bool AskProgramUnread() {
-    const std::string_view question =
-        "configuration jamais lue d'une radio : programmer quand même ? O/N "_cp;
-    ui::MessageLine hint("Tapez O ou N (Esc : rien n'est envoyé)"_cp);
-    const std::size_t width = question.size() + 1;
-    const auto x = Column((static_cast<std::size_t>(ui::ScreenColumns()) - width) / 2 + 1);
-    ui::Window box(x, 12, Column(x + width - 1), 12, true, true, false, false, kProgressBackground,
-                   kProgressText);
-    ui::ShowCursor();
-    platform::Write(question);
-    bool yes = false;
+    ui::AlertBox question;
+    question.lines = {
+        std::string("configuration jamais lue d'une radio : programmer quand même ? O/N"_cp)};
+    question.title = {};
+    question.endBlanks = 1;
+    question.colours = {kProgressBackground, kProgressText};
+    question.hint = "Tapez O ou N (Esc : rien n'est envoyé)"_cp;
+    ui::OpenAlertBox shown(question);
     for (;;) {
         const std::uint8_t key = platform::ReadKey();
         if (key == 0) {
             (void)platform::ReadKey();  // an extended key is no answer
         } else if (key == 'O' || key == 'o') {
-            platform::Write('O');
-            yes = true;
-            break;
+            return true;
         } else if (key == 'N' || key == 'n' || key == kEscKey) {
-            break;
+            return false;
         }
         ui::AlarmBeep();
     }
-    ui::HideCursor();
-    box.Done();
-    hint.Done();
-    return yes;
 }
 
 void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
@@ -224,11 +218,17 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     NewLine();
     std::string portLine = platform::Text("  Port    : COM "_cp);
     portLine += SerialPortSetting == 0 ? '1' : '2';
-    const std::string device = context.port.DeviceName();
+    std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
     // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
-    if (!device.empty() && portLine.size() + device.size() + 3 < width)
-        portLine += " (" + device + ")";
+    const auto fits = [&] { return portLine.size() + device.size() + 3 < width; };
+    if (!device.empty() && !fits()) {
+        // A stable name under /dev/serial/by-id is long; the device it stands for is short.
+        std::error_code error;
+        const auto resolved = std::filesystem::canonical(device, error);
+        if (!error) device = resolved.string();
+    }
+    if (!device.empty() && fits()) portLine += " (" + platform::WithoutControlBytes(device) + ")";
     platform::Write(portLine);
 
     ui::AlarmBeep();

@@ -117,7 +117,7 @@ bool ExistsBelow(const std::string& device, const platform::DiscoveryContext& co
 
 std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
                          const platform::DiscoveryContext& context) {
-    const auto ports = platform::DiscoverSerialPorts(context);
+    const auto ports = platform::DiscoverSerialPorts(context, false);
     const std::string com1 = !devices.com1.empty() ? devices.com1
                              : !ports.empty()      ? ports[0].device
                                                    : "/dev/ttyS0";
@@ -256,10 +256,11 @@ bool SerialPort::SendQueued() {
 
 WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock) {
     const std::int64_t start = clock.NowMs();
+    // Lowered before looking, so a line that arrives after the look raises it again and the wait
+    // below returns at once. A wait that ran out saw nothing raised, so nothing needs lowering:
+    // a greeting costs one call less each time.
+    wake_.Drain();
     for (;;) {
-        // Lowered before looking, so a line that arrives after the look raises it again and the
-        // wait below returns at once.
-        wake_.Drain();
         if (Lost()) return WaitResult::Lost;
         if (LineReceived()) return WaitResult::Line;
         if (keys && keys->KeyWaiting()) return WaitResult::Key;
@@ -270,7 +271,7 @@ WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock&
             remaining = static_cast<int>(timeoutMs - elapsed);
         }
         const int fds[2] = {wake_.Fd(), keys ? keys->WaitFd() : -1};
-        clock.WaitReadable(fds, remaining);
+        if (clock.WaitReadable(fds, remaining)) wake_.Drain();
     }
 }
 

@@ -208,6 +208,11 @@ void KeyDecoder::Tick(std::int64_t nowMs) {
     if (pending_.empty() || nowMs - pendingSince_ < escapeDelayMs_) return;
     if (pending_.size() == 1 && static_cast<std::uint8_t>(pending_[0]) == kEsc) {
         Emit(PlainKey(keys::Esc));
+    } else if (pending_ == "\x1bO") {
+        // A terminal sends a whole sequence at once, so "Esc O" with nothing after it is the two
+        // keys typed quickly ("Esc", then O for OUI or Options), not a cut sequence.
+        Emit(PlainKey(keys::Esc));
+        Emit(PlainKey('O'));
     }
     pending_.clear();
 }

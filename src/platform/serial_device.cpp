@@ -176,7 +176,9 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
         Close();
         return SerialOpenFailure{SerialOpenError::NotSerial, error};
     }
-    SetDtr(true);
+    // A device that refuses DTR has no modem lines: RTS is then never asked for again, which
+    // spares two calls for every line sent.
+    modemLines_ = ops_->SetModemLines(fd_, TIOCM_DTR, true) == 0;
     SetRts(false);
     return std::nullopt;
 }
@@ -197,11 +199,10 @@ bool SerialDevice::ApplyLineSettings() {
 }
 
 void SerialDevice::SetDtr(bool on) {
-    // A pseudo-terminal has no modem lines and refuses this; nothing is lost.
-    if (fd_ >= 0) (void)ops_->SetModemLines(fd_, TIOCM_DTR, on);
+    if (fd_ >= 0 && modemLines_) (void)ops_->SetModemLines(fd_, TIOCM_DTR, on);
 }
 void SerialDevice::SetRts(bool on) {
-    if (fd_ >= 0) (void)ops_->SetModemLines(fd_, TIOCM_RTS, on);
+    if (fd_ >= 0 && modemLines_) (void)ops_->SetModemLines(fd_, TIOCM_RTS, on);
 }
 
 bool SerialDevice::Write(std::span<const std::uint8_t> bytes) {
@@ -263,6 +264,7 @@ void SerialDevice::Close() {
     fd_ = -1;
     exclusiveSet_ = false;
     lowLatencySet_ = false;
+    modemLines_ = false;
     savedSettings_.clear();
 }
 

@@ -113,6 +113,7 @@ class SerialDevice {
     int fd_ = -1;
     bool exclusiveSet_ = false;   // exclusive mode was set by this program
     bool lowLatencySet_ = false;  // low latency was off and this program set it
+    bool modemLines_ = false;     // the device took DTR at opening (a pseudo-terminal has none)
     std::string path_;
     std::vector<std::uint8_t> savedSettings_;  // the termios found at open
 };

@@ -162,7 +162,7 @@ std::vector<PortHolder> FindPortHolders(const std::string& device,
     return holders;
 }
 
-std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context) {
+std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context, bool withHolders) {
     const fs::path root = Canonical(context.root);
     if (root.empty()) return {};
     const fs::path sys = root / "sys";
@@ -214,7 +214,7 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context)
         const fs::path driver = fs::read_symlink(deviceDir / "driver", driverError);
         if (!driverError) port.driver = WithoutControlBytes(driver.filename().string());
         port.access = DeviceAccess(port.device, context, &port.group);
-        port.holders = FindPortHolders(port.device, context);
+        if (withHolders) port.holders = FindPortHolders(port.device, context);
         ports.push_back(std::move(port));
     }
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {

@@ -60,7 +60,9 @@ struct SerialPortInfo {
 
 // Every USB serial port present, in the order the automatic choice takes them: those with a
 // by-id name in the order of that name, then the others by device name (ttyUSB2 before ttyUSB10).
-std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context);
+// Looking for holders reads every process's descriptors; a choice of port does without.
+std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
+                                                bool withHolders = true);
 
 // The programs holding `device` ("/dev/ttyUSB0") open, as far as the account can see them.
 std::vector<PortHolder> FindPortHolders(const std::string& device, const DiscoveryContext& context);

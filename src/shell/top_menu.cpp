@@ -30,7 +30,8 @@ void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
         program.drives,
         [&] { report::PrintReport(context.printer, program.tables, program.currentFileName); },
         [] { ShowStatus(); },
-        [](std::string_view topic) { help::ShowHelp(topic); }};
+        [](std::string_view topic) { help::ShowHelp(topic); },
+        {}};
     config::FileMenu(files).Run(x, y);
 }
 

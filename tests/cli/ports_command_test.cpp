@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -104,6 +105,11 @@ TEST(PortsCommand, NoPortSaysSoWithTheUsualCauses) {
     EXPECT_EQ(ran.out.rfind("aucun port série USB trouvé (COM 1 serait /dev/ttyS0).\n", 0), 0u);
     for (const char* cause : {"dmesg", "brltty", "ModemManager"})
         EXPECT_NE(ran.out.find(cause), std::string::npos) << cause;
+    EXPECT_EQ(ran.out.find("installé sur cette machine"), std::string::npos);
+    std::filesystem::create_directories(machine.root() / "usr" / "sbin");
+    std::ofstream(machine.root() / "usr" / "sbin" / "brltty");
+    EXPECT_NE(Ports(machine).out.find("brltty, installé sur cette machine, s'empare"),
+              std::string::npos);
 
     const auto json = nlohmann::json::parse(Ports(machine, true).out);
     EXPECT_TRUE(json["ports"].empty());

@@ -159,6 +159,18 @@ TEST_F(EepromMenuTest, APortThatCannotBeOpenedIsShownAndNoMenuOpens) {
     EXPECT_TRUE(radio.Stats().lines.empty());
 }
 
+TEST_F(EepromMenuTest, AStableNameTooLongForTheWindowShowsTheDeviceItStandsFor) {
+    const auto link = scratch.path() / "usb-FTDI_FT232R_USB_UART_A10KXYZ3-if00-port0";
+    std::filesystem::create_symlink("/dev/null", link);
+    line->deviceName = link.string();
+    radio.Faults().silent = true;
+    std::string portRow;
+    term.Then([&] { portRow = Trimmed(term.Text(35, 8, 34)); });
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_EQ(portRow, "  Port    : COM 1 (/dev/null)");
+}
+
 TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     // Wrapped, this text ends in its longest line, on the box's last row.
     const std::string device = "/tmp/" + std::string(35, 'r');
@@ -341,13 +353,13 @@ TEST_F(EepromMenuTest, ADefaultConfigurationIsProgrammedOnlyWhenTheUserSaysSo) {
         std::string hint;
         term.TypeKeys("P");
         term.Then([&] {
-            asked = Trimmed(term.Text(7, 12, 68));
+            asked = term.Row(12);
             hint = Stripped(term.Row(25));
         });
         term.TypeKeys(answer);
         term.TypeKeys("{Esc}");
         Run();
-        EXPECT_EQ(asked, question);
+        EXPECT_NE(asked.find("║" + question + " ║"), std::string::npos) << asked;
         EXPECT_EQ(hint, "Tapez O ou N (Esc : rien n'est envoyé)");
     }
     // Only the last answer sent anything.

@@ -100,10 +100,13 @@ TEST(PtyLink, ConnectProgramReadBackAndVerify) {
 }
 
 TEST(PtyLink, EachLineIsOneWriteAndOneDrainAndTheDeviceIsSetUpOncePerOpening) {
-    // A pseudo-terminal refuses low latency; a USB serial driver takes it.
-    for (const bool driverTakesLowLatency : {false, true}) {
+    // A pseudo-terminal refuses low latency and has no modem lines; a USB serial driver takes
+    // both.
+    for (const bool usbDriver : {false, true}) {
+        const bool driverTakesLowLatency = usbDriver;
         testing::CountingSerialOps ops;
-        ops.driverTakesLowLatency = driverTakesLowLatency;
+        ops.driverTakesLowLatency = usbDriver;
+        ops.driverHasModemLines = usbDriver;
         SimFaults faults;
         faults.ignoreGreetings = 2;
         const auto rig = std::make_unique<PtyRig>(faults, ops);
@@ -121,8 +124,9 @@ TEST(PtyLink, EachLineIsOneWriteAndOneDrainAndTheDeviceIsSetUpOncePerOpening) {
         EXPECT_EQ(open.writes, lines);
         EXPECT_EQ(open.drains, lines);
         EXPECT_EQ(open.settingsApplied, 1);
-        // DTR up and RTS down at opening, then RTS up and down around each line.
-        EXPECT_EQ(open.modemLineChanges, 2 + 2 * lines);
+        // DTR up and RTS down at opening, then RTS up and down around each line; a device that
+        // refuses DTR is never asked for RTS.
+        EXPECT_EQ(open.modemLineChanges, usbDriver ? 2 + 2 * lines : 1);
         EXPECT_EQ(open.exclusiveSet, 1);
         // Asked of every device; a device that refuses to tell its flags is left alone.
         EXPECT_EQ(open.lowLatencyAsked, 1);
@@ -132,7 +136,7 @@ TEST(PtyLink, EachLineIsOneWriteAndOneDrainAndTheDeviceIsSetUpOncePerOpening) {
         const auto closed = ops.Taken();
         EXPECT_EQ(closed.closes, 1);
         EXPECT_EQ(closed.settingsApplied, 2);  // the settings found put back
-        EXPECT_EQ(closed.modemLineChanges, open.modemLineChanges + 2);
+        EXPECT_EQ(closed.modemLineChanges, open.modemLineChanges + (usbDriver ? 2 : 0));
         EXPECT_EQ(closed.exclusiveCleared, 1);
         // The flag is put back only where it was changed.
         EXPECT_EQ(closed.lowLatencyOff, driverTakesLowLatency ? 1 : 0);

@@ -127,6 +127,7 @@ TEST(KeyDecoder, EscThenALetterTypedQuicklyIsTwoKeys) {
     } cases[] = {
         {"a lower-case letter", "s", {PlainKey(27), PlainKey('s')}},
         {"an upper-case letter", "N", {PlainKey(27), PlainKey('N')}},
+        {"the letter O, which also starts a sequence", "O", {PlainKey(27), PlainKey('O')}},
         {"a digit", "2", {PlainKey(27), PlainKey('2')}},
         {"an accented letter", "\xC3\xA9", {PlainKey(27), PlainKey(0x82)}},
         {"Esc again", "\x1b", {PlainKey(27), PlainKey(27)}},

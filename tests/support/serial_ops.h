@@ -16,8 +16,9 @@
 
 namespace tr8::testing {
 
-// Counts every call, then makes it. A pseudo-terminal refuses the low-latency request; with
-// `driverTakesLowLatency` the calls answer as a USB serial driver does instead.
+// Counts every call, then makes it. A pseudo-terminal refuses the low-latency request and has no
+// modem lines; with `driverTakesLowLatency` and `driverHasModemLines` the calls answer as a USB
+// serial driver does instead.
 class CountingSerialOps final : public platform::SerialOps {
   public:
     struct Counts {
@@ -35,6 +36,7 @@ class CountingSerialOps final : public platform::SerialOps {
     };
 
     bool driverTakesLowLatency = false;
+    bool driverHasModemLines = false;
     bool lowLatency = false;  // the flag as such a driver holds it
 
     Counts Taken() const {
@@ -56,6 +58,7 @@ class CountingSerialOps final : public platform::SerialOps {
     }
     int SetModemLines(int fd, int lines, bool on) override {
         Count(&Counts::modemLineChanges);
+        if (driverHasModemLines) return 0;
         return SerialOps::SetModemLines(fd, lines, on);
     }
     int SetExclusive(int fd, bool exclusive) override {
@@ -113,9 +116,12 @@ class UsbAdapterModel final : public platform::SerialOps {
         std::this_thread::sleep_for(kControlTransfer);
         return SerialOps::SetSettings(fd, settings);
     }
+    // An adapter has modem lines: each change is taken (and charged), whatever the pseudo-terminal
+    // underneath says.
     int SetModemLines(int fd, int lines, bool on) override {
         std::this_thread::sleep_for(kControlTransfer);
-        return SerialOps::SetModemLines(fd, lines, on);
+        (void)SerialOps::SetModemLines(fd, lines, on);
+        return 0;
     }
     int GetLowLatency(int, bool& on) override {
         on = lowLatency_;
