@@ -82,9 +82,8 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting) {
     return read;
 }
 
-std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting,
-                                     std::error_code* reason) {
-    return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)), reason);
+std::optional<SaveFailure> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting) {
+    return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)));
 }
 
 void UseMonochromeOverride() {

@@ -87,12 +87,10 @@ void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
 void SaveNow(OptionsMenuHost& host) {
     if (host.file == nullptr) return;
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
-    std::error_code reason;
-    const auto failure = ui::WhileBusy([&] {
-        return host.save ? host.save(*host.file, port, &reason)
-                         : SaveOptions(*host.file, port, &reason);
-    });
-    if (failure) ui::ShowDriveNotReady(reason ? platform::SystemErrorText(reason) : std::string());
+    const auto failure = ui::WhileBusy(
+        [&] { return host.save ? host.save(*host.file, port) : SaveOptions(*host.file, port); });
+    if (failure)
+        ui::ShowDriveNotReady(failure->reason ? platform::SystemErrorText(failure->reason) : "");
 }
 
 }  // namespace

@@ -36,10 +36,9 @@ struct OptionsMenuHost {
     ui::Menu* bar = nullptr;
     // F1 on entry `entry` (1-based) of one of the menus of the options.
     std::function<void(OptionsHelpMenu menu, int entry)> showHelp;
-    // How "Sauvegarde" writes the file, as SaveOptions does; empty: SaveOptions (a stand-in can
-    // be as slow as a network folder).
-    std::function<std::optional<SaveError>(OptionsFile& file, std::uint8_t serialPortSetting,
-                                           std::error_code* reason)>
+    // How "Sauvegarde" writes the file; empty: SaveOptions (a stand-in can be as slow as a
+    // network folder).
+    std::function<std::optional<SaveFailure>(OptionsFile& file, std::uint8_t serialPortSetting)>
         save;
 };
 

@@ -214,6 +214,8 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     term.TypeKeys("S");
     term.Then([&] {
         EXPECT_EQ(term.Text(6, 12, 18), "  lecteur non pret");
+        // The second line says why, in French.
+        EXPECT_EQ(term.Text(6, 13, 46), "  un élément du chemin n'est pas un répertoire");
         EXPECT_EQ(term.AttributeAt(6, 12), HeadlessTerminal::Attribute(4, 14));
     });
     term.TypeKeys("x");  // the box discards the rest of what is typed with its key
@@ -266,7 +268,7 @@ TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThose
 
 TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhileDropped) {
     int saves = 0;
-    host_.save = [&](OptionsFile& file, std::uint8_t port, std::error_code* reason) {
+    host_.save = [&](OptionsFile& file, std::uint8_t port) {
         ++saves;
         // The user sees the menu as it stands, "Sauvegarde" highlighted.
         for (int y = 3; y <= 5; ++y) {
@@ -276,7 +278,7 @@ TEST_F(OptionsMenuTest, TheOptionsAreSavedWithTheScreenShownAndKeysTypedMeanwhil
             }
         }
         term.TypeWhileBusy("C");  // would open the colour menu once the file is written
-        return SaveOptions(file, port, reason);
+        return SaveOptions(file, port);
     };
     term.TypeKeys("S");
     term.TypeKeys("{Esc}");
