@@ -289,7 +289,7 @@ bool NcursesBackend::TakeWindowChange() {
 // Only a terminal of our own, never a multiplexer: tmux and screen keep their panes' sizes
 // themselves, and a file or a pipe has no window.
 bool NcursesBackend::MayAskForWindowSize() const {
-    if (!::isatty(streams_.output)) return false;
+    if (!IsTerminal(streams_.output)) return false;
     const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
     const std::string_view type = term ? term : "";
     if (StartsWith(type, "screen") || StartsWith(type, "tmux")) return false;
