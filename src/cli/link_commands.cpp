@@ -412,9 +412,8 @@ std::string SafeFailure(const Session& session, const link::SafeProgramResult& r
 
 // The line of the terminal a person types at: --confirm and --ask-serial read it.
 std::optional<std::string> ReadAnswer(Output& io) {
-    std::istream& in = io.in ? *io.in : std::cin;
     std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!std::getline(io.Input(), line)) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     while (!line.empty() && line.front() == ' ') line.erase(0, 1);
     return line;
