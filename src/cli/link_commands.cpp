@@ -601,15 +601,14 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             status = result.status;
             outcome = result.Ok() ? "programmée" : "échec : " + failure;
         }
+        io.out << radio << " : " << outcome << '\n';
         if (failure.empty()) {
             ++programmed;
-            io.out << radio << " : " << outcome << '\n';
             if (arguments.reports)
                 (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
                                        io);
         } else {
             ++failed;
-            io.out << radio << " : " << outcome << '\n';
         }
         io.out.flush();
         std::string files;
