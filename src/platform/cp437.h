@@ -75,6 +75,9 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     return code;
 }
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF) to `out`.
+void AppendUtf8(char32_t code, std::string& out);
+
 // UTF-8 text as CP437; characters CP437 lacks become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
 // CP437 bytes as UTF-8 text, for a person reading a batch command's output.
