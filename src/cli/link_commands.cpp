@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "link/radio_exchange.h"
 #include "link/records.h"
 #include "link/safe_programming.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -477,12 +477,7 @@ class RunLog {
 
 // "2026-12-25 06:31:07", local time.
 std::string LogTime(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    return platform::LocalTimeText(when, "%Y-%m-%d %H:%M:%S");
 }
 
 // Writes the printed report of the radio programmed with `image` into `dir`, named by its serial
