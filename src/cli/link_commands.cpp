@@ -168,18 +168,14 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-// The file as the file menu would program it: loaded, decoded into fresh working tables and
-// encoded back over its own image.
+// The file as the file menu would program it.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
-    auto image = config::ReadImageFile(file);
+    const auto image = config::ReadImageFile(file);
     if (!image) {
         ReportFileError(file, image.error(), io);
         return std::nullopt;
     }
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(*image, tables);
-    config::EncodeImage(tables, *image);
-    return *image;
+    return config::NormalizedImage(*image);
 }
 
 // One connected session with the radio; the port is put back when it goes.
@@ -490,11 +486,9 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       Output& io) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(image, tables);
     const std::string name = std::filesystem::path(file).filename().string();
-    const std::string text =
-        platform::Cp437ToUtf8(report::ReportText(tables, platform::ShownName(name), serial));
+    const std::string text = platform::Cp437ToUtf8(
+        report::ReportText(config::DecodedTables(image), platform::ShownName(name), serial));
     const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path path =
