@@ -83,8 +83,8 @@ int RunChannelsImport(const Options&, const Arguments& arguments, Output& io) {
     account << (changed == 0   ? std::string("aucun canal modifié")
                 : changed == 1 ? std::string("1 canal modifié")
                                : std::to_string(changed) + " canaux modifiés")
-            << " sur " << imported->rowsRead << (imported->rowsRead > 1 ? " lignes" : " ligne")
-            << " lues ; "
+            << " sur " << imported->rowsRead
+            << (imported->rowsRead > 1 ? " lignes lues ; " : " ligne lue ; ")
             << (dryRun ? std::string("rien n'est écrit (--dry-run)")
                        : (out == "-" ? std::string("configuration écrite sur la sortie standard")
                                      : out + " écrit"))

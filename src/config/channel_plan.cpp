@@ -189,34 +189,16 @@ std::optional<char> SeparatorLine(std::string_view text, std::size_t& lineLength
     return separator;
 }
 
-// Whether a character would act on a terminal or reorder the text around it rather than show:
-// C0 and C1 controls, DEL, and the bidirectional controls.
-bool NonPrintable(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x200E && code <= 0x200F) ||
-           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
-           code == 0x2028 || code == 0x2029 || code == 0xFEFF;
-}
-
-// A cell as a message shows it: at most 40 characters, and every character that is not printable
-// as "?", so that a message never carries a byte a terminal would obey. Cells are UTF-8 (the
-// reader makes them so).
+// A cell as a message shows it: at most 40 characters, none a terminal would obey. Cells are
+// UTF-8 (the reader makes them so).
 std::string Quoted(std::string_view cell) {
     constexpr std::size_t kShown = 40;
-    std::string shown;
     std::size_t pos = 0;
-    std::size_t count = 0;
-    while (pos < cell.size() && count < kShown) {
-        const std::size_t start = pos;
-        const char32_t code = platform::DecodeUtf8(cell, pos);
-        // The controls below 80h are left to the platform's one rule for them.
-        if (code >= 0x80 && (NonPrintable(code) || code == kReplacement))
-            shown += '?';
-        else
-            shown.append(cell.substr(start, pos - start));
-        ++count;
-    }
+    for (std::size_t count = 0; pos < cell.size() && count < kShown; ++count)
+        platform::DecodeUtf8(cell, pos);
+    std::string shown = platform::WithoutControlCharacters(cell.substr(0, pos));
     if (pos < cell.size()) shown += "...";
-    return "« " + platform::WithoutControlBytes(shown) + " »";
+    return "« " + shown + " »";
 }
 
 // A heading as headings are compared: lower case, accents and blanks dropped, so that

@@ -86,7 +86,7 @@ struct PlanImportResult {
 // Takes the rows of a CSV channel plan into the tables. Columns are found by their header names,
 // English or French ("Canal", "Fréquence émission", "Fréq. émission" or "Tx", "Fréquence
 // réception", "Fréq. réception" or "Rx", "CTCSS émission", "CTCSS réception"), without regard to
-// case, accents or blanks, in any order; canal and at least one other column are required (a
+// case, accents or blanks, in any order; canal and at least one data column are required (a
 // header without them is refused, naming the headings read and known), an absent
 // column leaves its field of every channel as it is, a header cell that names no column is
 // ignored (and listed). Rows may be given for only some channels; blank rows are skipped. When

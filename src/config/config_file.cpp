@@ -139,18 +139,21 @@ Expected<Image, FileError> Parse(Source& source) {
 
 }  // namespace
 
+std::string FileErrorReason(const FileError& error) {
+    return error.refusal ? platform::SystemErrorText(make_error_code(*error.refusal))
+                         : platform::SystemErrorText(error.systemError);
+}
+
 std::string DescribeFileError(const FileError& error) {
     switch (error.kind) {
         case FileErrorKind::CannotOpen:
-            return "lecture impossible : " + platform::SystemErrorText(error.systemError);
+            return "lecture impossible : " + FileErrorReason(error);
         case FileErrorKind::NotANumber:
             return "ce n'est pas un nombre : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::OutOfRange:
             return "nombre hors limites : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::CannotWrite:
-            return platform::Text("écriture impossible : "_cp) +
-                   (error.refusal ? platform::SystemErrorText(make_error_code(*error.refusal))
-                                  : platform::SystemErrorText(error.systemError));
+            return platform::Text("écriture impossible : "_cp) + FileErrorReason(error);
     }
     return "erreur inconnue";
 }

@@ -40,6 +40,10 @@ struct FileError {
     friend bool operator==(const FileError&, const FileError&) = default;
 };
 
+// For CannotOpen and CannotWrite: the system's reason, or the writer's refusal, in French
+// (CP437), e.g. "disque plein", "ce n'est pas un fichier ordinaire".
+std::string FileErrorReason(const FileError& error);
+
 // What went wrong, in French (CP437), without the file name and line, e.g.
 // "ce n'est pas un nombre : 12a".
 std::string DescribeFileError(const FileError& error);

@@ -14,6 +14,7 @@
 #include "config/frequency.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 
 namespace tr8::config {
 
@@ -274,8 +275,10 @@ std::string Layout(const Json& json) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
+// A path to a member; the key comes from the text, so it is made safe to show.
 std::string Key(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
+    const std::string shown = platform::WithoutControlCharacters(key);
+    return path.empty() ? shown : path + "." + shown;
 }
 
 std::string Index(const std::string& path, std::size_t i) {
@@ -334,7 +337,7 @@ class SettingsReader {
     }
     bool Flag(const Json& value, const std::string& path, bool& field);
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
-                std::size_t word, std::uint8_t was, std::uint8_t& field);
+                std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
     bool Tone(const Json& value, const std::string& path, bool allowNone, std::size_t word,
               char was, char& field);
     void Channels(const Json& value);
@@ -374,11 +377,12 @@ bool SettingsReader::Flag(const Json& value, const std::string& path, bool& fiel
 }
 
 bool SettingsReader::Number(const Json& value, const std::string& path, int min, int max, int scale,
-                            std::size_t word, std::uint8_t was, std::uint8_t& field) {
+                            std::size_t word, std::optional<std::uint8_t> was,
+                            std::uint8_t& field) {
     if (!value.is_number_integer()) return !Refuse(path, "nombre entier attendu");
     const auto number = value.get<std::int64_t>();
-    if (number == std::int64_t{was} * scale) {
-        field = was;
+    if (was && number == std::int64_t{*was} * scale) {
+        field = *was;
         return true;
     }
     const std::string range = "de " + std::to_string(min) + " à " + std::to_string(max) +
@@ -450,8 +454,8 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
                         std::stoi(whole) < limits.freqMaxMHz;
     if (!inBand) {
         Refuse(path,
-               "fréquence hors bande (de " + limits.freqMinText + " à moins de " +
-                   limits.freqMaxText + " MHz)" + channel,
+               "fréquence hors bande (canal " + std::to_string(n) + " : de " + limits.freqMinText +
+                   " à moins de " + limits.freqMaxText + " MHz)",
                word);
     } else {
         Refuse(path, "fréquence hors de la trame de 10 kHz ou de 12,5 kHz" + channel, word);
@@ -572,9 +576,9 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
             }
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 0, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+            Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 0, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+            Number(member, at, 10, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
             Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
@@ -682,7 +686,7 @@ bool SettingsReader::Read(const Json& json) {
     for (const std::string_view section : kSections) known.push_back(section);
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end() &&
-            Refuse(it.key(), "membre inconnu"))
+            Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
     if (json.contains("model")) Model(json["model"], "model", tables_.model);
@@ -751,7 +755,8 @@ bool SettingsReader::Read(const Json& json) {
         json["scan"].contains("toneWait")) {
         const bool tone = tables_.scan.stopTone != kNoTone;
         const bool wasTone = was_.scan.stopTone != kNoTone;
-        const std::uint8_t was = tone == wasTone ? was_.scan.toneWait : 0xFF;
+        // A wait in the other unit is a new value, whatever its number.
+        const auto was = tone == wasTone ? std::optional(was_.scan.toneWait) : std::nullopt;
         Number(json["scan"]["toneWait"], "scan.toneWait", tone ? 10 : 0, tone ? 150 : 15,
                tone ? 10 : 1, kScanWord, was, tables_.scan.toneWait);
     }
@@ -820,7 +825,7 @@ std::optional<JsonProblem> ApplyWords(const Json& json, Image& image) {
     if (!words.is_object()) return JsonProblem{"words", "objet attendu (numéro de mot : valeur)"};
     for (auto it = words.begin(); it != words.end(); ++it) {
         const std::string& key = it.key();
-        const std::string path = "words." + key;
+        const std::string path = Key("words", key);
         const bool number = !key.empty() && key.size() <= 4 &&
                             key.find_first_not_of("0123456789") == std::string::npos &&
                             (key == "0" || key[0] != '0');
@@ -880,21 +885,27 @@ std::string ConfigJson(const Image& image) {
     std::map<std::size_t, std::uint16_t> words;
     for (const Refusal& refusal : Build(json, base, true).refusals)
         if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
-    for (int round = 0; round < 4; ++round) {
+    // A word taken in can change what a value is compared with, so a few rounds settle it.
+    bool settled = false;
+    for (int round = 0; round < 8 && !settled; ++round) {
         Json trial = json;
         trial["words"] = Json::object();
         for (const auto& [w, value] : words) trial["words"][std::to_string(w)] = value;
         const Built built = Build(trial, base, true);
+        settled = built.refusals.empty();
         for (const Refusal& refusal : built.refusals)
             if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
-        bool same = built.refusals.empty();
         for (std::size_t w = 0; w < kImageWords; ++w) {
             if (built.image[w] != normalised[w]) {
                 words[w] = normalised[w];
-                same = false;
+                settled = false;
             }
         }
-        if (same) break;
+    }
+    // Every word that differs from the default always reads back as it is.
+    if (!settled) {
+        for (std::size_t w = 0; w < kImageWords; ++w)
+            if (normalised[w] != base[w]) words[w] = normalised[w];
     }
     json["words"] = Json::object();
     for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;

@@ -200,7 +200,7 @@ void FileMenu::SaveConfiguration() {
     });
     saving.Done();
     if (!written) {
-        ui::ShowDriveNotReady(platform::SystemErrorText(written.error().systemError));
+        ui::ShowDriveNotReady(FileErrorReason(written.error()));
         return;
     }
     context_.currentFileName = fileName;

@@ -82,7 +82,7 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting) {
     return read;
 }
 
-std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting) {
+std::optional<SaveFailure> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting) {
     return SaveOptionValues(file, ToValues(UserOptions(serialPortSetting)));
 }
 

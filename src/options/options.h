@@ -43,7 +43,7 @@ std::size_t LoadOptions(OptionsFile& file, std::uint8_t& serialPortSetting);
 
 // "Sauvegarde": writes UserOptions, so a monochrome screen never overwrites the colours of the
 // file with its own.
-std::optional<SaveError> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting);
+std::optional<SaveFailure> SaveOptions(OptionsFile& file, std::uint8_t serialPortSetting);
 
 // Start-up, after LoadOptions, on a monochrome screen: the screen shows the monochrome colours
 // whatever the file said; the port setting is not touched. The colours read stay the user's: a

@@ -8,6 +8,7 @@
 #include "options/options.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -88,7 +89,8 @@ void SaveNow(OptionsMenuHost& host) {
     const std::uint8_t port = host.serialPortSetting != nullptr ? *host.serialPortSetting : 0;
     const auto failure = ui::WhileBusy(
         [&] { return host.save ? host.save(*host.file, port) : SaveOptions(*host.file, port); });
-    if (failure) ui::ShowDriveNotReady();
+    if (failure)
+        ui::ShowDriveNotReady(failure->reason ? platform::SystemErrorText(failure->reason) : "");
 }
 
 }  // namespace

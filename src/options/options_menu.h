@@ -38,7 +38,8 @@ struct OptionsMenuHost {
     std::function<void(OptionsHelpMenu menu, int entry)> showHelp;
     // How "Sauvegarde" writes the file; empty: SaveOptions (a stand-in can be as slow as a
     // network folder).
-    std::function<std::optional<SaveError>(OptionsFile& file, std::uint8_t serialPortSetting)> save;
+    std::function<std::optional<SaveFailure>(OptionsFile& file, std::uint8_t serialPortSetting)>
+        save;
 };
 
 // Opens the Options menu with its items from (x, y) (two rows below the bar entry), and returns

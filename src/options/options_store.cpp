@@ -55,15 +55,15 @@ fs::path SaveTarget(const OptionsFile& file) {
     return folder / kOptionsFileName;
 }
 
-std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values) {
+std::optional<SaveFailure> SaveOptionValues(OptionsFile& file, const OptionValues& values) {
     const fs::path target = SaveTarget(file);
     if (!file.readFrom && !target.parent_path().empty()) {
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        if (error) return SaveError::FolderNotCreated;
+        if (error) return SaveFailure(SaveError::FolderNotCreated, error);
     }
-    if (platform::WriteFileAtomically(target, FormatOptionValues(values))) {
-        return SaveError::NotWritten;
+    if (const auto error = platform::WriteFileAtomically(target, FormatOptionValues(values))) {
+        return SaveFailure(SaveError::NotWritten, error);
     }
     file.readFrom = target;
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "options/options_file.h"
 
@@ -55,9 +56,20 @@ enum class SaveError {
     NotWritten,        // the file could not be created, written or put in place
 };
 
+// A save that failed, and the system's reason (platform::SystemErrorText tells it) when known.
+struct SaveFailure {
+    SaveFailure(SaveError failedKind, std::error_code why = {}) : kind(failedKind), reason(why) {}
+    SaveError kind;
+    std::error_code reason;
+    friend bool operator==(const SaveFailure& failure, SaveError kind) {
+        return failure.kind == kind;
+    }
+};
+
 // Writes all values to SaveTarget(file), replacing the old file only once the new one is
-// complete on disk and keeping its permissions. On success `file.readFrom` names the file
+// complete on disk and keeping its permissions, with the platform's atomic writer (which also
+// refuses a target that is not a regular file). On success `file.readFrom` names the file
 // written. A failure leaves any old file as it was.
-std::optional<SaveError> SaveOptionValues(OptionsFile& file, const OptionValues& values);
+std::optional<SaveFailure> SaveOptionValues(OptionsFile& file, const OptionValues& values);
 
 }  // namespace tr8::options

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,6 +264,17 @@ bool AllDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether the process named in a temporary file's name may still be writing it (a save held up
+// for more than a minute by a stalled disk): a process of that number exists here.
+bool SaverMayBeRunning(std::string_view name) {
+    const std::string_view numbers =
+        name.substr(name.rfind(kTemporaryMark) + kTemporaryMark.size());
+    const std::string_view digits = numbers.substr(0, numbers.find('-'));
+    if (digits.size() > 9) return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    return pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 // Removes what killed saves left in `dir`: temporary files of this writer owned by this user
 // and unchanged for more than a minute (a running save keeps its own fresh).
 void RemoveStaleTemporaryFiles(const fs::path& dir) {
@@ -280,6 +292,7 @@ void RemoveStaleTemporaryFiles(const fs::path& dir) {
         if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime >= limit)
             continue;
+        if (SaverMayBeRunning(entry->d_name)) continue;
         ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(listing);

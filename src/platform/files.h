@@ -109,12 +109,13 @@ enum class WriteMode {
 // refused (UnprotectedLink). An existing target that is not a regular file is refused: a
 // directory with EISDIR, a device, pipe or socket with NotRegularFile. A file this process may
 // not write (made read-only by its owner) is refused with EACCES, as writing it in place would
-// be. The old file's permissions are
-// otherwise kept; a new file gets 0666 less the umask.
+// be. The old file's permissions are otherwise kept; a new file gets 0666 less the umask. With
+// NewOnly the path itself must be free (a backup never replaces anything) and the new file is put
+// in place without replacing one made meanwhile.
 //
 // The temporary file is named ".<target name>.tmp-<pid>-<n>". A save first removes those of a
-// save that was killed: in the same folder, regular files of that pattern owned by this user and
-// unchanged for more than a minute; nothing else.
+// save that was killed: in the same folder, regular files of that pattern owned by this user,
+// unchanged for more than a minute and whose process is gone; nothing else.
 //
 // On any failure the temporary file is removed, the old file is left as it was and the reason
 // is returned; success returns an empty error_code.

@@ -82,6 +82,36 @@ std::string WithoutControlBytes(std::string_view text) {
     return shown;
 }
 
+namespace {
+
+bool Reorders(char32_t code) {
+    return (code >= 0x80 && code < 0xA0) || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x2028 || code == 0x2029 || code == 0xFEFF;
+}
+
+}  // namespace
+
+std::string WithoutControlCharacters(std::string_view utf8) {
+    std::string shown;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const char32_t code = DecodeUtf8(utf8, pos);
+        // U+FFFD from the decoder is a byte that starts no character (one in the text stays);
+        // a character spelt with more bytes than it needs is no UTF-8 either.
+        const std::size_t length = pos - start;
+        const std::size_t needed = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        const bool broken = (code == 0xFFFD && utf8.substr(start, length) != "\xEF\xBF\xBD") ||
+                            length != needed || code > 0x10FFFF;
+        if (broken || Reorders(code) || (code >= 0xD800 && code <= 0xDFFF))
+            shown += '?';
+        else
+            shown.append(utf8.substr(start, pos - start));
+    }
+    return WithoutControlBytes(shown);
+}
+
 std::string ShownName(std::string_view name) {
     return WithoutControlBytes(Utf8ToCp437(name));
 }

@@ -21,6 +21,13 @@ std::string SystemErrorText(const std::error_code& error);
 // obey, shown as "?". A line feed in a file name can then never move a cursor out of its box.
 std::string WithoutControlBytes(std::string_view text);
 
+// The same for UTF-8 text from outside (a cell of a spreadsheet, a key of a JSON text), so that a
+// message on a UTF-8 terminal is valid UTF-8 and shows every character it holds: control bytes
+// as WithoutControlBytes shows them, and the C1 controls, the characters that reorder the text
+// around them (bidirectional marks and overrides, line and paragraph separators) and every byte
+// that is not part of a UTF-8 character, each as "?".
+std::string WithoutControlCharacters(std::string_view utf8);
+
 // A name from the disk (UTF-8, any byte may occur) as the screens show it: CP437, control bytes
 // as "?".
 std::string ShownName(std::string_view name);

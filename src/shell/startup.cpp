@@ -16,6 +16,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/serial_device.h"
+#include "platform/system_text.h"
 #include "platform/terminal.h"
 #include "shell/program_state.h"
 #include "shell/top_menu.h"
@@ -36,7 +37,7 @@ int RunProgram(const StartupSettings& options) {
     platform::StartDirectory();
     platform::InstallExitHandlers();
     if (auto problem = platform::StartTerminal()) {
-        std::cerr << "tr8: " << *problem << '\n';
+        platform::MessageStream(std::cerr) << "tr8: " << *problem << '\n';
         return 1;
     }
     ProgramState& program = TheProgram();
@@ -119,7 +120,8 @@ int RunProgram(const StartupSettings& options) {
     // 17.
     platform::RunExitActions();
     if (fault) {
-        std::cerr << "tr8: " << fault->message << '\n';
+        // It may name files and the terminal's type: none of their control bytes goes out.
+        platform::MessageStream(std::cerr) << "tr8: " << fault->message << '\n';
         return 1;
     }
     return 0;

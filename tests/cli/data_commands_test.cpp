@@ -156,13 +156,24 @@ TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
         EXPECT_EQ(dry.out,
                   "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0100\n"
                   "canal n°1 / Fréquence de réception en Mhz : 145,6125 -> 145,60\n"
-                  "1 canal modifié sur 1 ligne lues ; rien n'est écrit (--dry-run)\n");
+                  "1 canal modifié sur 1 ligne lue ; rien n'est écrit (--dry-run)\n");
         // 145,6125 -> 145,60 is a whole raster step: a change, not a rounding.
         EXPECT_EQ(dry.err,
                   "tr8: " + csv + ":2: canal 1 : 145,0125 -> 145,01, arrondi du tableur ?\n");
         EXPECT_EQ(ReadBytes(file), before);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "NEW.TR8"));
+
+    // A configuration on standard output keeps it to itself: the account goes with the messages.
+    const Result piped = InvokeCommand({"channels", "import", file, csv, "-"});
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    const auto image = config::ParseImageText(piped.out);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(config::FormatImageText(*image), piped.out);
+    EXPECT_EQ(image->at(1), 1000);  // channel 1 transmits on 145.0100
+    EXPECT_TRUE(piped.err.ends_with(
+        "1 canal modifié sur 1 ligne lue ; configuration écrite sur la sortie standard\n"))
+        << piped.err;
 
     // No column it knows: refused, naming what it read, and nothing written.
     const std::string unknown = dir.Write("odd.csv", "Canal;Freq\n1;145\n").string();
@@ -233,8 +244,8 @@ TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
     const Result refused = InvokeCommand({"load-json", bad, "--base", base, out});
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err, "tr8: " + bad +
-                               ": channels[3].tx: fréquence hors bande (de 10 à moins de 512 MHz) "
-                               "(canal 4)\ntr8: " +
+                               ": channels[3].tx: fréquence hors bande (canal 4 : de 10 à moins "
+                               "de 512 MHz)\ntr8: " +
                                out + " n'est pas écrit\n");
     EXPECT_EQ(Load(out).functions.volume, 3);
 }
@@ -305,6 +316,9 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
         {{"dump", "--help"},
          "usage : tr8 [OPTIONS] dump FICHIER",
          "exemple : tr8 dump FLOTTE.TR8 > flotte.json"},
+        {{"load-json", "--help"},
+         "usage : tr8 [OPTIONS] load-json JSON SORTIE [--base FICHIER]",
+         "exemple : tr8 load-json flotte.json FLOTTE.TR8"},
         {{"diff", "--help"},
          "usage : tr8 [OPTIONS] diff A B [--json] [--all-words]",
          "exemple : tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},

@@ -40,6 +40,8 @@ TEST(CommandMessages, ControlBytesInANameAreShownAsQuestionMarks) {
         {{"channels", "import", good, missing, good}, missingShown + ":"},
         {{"channels", "import", good, csv, noFolder}, noFolderShown},
         {{"dump", missing}, missingShown + ":"},
+        {{"load-json", missing, good}, missingShown + ":"},
+        {{"load-json", good, good, "--base", missing}, missingShown + ":"},
         {{"diff", good, missing}, missingShown + ":"},
         {{"program", missing}, missingShown + ":"},
         {{"verify", missing}, missingShown + ":"},

@@ -149,7 +149,7 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
     const std::vector<Case> cases = {
         {R"("channels": [{"number": 1}, {"number": 2}, {"number": 3},
                          {"number": 4, "tx": "600.0125"}])",
-         {"channels[3].tx", "fréquence hors bande (de 10 à moins de 512 MHz) (canal 4)"}},
+         {"channels[3].tx", "fréquence hors bande (canal 4 : de 10 à moins de 512 MHz)"}},
         {R"("channels": [{"number": 4, "rx": "145.0130"}])",
          {"channels[0].rx", "fréquence hors de la trame de 10 kHz ou de 12,5 kHz (canal 4)"}},
         {R"("channels": [{"number": 4, "tx": 145.0125}])",
@@ -174,6 +174,9 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("functions": {"klaxon": true})", {"functions.klaxon", "membre inconnu"}},
         {R"("scan": {"stopTone": "3", "toneWait": 0})",
          {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
+        // With a stop tone given anew the wait is in ms, whatever it was in seconds.
+        {R"("scan": {"stopTone": "3", "toneWait": 2550})",
+         {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
         {R"("groupCall": {"tone": "a"})",
          {"groupCall.tone", "ton refusé : un ton de « 0 » à « E », ou null pour aucun"}},
         {R"("sequences": [{"number": 2, "tones": "12F3FF"}])",
@@ -182,6 +185,8 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
          {"sequences[0].tones", "un relais mono ton a un seul ton, de « 1 » à « 4 »"}},
         {R"("sequences": [{"number": 4, "gapTimeMs": 10}])",
          {"sequences[0].gapTimeMs", "membre inconnu pour la séquence 4"}},
+        {R"("sequences": [{"number": 3, "otherToneTimeMs": 160}])",
+         {"sequences[0].otherToneTimeMs", "valeur hors limites (de 10 à 150, par pas de 10)"}},
         {R"("sequences": [{"number": 1, "toneSystem": "ZVEI4"}])",
          {"sequences[0].toneSystem", "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3"}},
         {R"("callTrain": [1, 4, 0])", {"callTrain[1]", "valeur hors limites (de 0 à 3)"}},
@@ -192,6 +197,8 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("words": {"1280": 0})", {"words.1280", "numéro de mot attendu (de 0 à 1279)"}},
         {R"("words": {"12": 65536})", {"words.12", "valeur de mot attendue (de 0 à 65535)"}},
         {R"("colour": 1)", {"colour", "membre inconnu"}},
+        // A key is shown without the control characters it may hold.
+        {R"("ptt": {"\u001b[2Jx\u202e": true})", {"ptt.?[2Jx?", "membre inconnu"}},
     };
     for (const Case& c : cases) {
         const std::string text =

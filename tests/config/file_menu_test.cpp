@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/system_text.h"
 #include "report/print_report.h"
 #include "report/report_text.h"
 #include "support/headless_terminal.h"
@@ -550,12 +553,19 @@ TEST_F(FileMenuTest, SaveOverSomethingThatIsNotAFileFailsAndLeavesNothing) {
     fs::create_directories(root / "c" / "CONFIG.TR8");
     scratch.Write("c/CONFIG.TR8/garder", "x");
     ASSERT_EQ(::mkfifo((root / "c" / "TUBE.TR8").c_str(), 0600), 0);
-    for (const char* name : {"config{Enter}", "tube{Enter}"}) {
+    const std::pair<const char*, std::string> saves[] = {
+        {"config{Enter}", platform::SystemErrorText(EISDIR)},
+        {"tube{Enter}", "ce n'est pas un fichier ordinaire"}};
+    for (const auto& [name, reason] : saves) {
         term.TypeKeys("S").TypeKeys("{Esc}").TypeKeys(name);
         term.Then(
             [&] { EXPECT_EQ(term.Text(6, 12, 40), "remplacement du fichier existant : O/N? "); });
         term.TypeKeys("o");
-        term.Then([&] { EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos); });
+        term.Then([&, reason = reason] {
+            EXPECT_NE(term.Dump().find("lecteur non pret"), std::string::npos);
+            EXPECT_NE(term.Dump().find(platform::Cp437ToUtf8(reason)), std::string::npos)
+                << term.Dump();
+        });
         term.TypeKeys("x");
     }
     term.TypeKeys("{Esc}");

@@ -108,5 +108,15 @@ TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {
     EXPECT_NE(message.find(work.string()), std::string::npos) << message;
 }
 
+TEST_F(StartupE2e, AnUnknownTerminalTypeIsNamedWithoutItsControlBytes) {
+    TmuxSession tr8(scratch.path(),
+                    "TERM=$(printf 'vt\\033Z\\007') " + Quote(kBinary) + " 2>err.txt");
+    EXPECT_EQ(tr8.WaitForExit(), 1);
+    std::ifstream err(scratch.path() / "err.txt");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("vt?Z?"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+}
+
 }  // namespace
 }  // namespace tr8::e2e

@@ -214,12 +214,30 @@ TEST_F(OptionsMenuTest, SauvegardeWritesWhatIsInForceAndReportsAFailure) {
     term.TypeKeys("S");
     term.Then([&] {
         EXPECT_EQ(term.Text(6, 12, 18), "  lecteur non pret");
+        // The second line says why, in French.
+        EXPECT_EQ(term.Text(6, 13, 46), "  un élément du chemin n'est pas un répertoire");
         EXPECT_EQ(term.AttributeAt(6, 12), HeadlessTerminal::Attribute(4, 14));
     });
     term.TypeKeys("x");  // the box discards the rest of what is typed with its key
     term.TypeKeys("{Esc}");
     RunOptionsMenu(55, 3, host_);
     EXPECT_TRUE(term.ScriptFinished());
+}
+
+TEST_F(OptionsMenuTest, ASauvegardeThatFailsSaysWhy) {
+    // The file was found as a folder of that name: it cannot be replaced.
+    fs::create_directories(dir_ / "OPTION.8TR" / "inside");
+    file_.readFrom = dir_ / "OPTION.8TR";
+    term.TypeKeys("S");
+    term.Then([&] {
+        EXPECT_EQ(term.Text(6, 12, 23), "  lecteur non pret     ");
+        EXPECT_EQ(term.Text(6, 13, 23), "  c'est un répertoire  ");
+    });
+    term.TypeKeys("x");
+    term.TypeKeys("{Esc}");
+    RunOptionsMenu(55, 3, host_);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_TRUE(fs::is_directory(dir_ / "OPTION.8TR" / "inside"));
 }
 
 TEST_F(OptionsMenuTest, OnAMonochromeScreenSauvegardeKeepsTheFileColoursAndThoseChosen) {

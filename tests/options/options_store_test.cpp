@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
+
 using namespace tr8::options;
 namespace fs = std::filesystem;
 
@@ -142,6 +144,17 @@ TEST_F(OptionsStoreTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     // The file was read from a folder that has since gone.
     OptionsFile gone{{start(), config()}, root_ / "gone" / "OPTION.8TR"};
     EXPECT_EQ(SaveOptionValues(gone, Filled(1)), SaveError::NotWritten);
+
+    // A named pipe of that name is never replaced by a file; the failure says why.
+    const fs::path pipe = start() / "PIPE.8TR";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    OptionsFile piped{{start(), config()}, pipe};
+    const auto refused = SaveOptionValues(piped, Filled(1));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, SaveError::NotWritten);
+    EXPECT_EQ(refused->reason, tr8::platform::WriteRefusal::NotRegularFile);
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+    fs::remove(pipe);
 
     // The target is a directory: the rename fails and the old content stays.
     const fs::path busy = start() / "OPTION.8TR";

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/system_text.h"
 
@@ -62,4 +64,27 @@ TEST(SystemText, MessageStreamKeepsOnlyTheLineFeedsThatEndMessages) {
     messages << "tr8: " << std::string("a\x1b]0;x\x07\tb") << ':' << 12 << '\x1b' << '\n';
     messages << "tr8: deux\nlignes\r\n" << std::flush;
     EXPECT_EQ(terminal.str(), "tr8: a?]0;x??b:12?\ntr8: deux\nlignes?\n");
+}
+
+TEST(SystemText, TextFromOutsideIsShownAsValidUtf8WithoutControls) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"Fréq. émission €", "Fréq. émission €"},
+        {"a\x1b[2Jb\x7f", "a?[2Jb?"},
+        {"c1\xC2\x9B"
+         "31m",
+         "c1?31m"},  // CSI as a C1 control
+        {"r\xE2\x80\xAE"
+         "evo",
+         "r?evo"},             // right-to-left override
+        {"x\xFF\xC3", "x??"},  // bytes that are no UTF-8
+        {"\xC0\x80"
+         "z\xED\xA0\x80",
+         "?z?"},                                 // overlong NUL, surrogate
+        {"ok \xEF\xBF\xBD", "ok \xEF\xBF\xBD"},  // a replacement character stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithoutControlCharacters(c.text), c.shown) << c.text;
 }

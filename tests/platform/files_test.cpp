@@ -357,21 +357,26 @@ TEST(Files, ASaveRemovesStaleTemporaryFilesOfItsOwnPatternOnly) {
         const timespec times[2] = {{old, 0}, {old, 0}};
         EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
-    const fs::path stale = dir.Write(".CLIENT.TR8.tmp-4242-0", "half");
-    const fs::path staleOther = dir.Write(".OPTION.8TR.tmp-17-3", "half");
-    const fs::path fresh = dir.Write(".CLIENT.TR8.tmp-4243-0", "being written");
+    // Numbers above any process number of the system: their saves are gone.
+    const fs::path stale = dir.Write(".CLIENT.TR8.tmp-999999991-0", "half");
+    const fs::path staleOther = dir.Write(".OPTION.8TR.tmp-999999992-3", "half");
+    const fs::path fresh = dir.Write(".CLIENT.TR8.tmp-999999993-0", "being written");
+    // A save of a process still running, held up by a slow disk.
+    const fs::path slow =
+        dir.Write(".CLIENT.TR8.tmp-" + std::to_string(::getppid()) + "-0", "still writing");
     const fs::path notOurs = dir.Write(".CLIENT.TR8.XXXXXX", "x");
     const fs::path noDot = dir.Write("CLIENT.TR8.tmp-1-2", "x");
     const fs::path noNumber = dir.Write(".CLIENT.TR8.tmp-1-", "x");
     const fs::path plain = dir.Write("CLIENT.TR8", "x");
     fs::create_directory(dir / ".DIR.tmp-1-2");
     fs::create_symlink("CLIENT.TR8", dir / ".LINK.tmp-1-2");
-    for (const fs::path& path : {stale, staleOther, notOurs, noDot, noNumber, plain}) age(path);
+    for (const fs::path& path : {stale, staleOther, slow, notOurs, noDot, noNumber, plain})
+        age(path);
     age(dir / ".DIR.tmp-1-2");
     age(dir / ".LINK.tmp-1-2");
     fs::path othersFile;
     if (::geteuid() == 0) {
-        othersFile = dir.Write(".CLIENT.TR8.tmp-99-0", "another user's");
+        othersFile = dir.Write(".CLIENT.TR8.tmp-999999994-0", "another user's");
         ASSERT_EQ(::chown(othersFile.c_str(), 65534, 65534), 0);
         age(othersFile);
     }
@@ -379,7 +384,8 @@ TEST(Files, ASaveRemovesStaleTemporaryFilesOfItsOwnPatternOnly) {
     ASSERT_FALSE(WriteFileAtomically(dir / "NEW.TR8", "new"));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(fs::exists(staleOther));
-    for (const fs::path& kept : {fresh, notOurs, noDot, noNumber, plain, dir / ".DIR.tmp-1-2"})
+    for (const fs::path& kept :
+         {fresh, slow, notOurs, noDot, noNumber, plain, dir / ".DIR.tmp-1-2"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(dir / ".LINK.tmp-1-2"));
     if (!othersFile.empty()) {
