@@ -24,9 +24,7 @@ std::optional<config::WorkingTables> LoadTables(const std::string& file, config:
         return std::nullopt;
     }
     image = *read;
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(image, tables);
-    return tables;
+    return config::DecodedTables(image);
 }
 
 }  // namespace
