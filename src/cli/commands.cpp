@@ -203,11 +203,11 @@ constexpr std::array kCommands = {
             &RunDiff, "tr8 diff FLOTTE.TR8 FLOTTE2.TR8"},
 };
 
-std::istream& Input(Output& io) {
-    return io.in ? *io.in : std::cin;
-}
-
 }  // namespace
+
+std::istream& Output::Input() const {
+    return in ? *in : std::cin;
+}
 
 std::span<const Command> Commands() {
     return kCommands;
@@ -326,7 +326,7 @@ std::optional<std::string> ReadTextArgument(const std::string& file, Output& io)
         ReportFileError(file, error, io);
         return std::nullopt;
     }
-    std::istream& in = Input(io);
+    std::istream& in = io.Input();
     // One byte beyond the limit tells a text of exactly the limit from a longer one.
     std::string bytes(kLimit + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

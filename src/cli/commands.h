@@ -24,6 +24,8 @@ struct Output {
     std::ostream& out;
     std::ostream& err;
     std::istream* in = nullptr;
+    // `in`, or std::cin when it names none; also where a command reads what a person types.
+    std::istream& Input() const;
 };
 
 // Exit codes of the batch commands (diff and verify: 0 equal, 1 different, 2 trouble).

@@ -9,14 +9,11 @@ int RunCheck(const Options&, const Arguments& arguments, Output& io) {
 }
 
 int RunNormalize(const Options&, const Arguments& arguments, Output& io) {
-    // As a load and a save through the file menu: the image read, decoded into the working
-    // tables, encoded back over the same image (keeping what the tables do not hold), written.
-    auto image = ReadImageArgument(arguments[0], io);
+    // As a load and a save through the file menu.
+    const auto image = ReadImageArgument(arguments[0], io);
     if (!image) return kExitFailure;
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(*image, tables);
-    config::EncodeImage(tables, *image);
-    return WriteImageArgument(arguments[1], *image, io) ? kExitOk : kExitFailure;
+    return WriteImageArgument(arguments[1], config::NormalizedImage(*image), io) ? kExitOk
+                                                                                 : kExitFailure;
 }
 
 }  // namespace tr8::cli

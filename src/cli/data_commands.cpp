@@ -21,9 +21,7 @@ std::optional<config::WorkingTables> LoadTables(const std::string& file, config:
     const auto read = ReadImageArgument(file, io);
     if (!read) return std::nullopt;
     image = *read;
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(image, tables);
-    return tables;
+    return config::DecodedTables(image);
 }
 
 // Standard input holds one file: two arguments given as "-" are a usage error.

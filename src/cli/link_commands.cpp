@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "link/radio_exchange.h"
 #include "link/records.h"
 #include "link/safe_programming.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -168,18 +168,14 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-// The file as the file menu would program it: loaded, decoded into fresh working tables and
-// encoded back over its own image.
+// The file as the file menu would program it.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
-    auto image = config::ReadImageFile(file);
+    const auto image = config::ReadImageFile(file);
     if (!image) {
         ReportFileError(file, image.error(), io);
         return std::nullopt;
     }
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(*image, tables);
-    config::EncodeImage(tables, *image);
-    return *image;
+    return config::NormalizedImage(*image);
 }
 
 // One connected session with the radio; the port is put back when it goes.
@@ -412,9 +408,8 @@ std::string SafeFailure(const Session& session, const link::SafeProgramResult& r
 
 // The line of the terminal a person types at: --confirm and --ask-serial read it.
 std::optional<std::string> ReadAnswer(Output& io) {
-    std::istream& in = io.in ? *io.in : std::cin;
     std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
+    if (!std::getline(io.Input(), line)) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     while (!line.empty() && line.front() == ' ') line.erase(0, 1);
     return line;
@@ -478,12 +473,7 @@ class RunLog {
 
 // "2026-12-25 06:31:07", local time.
 std::string LogTime(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    return platform::LocalTimeText(when, "%Y-%m-%d %H:%M:%S");
 }
 
 // Writes the printed report of the radio programmed with `image` into `dir`, named by its serial
@@ -496,11 +486,9 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       Output& io) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(image, tables);
     const std::string name = std::filesystem::path(file).filename().string();
-    const std::string text =
-        platform::Cp437ToUtf8(report::ReportText(tables, platform::ShownName(name), serial));
+    const std::string text = platform::Cp437ToUtf8(
+        report::ReportText(config::DecodedTables(image), platform::ShownName(name), serial));
     const std::string base = serial.empty() ? "radio-" + std::to_string(number) : serial;
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path path =
@@ -602,15 +590,14 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             status = result.status;
             outcome = result.Ok() ? "programmée" : "échec : " + failure;
         }
+        io.out << radio << " : " << outcome << '\n';
         if (failure.empty()) {
             ++programmed;
-            io.out << radio << " : " << outcome << '\n';
             if (arguments.reports)
                 (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
                                        io);
         } else {
             ++failed;
-            io.out << radio << " : " << outcome << '\n';
         }
         io.out.flush();
         std::string files;

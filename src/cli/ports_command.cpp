@@ -36,15 +36,6 @@ std::string_view AccessName(platform::PortAccess access) {
     return "allowed";
 }
 
-std::string Holders(const std::vector<platform::PortHolder>& holders) {
-    std::string text;
-    for (const auto& holder : holders) {
-        if (!text.empty()) text += ", ";
-        text += holder.name + " (pid " + std::to_string(holder.pid) + ")";
-    }
-    return text;
-}
-
 // "FTDI FT232R USB UART, 0403:6001, n° de série A10KXYZ3, pilote ftdi_sio"
 std::string Adapter(const platform::SerialPortInfo& port) {
     std::string text = port.manufacturer;
@@ -93,7 +84,8 @@ void WriteText(const std::vector<Listed>& listed, bool brailleDriver, const std:
                 io.out << "accès refusé";
                 break;
         }
-        io.out << ", " << (port.holders.empty() ? "libre" : "occupé par " + Holders(port.holders))
+        io.out << ", "
+               << (port.holders.empty() ? "libre" : "occupé par " + link::HolderList(port.holders))
                << '\n';
         const std::string indent(9, ' ');
         if (!port.byId.empty()) io.out << indent << port.byId << '\n';

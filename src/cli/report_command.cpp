@@ -21,8 +21,7 @@ int RunReport(const Options&, const Arguments& arguments, Output& io) {
     const std::string& file = arguments[0];
     const auto image = ReadImageArgument(file, io);
     if (!image) return kExitFailure;
-    config::WorkingTables tables = config::StartupTables();
-    config::DecodeImage(*image, tables);
+    const config::WorkingTables tables = config::DecodedTables(*image);
 
     // The header names standard input by an empty name, as a configuration never loaded.
     const std::string name = file == "-" ? "" : std::filesystem::path(file).filename().string();

@@ -68,59 +68,7 @@ char DetectSeparator(std::string_view text) {
     return kSeparators[best];
 }
 
-void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Whether the bytes are UTF-8 as the standard has it: no overlong form, no surrogate, nothing
-// beyond U+10FFFF.
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, code = lead & 0x1Fu, lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, code = lead & 0x0Fu, lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, code = lead & 0x07u, lowest = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 // Windows-1252 into UTF-8; its five unassigned bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -132,7 +80,8 @@ std::string Cp1252ToUtf8(std::string_view text) {
     out.reserve(text.size() + text.size() / 4);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t{byte}, out);
+        platform::AppendUtf8(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t{byte},
+                             out);
     }
     return out;
 }
@@ -152,14 +101,14 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
             const char32_t low = unit(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                platform::AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
+        platform::AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
     }
-    if (i < bytes.size()) AppendUtf8(kReplacement, out);
+    if (i < bytes.size()) platform::AppendUtf8(kReplacement, out);
     return out;
 }
 
@@ -169,7 +118,7 @@ std::string SpreadsheetTextToUtf8(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    return IsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    return platform::IsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
 // The separator a first line "sep=X" (as a spreadsheet writes it, quoted or not) names, or

@@ -351,11 +351,8 @@ void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
 
 // The image as a load and a programming send it: decoded, and encoded back over itself.
 Image AsSent(const Image& image, WorkingTables& tables) {
-    tables = StartupTables();
-    DecodeImage(image, tables);
-    Image sent = image;
-    EncodeImage(tables, sent);
-    return sent;
+    tables = DecodedTables(image);
+    return NormalizedImage(image);
 }
 
 void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingTables& tablesB,

@@ -852,8 +852,7 @@ Built Build(const Json& json, const Image& base, bool collect) {
         built.refusals.push_back({*problem, std::nullopt});
         return built;
     }
-    WorkingTables underneath = StartupTables();
-    DecodeImage(built.image, underneath);
+    WorkingTables underneath = DecodedTables(built.image);
     SettingsReader reader(underneath, collect);
     reader.Read(json);
     built.refusals = reader.Refusals();
@@ -872,11 +871,8 @@ std::string JsonUtf8String(std::string_view utf8) {
 }
 
 std::string ConfigJson(const Image& image) {
-    // The image as a load and a save leave it.
-    WorkingTables tables = StartupTables();
-    DecodeImage(image, tables);
-    Image normalised = image;
-    EncodeImage(tables, normalised);
+    const WorkingTables tables = DecodedTables(image);
+    const Image normalised = NormalizedImage(image);
 
     Json json = SettingsJson(tables);
     const Image base = DefaultConfigurationImage();

@@ -479,4 +479,16 @@ void EncodeImage(const WorkingTables& tables, Image& image) {
     for (int n = 1; n <= kChannelTotal; ++n) EncodeChannel(tables.channels[n], n, image);
 }
 
+WorkingTables DecodedTables(const Image& image) {
+    WorkingTables tables = StartupTables();
+    DecodeImage(image, tables);
+    return tables;
+}
+
+Image NormalizedImage(const Image& image) {
+    Image normalized = image;
+    EncodeImage(DecodedTables(image), normalized);
+    return normalized;
+}
+
 }  // namespace tr8::config

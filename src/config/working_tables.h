@@ -218,6 +218,12 @@ void DecodeImage(const Image& image, WorkingTables& tables);
 // Image := working tables, in their words and bits only; every other bit keeps its value.
 void EncodeImage(const WorkingTables& tables, Image& image);
 
+// The working tables of an image as a load decodes it: StartupTables, then DecodeImage.
+WorkingTables DecodedTables(const Image& image);
+// The image as a load and a save leave it, and as a programming sends it: decoded into fresh
+// working tables and encoded back over itself, so what the tables do not hold is kept.
+Image NormalizedImage(const Image& image);
+
 // The non-channel parts of DecodeImage / EncodeImage.
 void DecodeOptions(const Image& image, WorkingTables& tables);
 void EncodeOptions(const WorkingTables& tables, Image& image);

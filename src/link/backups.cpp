@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "config/config_file.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
@@ -17,12 +18,7 @@ namespace {
 constexpr int kMaxSuffix = 1000;
 
 std::string Stamp(std::chrono::system_clock::time_point now) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
+    return platform::LocalTimeText(now, "%Y%m%d-%H%M%S");
 }
 
 bool AllDigits(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/hints.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -27,9 +28,6 @@ namespace {
 
 constexpr std::uint8_t kProgressBackground = 15;
 constexpr std::uint8_t kProgressText = 0;
-constexpr std::string_view kProgramHint =
-    "\x00"
-    "Esc\x01: abandon de la programmation"_cp;
 
 // The exchange's time, keyboard and dots on the program's terminal. Waits go through the
 // terminal, so the screen is shown before each and the keyboard and the serial line are watched
@@ -246,7 +244,7 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     // The shipped default would overwrite what the radio holds beyond the settings with the
     // erased state: a radio is programmed with it only when the user says so.
     if (config::NeverReadFromRadio(context.image) && !AskProgramUnread()) return;
-    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint,
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, ui::kAbandonHint,
                           "programmation en cours"_cp);
     std::vector<std::string> backupProblem;
     Backup(context, context.image, BackupOperation::Program, backupProblem);
@@ -325,7 +323,8 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 }
 
 void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
-    ProgressWindow window(Column(x - 5), Column(x + 21), y, kProgramHint, "lecture du poste"_cp);
+    ProgressWindow window(Column(x - 5), Column(x + 21), y, ui::kAbandonHint,
+                          "lecture du poste"_cp);
     const auto say = [](std::string_view text) {
         platform::ClrScr();
         platform::Write(text);

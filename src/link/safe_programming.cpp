@@ -17,11 +17,9 @@ SafeProgramResult ProgramSparingTheRadio(RadioExchange& exchange, const config::
         result.outcome = SafeOutcome::ReadFailed;
         return result;
     }
-    for (std::size_t w = 0; w < kProgrammedWords; ++w) {
-        if (!exchange.ReceivedWords().test(w)) {
-            result.outcome = SafeOutcome::ReadIncomplete;
-            return result;
-        }
+    if (!exchange.ReadComplete()) {
+        result.outcome = SafeOutcome::ReadIncomplete;
+        return result;
     }
     result.sent = how.keepRadioWords ? config::KeepRadioWords(file, result.before) : file;
     if (how.backup) how.backup(result.before, result.sent);

@@ -56,13 +56,18 @@ std::string PortBusyText(const PortFailure& failure) {
             "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
             "arrêtez-le puis recommencez"_cp);
     }
-    std::string text = platform::Text("port occupé par "_cp);
-    for (std::size_t i = 0; i < failure.holders.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += platform::Utf8ToCp437(failure.holders[i].name) + " (pid " +
-                std::to_string(failure.holders[i].pid) + ")";
+    return platform::Text("port occupé par "_cp) +
+           platform::Utf8ToCp437(HolderList(failure.holders)) +
+           platform::Text(" ; arrêtez-le puis recommencez"_cp);
+}
+
+std::string HolderList(const std::vector<platform::PortHolder>& holders) {
+    std::string text;
+    for (const auto& holder : holders) {
+        if (!text.empty()) text += ", ";
+        text += holder.name + " (pid " + std::to_string(holder.pid) + ")";
     }
-    return text + platform::Text(" ; arrêtez-le puis recommencez"_cp);
+    return text;
 }
 
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {

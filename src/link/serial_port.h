@@ -55,6 +55,9 @@ enum class PortAdvice { ComOptions, PortOption };
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice = PortAdvice::ComOptions);
 // The part of it for a busy device, after the device's name: who may hold it and what to do.
 std::string PortBusyText(const PortFailure& failure);
+// The programs holding a device as the user is told of them, in the names' own UTF-8:
+// "minicom (pid 4242), ModemManager (pid 812)".
+std::string HolderList(const std::vector<platform::PortHolder>& holders);
 
 // What to do about a device this account may not open (CP437): the group to join and how, or
 // that the device's mode gives its group nothing. Empty when access is allowed.

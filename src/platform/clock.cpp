@@ -3,10 +3,20 @@
 #include <poll.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/exit.h"
 
 namespace tr8::platform {
+
+std::string LocalTimeText(std::chrono::system_clock::time_point when, const char* format) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, length);
+}
 
 std::int64_t RealClock::NowMs() {
     using namespace std::chrono;

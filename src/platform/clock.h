@@ -2,9 +2,14 @@
 
 // Time in milliseconds: real in the program, virtual in tests, so that no test waits for real.
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace tr8::platform {
+
+// `when` in local time, as strftime writes `format` ("%Y-%m-%d %H:%M:%S").
+std::string LocalTimeText(std::chrono::system_clock::time_point when, const char* format);
 
 class Clock {
   public:

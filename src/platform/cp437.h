@@ -75,6 +75,16 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     return code;
 }
 
+// Decodes one character at text[pos] as DecodeUtf8 does, advancing pos as far; nothing when the
+// bytes it took are no well-formed UTF-8: a byte that starts no character, a cut sequence, a
+// character spelt with more bytes than it needs, a surrogate, or beyond U+10FFFF.
+std::optional<char32_t> DecodeWellFormedUtf8(std::string_view text, std::size_t& pos);
+// Whether the whole text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF) to `out`.
+void AppendUtf8(char32_t code, std::string& out);
+
 // UTF-8 text as CP437; characters CP437 lacks become '?'.
 std::string Utf8ToCp437(std::string_view utf8);
 // CP437 bytes as UTF-8 text, for a person reading a batch command's output.

@@ -53,8 +53,6 @@ void OnTerminatingSignal(int sig) {
 char* memoryReserve = nullptr;
 constexpr std::size_t kMemoryReserve = 64 * 1024;
 
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 void EndAtOnce(int sig) {
     const int count = emergencyCount.load();
     for (int i = count - 1; i >= 0; --i) emergencyRestores[static_cast<std::size_t>(i)]();

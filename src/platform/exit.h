@@ -4,12 +4,16 @@
 // port, ...), on every way out: a normal end, a run-time error, a terminating signal
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or an uncaught exception.
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
 namespace tr8::platform {
 
 using ExitActionId = int;
+
+// The signals that end the program, which every handler of this program watches together.
+inline constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // Adds an action to the exit procedure. Actions run newest first (the reverse of setting up),
 // each at most once. The first call also makes a normal end of the program run them.

@@ -84,13 +84,14 @@ std::string WindowSizeRequest(int rows, int columns) {
     return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 
-bool StartsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 bool HasValue(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
+}
+
+// The terminal type the backend runs on: the one it was given, else $TERM; nothing when neither.
+const char* TypeName(const TerminalStreams& streams) {
+    return streams.type.empty() ? std::getenv("TERM") : streams.type.c_str();
 }
 
 // Pairs 0..63 for the 64 combinations of eight colours, light grey on black being pair 0.
@@ -187,7 +188,7 @@ std::optional<std::string> NcursesBackend::Open() {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
         CloseFiles();
-        const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
+        const char* term = TypeName(streams_);
         return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
     }
     set_term(screen_);
@@ -199,8 +200,7 @@ std::optional<std::string> NcursesBackend::Open() {
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
 
-    const char* noColour = std::getenv("NO_COLOR");
-    if (has_colors() && !(noColour && *noColour) && start_color() == OK) {
+    if (has_colors() && !HasValue("NO_COLOR") && start_color() == OK) {
         if (COLORS >= 256 && COLOR_PAIRS >= 129) {
             // The fixed entries nearest to the PC's colours, so that every terminal shows the
             // same screens whatever its theme does to the first sixteen.
@@ -290,9 +290,9 @@ bool NcursesBackend::TakeWindowChange() {
 // themselves, and a file or a pipe has no window.
 bool NcursesBackend::MayAskForWindowSize() const {
     if (!IsTerminal(streams_.output)) return false;
-    const char* term = streams_.type.empty() ? std::getenv("TERM") : streams_.type.c_str();
+    const char* term = TypeName(streams_);
     const std::string_view type = term ? term : "";
-    if (StartsWith(type, "screen") || StartsWith(type, "tmux")) return false;
+    if (type.starts_with("screen") || type.starts_with("tmux")) return false;
     return !HasValue("TMUX") && !HasValue("STY");
 }
 

@@ -57,10 +57,6 @@ class Fd {
     int fd_;
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The French reason for a system error, as the user can act on it: what it means for a printer,
 // else the common text.
 std::string Reason(int error, PrinterKind kind) {
@@ -244,12 +240,12 @@ DeviceFamily FamilyOf(int fd) {
 }  // namespace
 
 PrinterDestination ParsePrinterDestination(std::string_view text) {
-    if (StartsWith(text, "|")) return {PrinterKind::Command, std::string(text.substr(1))};
+    if (text.starts_with("|")) return {PrinterKind::Command, std::string(text.substr(1))};
     PrinterDestination destination{PrinterKind::File, std::string(text)};
     struct stat info {};
     if (::stat(destination.target.c_str(), &info) == 0) {
         if (S_ISCHR(info.st_mode)) destination.kind = PrinterKind::Device;
-    } else if (StartsWith(text, "/dev/")) {
+    } else if (text.starts_with("/dev/")) {
         destination.kind = PrinterKind::Device;
     }
     return destination;

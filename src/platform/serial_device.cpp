@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/exit.h"
 #include "platform/terminal.h"
 
 namespace tr8::platform {
@@ -303,12 +304,10 @@ bool WaitReadable(std::span<const int> fds, int timeoutMs) {
 
 namespace {
 
-constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 volatile std::sig_atomic_t gInterrupted = 0;
 volatile int gInterruptFd = -1;
 const char* volatile gLastWords = nullptr;
-struct sigaction gOldActions[std::size(kWatchedSignals)]{};
+struct sigaction gOldActions[std::size(kTerminatingSignals)]{};
 
 extern "C" void OnInterrupt(int sig) {
     if (gInterrupted != 0) {
@@ -337,14 +336,14 @@ InterruptWatch::InterruptWatch(const WakeSignal& signal, const char* lastWords) 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    for (const int sig : kWatchedSignals) sigaddset(&action.sa_mask, sig);
-    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
-        ::sigaction(kWatchedSignals[i], &action, &gOldActions[i]);
+    for (const int sig : kTerminatingSignals) sigaddset(&action.sa_mask, sig);
+    for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i)
+        ::sigaction(kTerminatingSignals[i], &action, &gOldActions[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-    for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
-        ::sigaction(kWatchedSignals[i], &gOldActions[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i)
+        ::sigaction(kTerminatingSignals[i], &gOldActions[i], nullptr);
     gInterruptFd = -1;
     gLastWords = nullptr;
 }

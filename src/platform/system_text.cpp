@@ -97,14 +97,8 @@ std::string WithoutControlCharacters(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
-        const char32_t code = DecodeUtf8(utf8, pos);
-        // U+FFFD from the decoder is a byte that starts no character (one in the text stays);
-        // a character spelt with more bytes than it needs is no UTF-8 either.
-        const std::size_t length = pos - start;
-        const std::size_t needed = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        const bool broken = (code == 0xFFFD && utf8.substr(start, length) != "\xEF\xBF\xBD") ||
-                            length != needed || code > 0x10FFFF;
-        if (broken || Reorders(code) || (code >= 0xD800 && code <= 0xDFFF))
+        const auto code = DecodeWellFormedUtf8(utf8, pos);
+        if (!code || Reorders(*code))
             shown += '?';
         else
             shown.append(utf8.substr(start, pos - start));

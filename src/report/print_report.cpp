@@ -28,10 +28,6 @@ constexpr std::string_view kSerialHint =
     "\x00"
     "Esc\x01: pas de numéro de série \x00"
     "E\x01ntrez un nombre à 6 chiffres"_cp;
-// "Esc: abandon de la programmation", "Esc" highlighted.
-constexpr std::string_view kAbandonHint =
-    "\x00"
-    "Esc\x01: abandon de la programmation"_cp;
 
 // The way to another printer, such as the system's print queue.
 constexpr std::string_view kOtherPrinter = "  autre imprimante : tr8 --printer '|lp'";
@@ -85,7 +81,7 @@ bool WaitForPrinter(platform::Printer& printer) {
             notReady.top = 7;
             notReady.minWidth = 41;
             notReady.doubleLine = false;
-            notReady.hint = kAbandonHint;
+            notReady.hint = ui::kAbandonHint;
             box.Open(notReady);
         }
         // The wait for a key is also the pause between two questions to the printer.

@@ -63,6 +63,10 @@ inline constexpr std::string_view kDirectoryPickerHint =
 inline constexpr std::string_view kAskVariableTonesHint = "Tapez O ou N"_cp;
 // "Appuyez sur une touche"
 inline constexpr std::string_view kDriveNotReadyHint = "Appuyez sur une touche"_cp;
+// "Esc: abandon de la programmation": while the radio or the printer is being waited for.
+inline constexpr std::string_view kAbandonHint =
+    "\x00"
+    "Esc\x01: abandon de la programmation"_cp;
 
 // "Esc: menu précédent Entrez un nombre entre " min " & " max
 std::string EnterNumberHint(std::string_view minText, std::string_view maxText);

@@ -85,6 +85,24 @@ TEST(SystemText, TextFromOutsideIsShownAsValidUtf8WithoutControls) {
          "z\xED\xA0\x80",
          "?z?"},                                 // overlong NUL, surrogate
         {"ok \xEF\xBF\xBD", "ok \xEF\xBF\xBD"},  // a replacement character stays
+        {"a\xF8\x90\x80\x80"
+         "b",
+         "a?b"},  // a lead byte UTF-8 does not have, however the bytes after it look
     };
     for (const Case& c : cases) EXPECT_EQ(WithoutControlCharacters(c.text), c.shown) << c.text;
+}
+
+TEST(Cp437, WellFormedUtf8IsToldFromEveryBrokenForm) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"Fréq. € \xF0\x9F\x93\xBB", true},
+        {"\xEF\xBF\xBD", true},       // a replacement character in the text
+        {"caf\xE9", false},           // cp1252
+        {"\xC3", false},              // cut
+        {"\xC0\x80", false},          // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xF8\x90\x80\x80", false},  // no such lead byte
+    };
+    for (const auto& [text, wellFormed] : cases) EXPECT_EQ(IsUtf8(text), wellFormed) << text;
 }

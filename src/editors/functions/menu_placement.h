@@ -5,8 +5,8 @@
 // stay on the screen between the menu bar (row 1) and the status line (the last two rows are the
 // status line's and the hint line's), and so that it does not cover the window its items redraw
 // while it is open: a redraw under an open menu would be written over the menu and then be undone
-// by the menu's closing. A dialog box (interior
-// two rows below its reference) is kept on the screen above the hint line.
+// by the menu's closing. A dialog box (interior two rows below its reference) is kept on the
+// screen above the hint line.
 
 #include <cstdint>
 
