@@ -28,10 +28,10 @@ std::optional<config::WorkingTables> LoadTables(const std::string& file, config:
 bool BothFromStandardInput(std::string_view command, const std::string& first,
                            const std::string& second, Output& io) {
     if (first != "-" || second != "-") return false;
-    const Command& spec = *FindCommand(command);
-    UsageError(spec,
-               "« - » (l'entrée standard) tient lieu de " + std::string(spec.positionals[0].name) +
-                   " ou de " + std::string(spec.positionals[1].name) + ", pas des deux",
+    const Command& entry = *FindCommand(command);
+    UsageError(entry,
+               "« - » (l'entrée standard) tient lieu de " + std::string(entry.positionals[0].name) +
+                   " ou de " + std::string(entry.positionals[1].name) + ", pas des deux",
                io);
     return true;
 }
