@@ -13,17 +13,11 @@
 namespace tr8::config {
 namespace {
 
-WorkingTables Decoded(const Image& image) {
-    WorkingTables tables = StartupTables();
-    DecodeImage(image, tables);
-    return tables;
-}
-
 // A configuration with something in every area: two channels, selective calling with a group
 // call and a call train, the display showing the channel number.
 Image BaseImage() {
     Image image = DefaultConfigurationImage();
-    WorkingTables tables = Decoded(image);
+    WorkingTables tables = DecodedTables(image);
     tables.channels[1] = {true, 1450, 125, 1456, 125, 5, kNoCtcss};
     tables.channels[2] = {true, 4513, 0, 4513, 0, kNoCtcss, kNoCtcss};
     tables.preferredChannel = 1;
@@ -90,7 +84,7 @@ TEST(ConfigDiff, OneChangeInEachAreaIsOneLineNamingTheField) {
          "canal n°3 / Fréquence d'émission en Mhz : aucune (65535/6553) -> aucune (65535/250)"},
     };
     const Image base = BaseImage();
-    const WorkingTables tables = Decoded(base);
+    const WorkingTables tables = DecodedTables(base);
     for (const Case& c : cases) {
         WorkingTables changed = tables;
         c.change(changed);
@@ -102,7 +96,7 @@ TEST(ConfigDiff, OneChangeInEachAreaIsOneLineNamingTheField) {
 
 TEST(ConfigDiff, AChannelThatAppearsAlsoChangesTheCount) {
     const Image base = BaseImage();
-    WorkingTables changed = Decoded(base);
+    WorkingTables changed = DecodedTables(base);
     changed.channels[5] = {true, 1465, 0, 1465, 0, kNoCtcss, kNoCtcss};
     changed.channelCount = 5;
     Image after = base;
@@ -141,7 +135,7 @@ TEST(ConfigDiff, ContentTheProgramCarriesComesLastAsRangesOfWords) {
 
 TEST(ConfigDiff, EachDifferenceNamesItsAreaChannelAndWordAndReadsAsJson) {
     const Image base = BaseImage();
-    WorkingTables changed = Decoded(base);
+    WorkingTables changed = DecodedTables(base);
     changed.channels[2].rxCtcss = 12;
     changed.ptt.rogerBeep = true;
     changed.sequences[1].firstToneTime = 8;

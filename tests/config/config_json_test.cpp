@@ -21,19 +21,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-WorkingTables Decoded(const Image& image) {
-    WorkingTables tables = StartupTables();
-    DecodeImage(image, tables);
-    return tables;
-}
-
-// The image a load followed by a save writes.
-Image Normalised(const Image& image) {
-    Image normalised = image;
-    EncodeImage(Decoded(image), normalised);
-    return normalised;
-}
-
 Image WithChannel2() {
     Image image = DefaultConfigurationImage();
     const std::array<std::uint16_t, 5> words = {1450, 1250, 1456, 1250, 0x05FF};
@@ -100,7 +87,7 @@ TEST(ConfigJson, DumpedAndReadBackIsTheNormalisedFileByteForByte) {
         const std::string text = ConfigJson(images[i]);
         const auto back = ReadConfigJson(text, DefaultConfigurationImage());
         ASSERT_TRUE(back) << i << ": " << DescribeJsonProblem(back.error());
-        EXPECT_EQ(FormatImageText(*back), FormatImageText(Normalised(images[i]))) << i;
+        EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(images[i]))) << i;
         EXPECT_EQ(ConfigJson(*back), text) << i;
     }
 }
@@ -114,8 +101,8 @@ TEST(ConfigJson, MembersLeftOutKeepTheBase) {
             "functions": {"volume": 5}, "words": {"601": 7}})",
         base);
     ASSERT_TRUE(image) << DescribeJsonProblem(image.error());
-    const WorkingTables tables = Decoded(*image);
-    EXPECT_EQ(tables.channels[2], Decoded(base).channels[2]);
+    const WorkingTables tables = DecodedTables(*image);
+    EXPECT_EQ(tables.channels[2], DecodedTables(base).channels[2]);
     EXPECT_EQ(tables.channels[3], (ChannelRecord{true, 1465, 0, 1465, 0, kNoCtcss, kNoCtcss}));
     EXPECT_EQ(tables.channelCount, 3);
     EXPECT_EQ(tables.functions.volume, 5);

@@ -34,18 +34,6 @@ Image SelCallImage() {
     return image;
 }
 
-WorkingTables Decoded(const Image& image) {
-    WorkingTables tables = StartupTables();
-    DecodeImage(image, tables);
-    return tables;
-}
-
-Image RoundTrip(const Image& image) {
-    Image out = image;
-    EncodeImage(Decoded(image), out);
-    return out;
-}
-
 std::string Display(const WorkingTables& t) {
     std::string shown;
     for (int p = 1; p <= kDisplayPositions; ++p)
@@ -79,7 +67,7 @@ TEST(WorkingTables, StartupState) {
     Image image = Filled(0xFFFF);
     EncodeImage(t, image);
     for (std::size_t w = 0; w < 495; ++w) EXPECT_EQ(image[w], 0xFFFF) << w;
-    EXPECT_FALSE(Decoded(image).selCallPresent);
+    EXPECT_FALSE(DecodedTables(image).selCallPresent);
 }
 
 TEST(WorkingTables, ChannelWords) {
@@ -91,7 +79,7 @@ TEST(WorkingTables, ChannelWords) {
     image[c + 3] = 1250;
     image[c + 4] = 0xFF05;
     image[1045] = 0xFF07;
-    const WorkingTables t = Decoded(image);
+    const WorkingTables t = DecodedTables(image);
     const ChannelRecord& ch = t.channels[7];
     EXPECT_TRUE(ch.present);
     EXPECT_EQ(ch.txFreq, 0x1230);
@@ -100,14 +88,14 @@ TEST(WorkingTables, ChannelWords) {
     EXPECT_EQ(ch.txCtcss, 255);
     EXPECT_EQ(ch.rxCtcss, 5);
     EXPECT_EQ(t.channelCount, 7);
-    EXPECT_EQ(RoundTrip(image), image);
+    EXPECT_EQ(NormalizedImage(image), image);
 
     // Either frequency FFFFh makes the channel absent, whatever the rest holds.
     for (const std::size_t word : {c, c + 2}) {
         Image absent = Filled(0);
         absent[word] = 0xFFFF;
-        EXPECT_FALSE(Decoded(absent).channels[7].present);
-        EXPECT_TRUE(Decoded(absent).channels[8].present);
+        EXPECT_FALSE(DecodedTables(absent).channels[7].present);
+        EXPECT_TRUE(DecodedTables(absent).channels[8].present);
     }
 }
 
@@ -117,7 +105,7 @@ TEST(WorkingTables, FineWordKeepsItsTenHertzDigitUnlessEdited) {
     image[1] = 625;  // 6.25 kHz: 62.5 in 100 Hz units
     image[2] = 4513;
     image[3] = 65532;
-    WorkingTables t = Decoded(image);
+    WorkingTables t = DecodedTables(image);
     EXPECT_EQ(t.channels[1].txFine, 62);
     Image out = image;
     EncodeImage(t, out);
@@ -142,13 +130,13 @@ TEST(WorkingTables, FineWordKeepsItsTenHertzDigitUnlessEdited) {
 TEST(WorkingTables, ChannelCountFromHighestChannelOrWord1045) {
     Image image = Filled(0xFFFF);
     image[1045] = 0xFF00 | 12;
-    EXPECT_EQ(Decoded(image).channelCount, 12);
-    EXPECT_EQ(Decoded(image).displaySymbols[kChannelSymbol].width, 2);
+    EXPECT_EQ(DecodedTables(image).channelCount, 12);
+    EXPECT_EQ(DecodedTables(image).displaySymbols[kChannelSymbol].width, 2);
 
     const std::size_t c = 5 * 2;  // channel 3
     image[c] = 4500;
     image[c + 2] = 4500;
-    const WorkingTables t = Decoded(image);
+    const WorkingTables t = DecodedTables(image);
     EXPECT_EQ(t.channelCount, 3);
     EXPECT_EQ(t.displaySymbols[kChannelSymbol].width, 1);
     EXPECT_TRUE(t.displaySymbols[kChannelSymbol].mandatory);
@@ -186,48 +174,48 @@ TEST(WorkingTables, SingleToneRelay) {
     image[1025] = 0x50F2;  // tones "F", "2"
     image[1026] = 0xFFFF;
     image[1027] = 0x1000;  // variable flag in the place of tone 2
-    WorkingTables t = Decoded(image);
+    WorkingTables t = DecodedTables(image);
     const ToneSequence& relay = t.sequences[1];
     EXPECT_TRUE(relay.monoTone);
     EXPECT_EQ(std::string(relay.digits.begin() + 1, relay.digits.end()), "2FFFFF");
     EXPECT_TRUE(relay.variable[1]);
     EXPECT_FALSE(relay.variable[2]);
     EXPECT_EQ(relay.digitCount, 1);
-    EXPECT_EQ(RoundTrip(image), image);
+    EXPECT_EQ(NormalizedImage(image), image);
 
     // Tone 1's flag is not part of the single-tone form and is dropped.
     image[1027] = 0x3000;
     Image expected = image;
     expected[1027] = 0x1000;
-    EXPECT_EQ(RoundTrip(image), expected);
+    EXPECT_EQ(NormalizedImage(image), expected);
 
     // Only "1".."4" make a single tone; anything else is an ordinary sequence.
     for (const std::uint16_t word : {std::uint16_t{0x50F3}, std::uint16_t{0x50F5},
                                      std::uint16_t{0x50F0}, std::uint16_t{0x5032}}) {
         image[1025] = word;
         image[1027] = 0;
-        EXPECT_EQ(Decoded(image).sequences[1].monoTone, word == 0x50F3) << word;
+        EXPECT_EQ(DecodedTables(image).sequences[1].monoTone, word == 0x50F3) << word;
     }
     image[1025] = 0x50F3;
     image[1026] = 0xFFF1;
-    EXPECT_FALSE(Decoded(image).sequences[1].monoTone);
+    EXPECT_FALSE(DecodedTables(image).sequences[1].monoTone);
 }
 
 TEST(WorkingTables, DisplayComposition) {
     Image image = SelCallImage();
     image[1038] = 0x005F;
     image[1031] = 0x0003;
-    EXPECT_EQ(Display(Decoded(image)), "CCAA");
-    EXPECT_EQ(RoundTrip(image), image);
+    EXPECT_EQ(Display(DecodedTables(image)), "CCAA");
+    EXPECT_EQ(NormalizedImage(image), image);
 
     // Position 2 claimed by both the relay and the call word ends as "A"; the re-encoded words
     // agree with each other.
     image[1038] = 0;
     image[1027] = 0x0004;
     image[1031] = 0x0004;
-    const WorkingTables t = Decoded(image);
+    const WorkingTables t = DecodedTables(image);
     EXPECT_EQ(Display(t), " A  ");
-    const Image out = RoundTrip(image);
+    const Image out = NormalizedImage(image);
     EXPECT_EQ(out[1027] & 0xF, 0);
     EXPECT_EQ(out[1031] & 0xF, 4);
     EXPECT_EQ(out[1038] & 0xFF, 0x30);
@@ -237,12 +225,12 @@ TEST(WorkingTables, CallButtonsFollowTheCallPositions) {
     Image image = SelCallImage();
     image[1031] = 0x0005 | 0x0040;  // "A" at positions 2 and 4; bit of position 2 set: inactive
     image[1031] |= 0x0080;          // a stray bit for position 1, which does not show "A"
-    const WorkingTables t = Decoded(image);
+    const WorkingTables t = DecodedTables(image);
     EXPECT_EQ(Display(t), " A A");
     EXPECT_FALSE(t.callButtons[1]);  // first "A" position (2): bit set, inactive
     EXPECT_TRUE(t.callButtons[2]);   // second "A" position (4): bit clear, active
     EXPECT_FALSE(t.callButtons[3]);
-    const Image out = RoundTrip(image);
+    const Image out = NormalizedImage(image);
     EXPECT_EQ(out[1031] & 0xF0, 0x40);
 
     WorkingTables edited = t;
@@ -254,7 +242,7 @@ TEST(WorkingTables, CallButtonsFollowTheCallPositions) {
 }
 
 TEST(WorkingTables, SelectiveCallingAbsentPattern) {
-    WorkingTables t = Decoded(SelCallImage());
+    WorkingTables t = DecodedTables(SelCallImage());
     ASSERT_TRUE(t.selCallPresent);
     t.sequences[2].digits = {0, '1', '2', '3', 'F', 'F', 'F'};
     t.callTrain = {0, 1, 2, 0};
@@ -265,38 +253,38 @@ TEST(WorkingTables, SelectiveCallingAbsentPattern) {
     const std::uint16_t pattern[] = {0, 0x00FF, 0xFFFF, 0,      0,      0x00FF, 0xFFFF, 0,
                                      0, 0x00FF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0044, 0x0F0F};
     for (std::size_t w = 1024; w <= 1039; ++w) EXPECT_EQ(image[w], pattern[w - 1024]) << w;
-    const WorkingTables loaded = Decoded(image);
+    const WorkingTables loaded = DecodedTables(image);
     EXPECT_FALSE(loaded.selCallPresent);
     EXPECT_EQ(loaded.sequences[2].digitCount, 0);
     EXPECT_EQ(Display(loaded), "C C ");
-    EXPECT_EQ(RoundTrip(image), image);
+    EXPECT_EQ(NormalizedImage(image), image);
 
     // Words 1031 and 1038 are not part of the test; any other word of the pattern is.
     Image variant = image;
     variant[1031] = 0x1234;
     variant[1038] = 0x3000;
-    EXPECT_FALSE(Decoded(variant).selCallPresent);
+    EXPECT_FALSE(DecodedTables(variant).selCallPresent);
     for (const std::size_t w : {1024u, 1025u, 1026u, 1027u, 1028u, 1032u, 1035u, 1037u, 1039u}) {
         Image other = image;
         other[w] ^= 0x0100;
-        EXPECT_TRUE(Decoded(other).selCallPresent) << w;
+        EXPECT_TRUE(DecodedTables(other).selCallPresent) << w;
     }
 }
 
 TEST(WorkingTables, ModelCopiesStayApart) {
     Image image = Filled(0);
     image[1046] = 0x0510;
-    WorkingTables t = Decoded(image);
+    WorkingTables t = DecodedTables(image);
     EXPECT_TRUE(t.model);
     EXPECT_FALSE(t.modelCopy);
     EXPECT_EQ(t.preferredChannel, 5);
-    EXPECT_EQ(RoundTrip(image)[1046], 0x0512);
+    EXPECT_EQ(NormalizedImage(image)[1046], 0x0512);
     EXPECT_EQ(ModelName(true), "Mobile TR_8"_cp);
     EXPECT_EQ(ModelName(false), "Portatif TRX8"_cp);
 }
 
 TEST(WorkingTables, FieldsTooLargeForTheirBitsLeaveNeighboursAlone) {
-    WorkingTables t = Decoded(SelCallImage());
+    WorkingTables t = DecodedTables(SelCallImage());
     t.callTrain = {0, 5, 0, 0};  // 5 needs three bits; the return-call field is beside it
     t.ptt.standbySequence = 6;
     t.ptt.comSequence = 0;
@@ -304,7 +292,7 @@ TEST(WorkingTables, FieldsTooLargeForTheirBitsLeaveNeighboursAlone) {
     t.sequences[1].toneSystem = 4;
     Image image = SelCallImage();
     EncodeImage(t, image);
-    const WorkingTables back = Decoded(image);
+    const WorkingTables back = DecodedTables(image);
     EXPECT_EQ(back.returnCallSequence, 0);
     EXPECT_EQ(back.callTrain[1], 1);
     EXPECT_EQ(back.ptt.comSequence, 0);
@@ -374,12 +362,12 @@ TEST(WorkingTables, RoundTripKeepsEveryBitOutsideTheNormalisedOnes) {
             image[1026] = 0xFFFF;
         }
         if (image[1024] == 0) image[1024] = 1;  // keep selective calling present
-        const Image out = RoundTrip(image);
+        const Image out = NormalizedImage(image);
         const Image expected = Normalised(image);
         for (std::size_t w = 0; w < kImageWords; ++w) {
             ASSERT_EQ(out[w], expected[w]) << "trial " << trial << " word " << w;
         }
-        ASSERT_EQ(RoundTrip(out), out) << "trial " << trial;
+        ASSERT_EQ(NormalizedImage(out), out) << "trial " << trial;
     }
 }
 
@@ -484,14 +472,14 @@ TEST(WorkingTables, EveryPlainFieldLiesAtItsOwnBits) {
         {"model copy", 1046, 0x0003, [](T& t) { t.modelCopy = true; }},
     };
     const Image zero = ZeroOptionsImage();
-    ASSERT_EQ(RoundTrip(zero), zero);
+    ASSERT_EQ(NormalizedImage(zero), zero);
     for (const PlacedField& field : fields) {
         SCOPED_TRACE(field.name);
         Image image = zero;
         image[field.word] ^= field.bits;
-        WorkingTables expected = Decoded(zero);
+        WorkingTables expected = DecodedTables(zero);
         field.expect(expected);
-        EXPECT_TRUE(Decoded(image) == expected);
+        EXPECT_TRUE(DecodedTables(image) == expected);
         Image encoded = zero;
         EncodeImage(expected, encoded);
         EXPECT_EQ(encoded, image);
