@@ -81,7 +81,10 @@ TEST_F(FilesE2e, PrintToAFileGivesTheTextOfTheReportCommand) {
     ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
     // The sixth digit ends the entry by itself.
     tr8->SendText("123456");
-    ASSERT_TRUE(tr8->WaitForGone("impression en cours", 10000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("impression en cours", 10000, [&] {
+        std::error_code error;
+        return std::filesystem::file_size(paper, error) > 0 && !error;
+    })) << tr8->ScreenText();
     tr8->Press({"Escape", "Right", "Right", "Right", "S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
 

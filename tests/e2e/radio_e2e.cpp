@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "config/config_file.h"
 #include "support/scratch_dir.h"
@@ -52,6 +53,24 @@ class RadioE2e : public ::testing::Test {
         return tr8;
     }
 
+    // The simulated radio writes its memory when a programming ends.
+    std::function<bool()> RadioSaved() const {
+        return [this] { return std::filesystem::exists(scratch.path() / "memory.TR8"); };
+    }
+
+    // Every image read from the radio is kept as a backup.
+    std::function<bool()> ReadBackedUp() const {
+        return [this] {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     scratch.path() / "data" / "tr8" / "backups", error)) {
+                if (entry.path().filename().string().find("lecture") != std::string::npos)
+                    return true;
+            }
+            return false;
+        };
+    }
+
     testing::ScratchDir scratch;
 };
 
@@ -64,7 +83,8 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     // The shipped default was never read from a radio: programming it is asked for.
     ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
     tr8->Send("O");
-    ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 20000, RadioSaved()))
+        << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
 
     // The radio now holds the default configuration in every word programming sends.
@@ -81,7 +101,7 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
 
     // A read empties the file name on the status line.
     tr8->Press({"L"});
-    ASSERT_TRUE(tr8->WaitForGone("lecture en cours", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 20000, ReadBackedUp())) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("PROGDEF.TR8"), std::string::npos) << tr8->ScreenText();
     tr8->Press({"Escape", "Left", "Left", "Left", "S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
@@ -103,11 +123,12 @@ TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
     tr8->Press({"Enter"});
     ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
     tr8->Send("O");
-    ASSERT_TRUE(tr8->WaitForGone("programmation en cours", 30000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 30000, RadioSaved()))
+        << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "memory.TR8"));
     tr8->Press({"L"});
-    ASSERT_TRUE(tr8->WaitForGone("lecture en cours", 30000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 30000, ReadBackedUp())) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("PROGDEF.TR8"), std::string::npos) << tr8->ScreenText();
     tr8->Press({"Escape", "Left", "Left", "Left", "S"});

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -126,6 +127,19 @@ bool TmuxSession::WaitFor(std::string_view text, int timeoutMs) const {
 bool TmuxSession::WaitForGone(std::string_view text, int timeoutMs) const {
     return Poll(timeoutMs, [&] { return ScreenText().find(text) == std::string::npos; }) &&
            Settle();
+}
+
+bool TmuxSession::WaitThrough(std::string_view text, int timeoutMs,
+                              const std::function<bool()>& passed) const {
+    const auto start = std::chrono::steady_clock::now();
+    const bool came = Poll(timeoutMs, [&] {
+        return ScreenText().find(text) != std::string::npos || (passed && passed());
+    });
+    if (!came) return false;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    const int left = std::max(0, timeoutMs - static_cast<int>(spent.count()));
+    return Poll(left, [&] { return ScreenText().find(text) == std::string::npos; }) && Settle();
 }
 
 bool TmuxSession::Settle() const {

@@ -5,6 +5,7 @@
 // passes; they never sleep for a fixed time.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -40,8 +41,15 @@ class TmuxSession {
     // Waits until the screen holds `text` and has then stayed the same for a moment; false after
     // the deadline.
     bool WaitFor(std::string_view text, int timeoutMs = 5000) const;
-    // Waits until the screen no longer holds `text`.
+    // Waits until the screen no longer holds `text`: for a window the script has seen, such as a
+    // box it is closing. A state the program is about to enter is waited through instead.
     bool WaitForGone(std::string_view text, int timeoutMs = 5000) const;
+    // Waits until the screen has held `text` and then no longer does, and has settled: a state
+    // that comes and goes (a progress window) is never taken as gone before it came. `passed`
+    // tells from outside the screen (a file the operation writes) that the state has come, for one
+    // too brief to be caught on the screen.
+    bool WaitThrough(std::string_view text, int timeoutMs,
+                     const std::function<bool()>& passed = {}) const;
     // Waits until the program has ended and answers its exit code (-1 after the deadline).
     int WaitForExit(int timeoutMs = 5000);
 
