@@ -61,6 +61,19 @@ constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
 constexpr OptionSpec kPortOption = {
     "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir plus bas)",
     "un périphérique"};
+// program and verify drive a radio on every port named, all at once.
+constexpr OptionSpec kPortsOption = {
+    "--port",
+    "APPAREIL",
+    "périphérique série de la radio (sinon le port COM 1, voir plus bas) ; répété : une radio "
+    "par port, toutes à la fois",
+    "un périphérique",
+    0,
+    0,
+    nullptr,
+    true};
+constexpr OptionSpec kAllPortsOption = {
+    "--all-ports", {}, "une radio sur chaque port série USB que liste « tr8 ports », à la fois"};
 
 // What every command that talks to a radio says of its port and its waits.
 constexpr std::string_view kLinkNote =
@@ -78,7 +91,8 @@ constexpr OptionSpec kWaitOption = {
     3600};
 
 constexpr OptionSpec kProgramOptions[] = {
-    kPortOption,
+    kPortsOption,
+    kAllPortsOption,
     kWaitOption,
     {"--repeat", {}, "programme une radio après l'autre avec la même configuration"},
     {"--read-first",
@@ -119,7 +133,8 @@ constexpr OptionSpec kJsonOption = {
     "word) sur la sortie standard"};
 constexpr OptionSpec kAllWordsOption = {
     "--all-words", {}, "compare aussi les mots 1264 à 1279, qu'une programmation n'envoie pas"};
-constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
+constexpr OptionSpec kVerifyOptions[] = {kPortsOption, kAllPortsOption, kWaitOption, kJsonOption,
+                                         kAllWordsOption};
 constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
 constexpr OptionSpec kImportOptions[] = {
     {"--dry-run", {}, "montre ce qui changerait, sans rien écrire"},
@@ -246,6 +261,7 @@ std::string UsageArguments(const Command& command) {
             text += option.valueName;
         }
         text += ']';
+        if (option.repeated) text += "...";
     }
     return text;
 }

@@ -347,7 +347,7 @@ TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(rows, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u) << ReadBytes(log);
-    EXPECT_EQ(lines[0], "date;radio;numero_serie;resultat;sauvegardes\r");
+    EXPECT_EQ(lines[0], "date;radio;numero_serie;resultat;sauvegardes;port\r");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(lines[i + 1]);
         const std::string start = ";" + std::to_string(i + 1) + ";" + serials[i] + ";";

@@ -281,7 +281,8 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_EQ(cli::Run(std::vector<std::string>{"program", "--help"}, out, err), 0);
     const std::string help = out.str();
     EXPECT_TRUE(help.starts_with(
-        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat] "
+        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports] "
+        "[--wait SECONDES] [--repeat] "
         "[--read-first] [--keep-radio-words] [--force] [--ask-serial] [--confirm] "
         "[--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
