@@ -148,6 +148,8 @@ class RunView : public link::ExchangeView {
     virtual void Relabel(std::string label) = 0;
     // A line for the person at the terminal.
     virtual void Say(std::string_view text) = 0;
+    // Whether what is said is shown at all.
+    virtual bool Shown() const = 0;
 };
 
 // A bar on one line of a terminal, redrawn in place; nothing anywhere else.
@@ -184,6 +186,7 @@ class ProgressBar final : public RunView {
         Finish();
         label_ = std::move(label);
     }
+    bool Shown() const override { return out_ != nullptr; }
     // Where the bar goes.
     void Say(std::string_view text) override {
         if (!out_) return;
@@ -214,6 +217,7 @@ class BoardView final : public RunView {
     void Say(std::string_view text) override {
         board_.Message(false, name_ + " : " + std::string(text));
     }
+    bool Shown() const override { return true; }
 
   private:
     PortBoard& board_;
@@ -352,6 +356,16 @@ class Session {
     void EndProgress() { view_->Finish(); }
     void Relabel(std::string label) { view_->Relabel(std::move(label)); }
     void Say(std::string_view text) { view_->Say(text); }
+    // A question whose answer is read from `io`: where the bar goes, and whenever the answer
+    // comes from a terminal, on standard error wherever that goes (into a journal through tee),
+    // so that a run never waits for an answer to a question nobody sees.
+    void Ask(std::string_view text, Output& io) {
+        if (view_->Shown()) {
+            view_->Say(text);
+        } else if (&io.Input() == &std::cin && platform::IsTerminal(STDIN_FILENO)) {
+            io.err << text << '\n' << std::flush;
+        }
+    }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
     // The device the session uses, as the user is told of it.
     std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
@@ -505,6 +519,13 @@ std::string MissingWords(const std::bitset<link::kImageWords>& received, std::si
         w = end + 1;
     }
     return list;
+}
+
+// A read that came to its end line before words 0..`last` had all come.
+std::string IncompleteRead(const Session& session, const std::bitset<link::kImageWords>& received,
+                           std::size_t last) {
+    return session.Device() + " : lecture incomplète : la radio a fini sans envoyer les mots " +
+           MissingWords(received, 0, last, true);
 }
 
 int Usage(std::string_view name, const std::string& message, Output& io) {
@@ -671,17 +692,18 @@ struct RunShared {
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
                                      Output& io) {
     for (;;) {
-        session.Say(confirm ? "branchez la " + radio +
+        session.Ask(confirm ? "branchez la " + radio +
                                   ", mettez-la sous tension, puis tapez son numéro de série (6 "
                                   "chiffres) et Entrée ; Ctrl-C pour terminer"
                             : radio +
                                   " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
-                                  "terminer");
+                                  "terminer",
+                    io);
         const auto answer = ReadAnswer(io);
         if (!answer) return std::nullopt;
         const auto refused = CheckSerialNumber(*answer);
         if (!refused) return answer;
-        session.Say(*refused);
+        session.Ask(*refused, io);
     }
 }
 
@@ -711,9 +733,10 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
                 if (!given) break;
                 serial = *given;
             } else {
-                session.Say("branchez la " + next +
-                            ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
-                            "terminer");
+                session.Ask("branchez la " + next +
+                                ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
+                                "terminer",
+                            io);
                 if (!ReadAnswer(io)) break;
             }
         } else {
@@ -895,6 +918,13 @@ PortOutcome VerifyOnce(Session& session, const LinkArguments& arguments, const c
                 "comparaison impossible : " + session.LastFailure()};
     }
     const auto& received = session.Exchange().ReceivedWords();
+    // Words never received cannot be compared: nothing is told of a radio read in part.
+    for (std::size_t w = 0; w < arguments.words; ++w) {
+        if (received.test(w)) continue;
+        session.Tell(IncompleteRead(session, received, arguments.words - 1),
+                     "comparaison impossible", io);
+        return {kExitUsage, "comparaison impossible : lecture incomplète"};
+    }
     std::size_t first = 0;
     while (first < arguments.words && received.test(first) && radio[first] == image[first]) ++first;
     if (first == arguments.words) {
@@ -1138,9 +1168,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
     // An end line before every word a programming sends has come is no complete read: such an
     // image would program a fleet with zeros.
     if (!session.Exchange().ReadComplete()) {
-        session.Tell(session.Device() +
-                         " : lecture incomplète : la radio a fini sans envoyer les mots " +
-                         MissingWords(received, 0, link::kProgrammedWords - 1, true),
+        session.Tell(IncompleteRead(session, received, link::kProgrammedWords - 1),
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
