@@ -44,6 +44,7 @@ std::vector<std::string> RenderBoard(std::span<const PortLine> ports, std::size_
             port.total == 0 ? std::string() : std::to_string(done * 100 / port.total) + " %";
         line += std::string(5 - percent.size(), ' ') + percent;
         if (!port.state.empty()) line += "  " + port.state;
+        while (line.back() == ' ') line.pop_back();
         lines.push_back(std::move(line));
     }
     return lines;
