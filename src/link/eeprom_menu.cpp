@@ -200,7 +200,6 @@ void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
 }
 
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
-    context.port.portNumber = SerialPortSetting == 0 ? 0 : 1;
     ui::MessageLine hint("liaison avec la eeprom"_cp);
     ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7), true, true, true,
                       false, ui::AlertColours.background, ui::AlertColours.foreground);
@@ -215,7 +214,7 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     platform::Write("Caractéristiques de la liaison:"_cp);
     NewLine();
     std::string portLine = platform::Text("  Port    : COM "_cp);
-    portLine += SerialPortSetting == 0 ? '1' : '2';
+    portLine += context.port.portNumber == 0 ? '1' : '2';
     std::string device = context.port.DeviceName();
     const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
     // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
