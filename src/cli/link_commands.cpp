@@ -271,10 +271,16 @@ class Session {
         if (result.port)
             return platform::WithoutControlBytes(
                 Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption)));
-        if (result.status == link::LinkStatus::Abandoned && Interrupted())
-            return "interrompu par " + platform::SignalName(interrupts_->Signal());
+        if ((result.status == link::LinkStatus::Abandoned ||
+             result.status == link::LinkStatus::NotStarted) &&
+            Interrupted())
+            return Interruption();
         // It may name the device given on the command line, and goes to standard output too.
         return platform::WithoutControlBytes(Utf8(result.detail));
+    }
+    // The signal that interrupted the command, as the user is told of it.
+    std::string Interruption() const {
+        return "interrompu par " + platform::SignalName(interrupts_->Signal());
     }
     // `text` about the link, beginning with the device (a port failure names it already).
     std::string Named(const std::string& text) const {
@@ -389,6 +395,7 @@ std::string_view ProgramConsequence(const link::LinkResult& result) {
     if (result.status == link::LinkStatus::Unconfirmed)
         return "la programmation n'est pas confirmée";
     if (result.status == link::LinkStatus::Refused) return "la radio n'a pas été programmée";
+    if (result.status == link::LinkStatus::NotStarted) return "rien n'a été envoyé à la radio";
     return "la radio n'est que partiellement programmée";
 }
 
@@ -715,6 +722,12 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
+    // A signal that came after the read ends the command as it would have ended the read: the
+    // file is written whole or not at all.
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
+        return kExitFailure;
+    }
     session.Backup(image, link::BackupOperation::Read, io);
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
@@ -723,6 +736,10 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                << " (laissés à 0)\n";
     }
     if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), arguments->file + " écrit", io);
+        return kExitFailure;
+    }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
                 " écrit");

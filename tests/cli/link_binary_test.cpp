@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,7 +41,8 @@ class Child {
   public:
     Child(const std::vector<std::string>& args, const std::filesystem::path& errFile,
           const std::filesystem::path& dataHome, const std::filesystem::path& outFile = {},
-          const std::filesystem::path& inFile = "/dev/null") {
+          const std::filesystem::path& inFile = "/dev/null",
+          const std::vector<std::string>& moreEnvironment = {}) {
         std::vector<std::string> all = {TR8_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -48,6 +50,7 @@ class Child {
         argv.push_back(nullptr);
         std::vector<std::string> env = {"XDG_DATA_HOME=" + dataHome.string(), "HOME=/nonexistent",
                                         "LANG=C.UTF-8"};
+        env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         std::vector<char*> envp;
         for (auto& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -321,6 +324,38 @@ TEST(LinkBinary, AProgramOpeningTheDeviceLaterMakesTheExchangeFailNeverHang) {
     } else {
         // The other program took nothing the exchange needed.
         EXPECT_EQ(code, 0) << ReadBytes(scratch / "err");
+    }
+}
+
+// A signal while the backup is being flushed to a slow stick, after the radio has answered and
+// before PROG: the command ends and the radio is sent nothing more.
+TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
+    for (const bool readFirst : {false, true}) {
+        const std::string context = readFirst ? "--read-first" : "program";
+        FileAndRadio rig;
+        auto& [scratch, file, radio, pty] = rig;
+        std::vector<std::string> args = {"program", file.string(), "--port", pty.SlavePath(),
+                                         "--force"};
+        if (readFirst) args.push_back("--read-first");
+        Child child(
+            args, scratch / "err", scratch.path(), {}, "/dev/null",
+            {std::string("LD_PRELOAD=") + TR8_SLOW_FSYNC,
+             "TR8_FSYNC_DIR=" + scratch.path().string(), "ASAN_OPTIONS=verify_asan_link_order=0"});
+        ASSERT_TRUE(child.Started());
+        while (!std::filesystem::exists(scratch / "begun")) {
+            ASSERT_EQ(child.WaitAtMost(std::chrono::milliseconds(10)), -2)
+                << ReadBytes(scratch / "err");
+        }
+        child.Signal(SIGINT);
+        std::ofstream(scratch / "go").put('\n');
+        EXPECT_EQ(child.Wait(), 1) << context;
+        EXPECT_NE(ReadBytes(scratch / "err")
+                      .find("interrompu par SIGINT ; rien n'a été envoyé à la radio"),
+                  std::string::npos)
+            << context << ReadBytes(scratch / "err");
+        const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0) << context;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S9FIN"), 0) << context;
     }
 }
 
