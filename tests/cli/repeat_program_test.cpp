@@ -283,7 +283,8 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_TRUE(help.starts_with(
         "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports] "
         "[--wait SECONDES] [--repeat] "
-        "[--read-first] [--keep-radio-words] [--force] [--ask-serial] [--confirm] "
+        "[--read-first] [--keep-radio-words] [--force] [--backup-dir DOSSIER] [--ask-serial] "
+        "[--confirm] "
         "[--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
     for (const char* text :
