@@ -161,12 +161,8 @@ class ProgressBar final : public RunView {
     ~ProgressBar() override { Finish(); }
     void RecordsDone(std::size_t done, std::size_t total) override {
         if (!out_ || total == 0) return;
-        constexpr std::size_t kWidth = 40;
-        done = std::min(done, total);
-        const std::size_t filled = done * kWidth / total;
-        *out_ << '\r' << label_ << " [" << std::string(filled, '#')
-              << std::string(kWidth - filled, '.') << "] " << done * 100 / total << " %"
-              << std::flush;
+        *out_ << '\r' << label_ << ' ' << Bar(done, total, 40) << ' '
+              << std::min(done, total) * 100 / total << " %" << std::flush;
         drawn_ = true;
     }
     void Finish() override {

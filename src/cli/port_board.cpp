@@ -31,15 +31,19 @@ std::string Cut(const std::string& text, std::size_t columns) {
 
 }  // namespace
 
+std::string Bar(std::size_t done, std::size_t total, std::size_t width) {
+    const std::size_t filled = total == 0 ? 0 : std::min(done, total) * width / total;
+    return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+}
+
 std::vector<std::string> RenderBoard(std::span<const PortLine> ports, std::size_t barWidth) {
     std::size_t width = 0;
     for (const PortLine& port : ports) width = std::max(width, Columns(port.device));
     std::vector<std::string> lines;
     for (const PortLine& port : ports) {
-        std::string line = port.device + std::string(width - Columns(port.device), ' ') + " [";
+        std::string line = port.device + std::string(width - Columns(port.device), ' ') + ' ' +
+                           Bar(port.done, port.total, barWidth) + ' ';
         const std::size_t done = std::min(port.done, port.total);
-        const std::size_t filled = port.total == 0 ? 0 : done * barWidth / port.total;
-        line += std::string(filled, '#') + std::string(barWidth - filled, '.') + "] ";
         const std::string percent =
             port.total == 0 ? std::string() : std::to_string(done * 100 / port.total) + " %";
         line += std::string(5 - percent.size(), ' ') + percent;

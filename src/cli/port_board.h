@@ -23,6 +23,9 @@ struct PortLine {
     std::string state;      // "attente de la radio", "programmation", "programmée", ...
 };
 
+// "[#####.....]": `width` cells, those of the share done filled (none while `total` is 0).
+std::string Bar(std::size_t done, std::size_t total, std::size_t width);
+
 // The lines of the board, one per port: the device names padded to the longest, a bar of
 // `barWidth` cells, the percentage and the state.
 std::vector<std::string> RenderBoard(std::span<const PortLine> ports, std::size_t barWidth = 20);
