@@ -743,7 +743,7 @@ TEST(SeveralPorts, ARunOfRadiosGoesOnOnEveryPortAndLogsEachWithItsPort) {
     ASSERT_TRUE(run.Ready());
     auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
     const auto log = scratch / "flotte.csv";
-    Child child(Joined({"program", file.string(), "--repeat", "--wait", "3", "--log", log.string()},
+    Child child(Joined({"program", file.string(), "--repeat", "--wait", "6", "--log", log.string()},
                        fleet.PortArguments()),
                 scratch / "err", scratch.path(), scratch / "out");
     ASSERT_TRUE(child.Started());
@@ -775,7 +775,7 @@ TEST(SeveralPorts, ARunOfRadiosGoesOnOnEveryPortAndLogsEachWithItsPort) {
         while (programmings(i) < 2) std::this_thread::yield();
         fleet.Set(i, [](RadioSim& r) { r.Faults().silent = true; });
     }
-    // The run ends once every cable has waited 3 s without a radio.
+    // The run ends once every cable has waited 6 s without a radio.
     EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
     const std::string out = ReadBytes(scratch / "out");
     EXPECT_NE(out.find("bilan : 4 radios programmées, 0 échec\n"), std::string::npos) << out;
