@@ -1018,15 +1018,15 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
             if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
                 other = port.byId;
     }
-    const std::string shown = platform::WithoutControlBytes(device);
-    return other.empty() ? shown : shown + " (" + platform::WithoutControlBytes(other) + ")";
+    const std::string shown = platform::WithoutControlCharacters(device);
+    return other.empty() ? shown : shown + " (" + platform::WithoutControlCharacters(other) + ")";
 }
 
 // The device a board line names: the node itself, links followed (short beside a by-id name).
 std::string BoardName(const std::string& device) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(device, error);
-    return platform::WithoutControlBytes(error ? device : resolved.string());
+    return platform::WithoutControlCharacters(error ? device : resolved.string());
 }
 
 using PortJob = std::function<PortOutcome(Session& session, Output& io)>;
