@@ -277,6 +277,8 @@ std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
     return config::NormalizedImage(*image);
 }
 
+std::optional<std::string> ReadAnswer(Output& io);
+
 // How a session of several ports at once differs from one on its own.
 struct PortPlace {
     std::string device;             // the device given
@@ -365,6 +367,20 @@ class Session {
         }
     }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
+    // The next line typed; nothing at the end of the input or once a signal has come. With
+    // several ports the signal may reach another thread than the one that reads, which would
+    // then read on: the read waits for the signal too.
+    std::optional<std::string> Answer(Output& io) {
+        if (interrupts_ && &io.Input() == &std::cin) {
+            while (std::cin.rdbuf()->in_avail() <= 0) {
+                const int fds[] = {STDIN_FILENO, interrupts_->Fd()};
+                (void)platform::WaitReadable(fds, -1);
+                if (interrupts_->Interrupted()) return std::nullopt;
+                if (platform::WaitReadable(std::span(fds, 1), 0)) break;
+            }
+        }
+        return ReadAnswer(io);
+    }
     // The device the session uses, as the user is told of it.
     std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
 
@@ -732,7 +748,7 @@ std::optional<std::string> AskSerial(Session& session, const std::string& radio,
                                   " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
                                   "terminer",
                     io);
-        const auto answer = ReadAnswer(io);
+        const auto answer = session.Answer(io);
         if (!answer) return std::nullopt;
         const auto refused = CheckSerialNumber(*answer);
         if (!refused) return answer;
@@ -770,7 +786,7 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
                                 ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
                                 "terminer",
                             io);
-                if (!ReadAnswer(io)) break;
+                if (!session.Answer(io)) break;
             }
         } else {
             session.Say("branchez la " + next + " et mettez-la sous tension (" + session.Device() +
@@ -1035,10 +1051,11 @@ using PortJob = std::function<PortOutcome(Session& session, Output& io)>;
 // no port ever waits for another; a board shows them all, and a result line per port on
 // standard output ends the run. Every port is opened before anything is sent on any: one that
 // cannot be, and nothing is sent (`openFailureCode`). The same device twice, under any of its
-// names, is a usage error. The exit code: the highest of the ports', 1 after a signal.
+// names, is a usage error. The exit code: the highest of the ports', and 1 after a signal unless
+// a signal is how the run ends (`signalEnds`, a run of one radio after another).
 int OnEveryPort(std::string_view command, const Options& options, const LinkArguments& arguments,
                 const std::vector<std::string>& devices, Output& io, LinkEnvironment& environment,
-                int openFailureCode, const PortJob& job) {
+                int openFailureCode, const PortJob& job, bool signalEnds = false) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
             const auto first = platform::CharacterDeviceNumber(devices[i]);
@@ -1145,7 +1162,7 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
         code = std::max(code, outcomes[i].code);
     }
     io.out.flush();
-    if (interrupts && interrupts->Interrupted()) code = kExitFailure;
+    if (!signalEnds && interrupts && interrupts->Interrupted()) code = kExitFailure;
     return code;
 }
 
@@ -1168,13 +1185,14 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
         run.severalPorts = true;
         if (arguments->log && !run.log.Open(*arguments->log, arguments->separator, io))
             return kExitFailure;
-        int code = OnEveryPort("program", options, *arguments, devices, io, environment,
-                               kExitFailure, [&](Session& session, Output& portIo) {
-                                   const SeriesResult series =
-                                       ProgramSeries(session, *arguments, *image, portIo, run);
-                                   return PortOutcome{series.failed == 0 ? kExitOk : kExitFailure,
-                                                      Tally(series.programmed, series.failed)};
-                               });
+        int code = OnEveryPort(
+            "program", options, *arguments, devices, io, environment, kExitFailure,
+            [&](Session& session, Output& portIo) {
+                const SeriesResult series = ProgramSeries(session, *arguments, *image, portIo, run);
+                return PortOutcome{series.failed == 0 ? kExitOk : kExitFailure,
+                                   Tally(series.programmed, series.failed)};
+            },
+            true);
         io.out << "bilan : " << Tally(run.programmed, run.failed) << '\n';
         io.out.flush();
         if (run.programmed == 0 || run.lost) code = std::max(code, kExitFailure);

@@ -801,5 +801,36 @@ TEST(SeveralPorts, ARunOfRadiosGoesOnOnEveryPortAndLogsEachWithItsPort) {
     EXPECT_EQ(perPort, (std::map<std::string, int>{{fleet.Device(0), 2}, {fleet.Device(1), 2}}));
 }
 
+TEST(SeveralPorts, QuestionsAreAskedOneAtATimeNamingThePortAndASignalEndsTheWaitForAnAnswer) {
+    FleetRun run(2);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    TypingTerminal terminal;
+    ASSERT_FALSE(terminal.SlavePath().empty());
+    Child child(Joined({"program", file.string(), "--repeat", "--confirm"}, fleet.PortArguments()),
+                scratch / "err", scratch.path(), scratch / "out", terminal.SlavePath());
+    ASSERT_TRUE(child.Started());
+    const std::string question =
+        " : branchez la radio suivante, mettez-la sous tension, puis "
+        "appuyez sur Entrée";
+    const auto asked = [&](std::size_t i) {
+        return ReadBytes(scratch / "err").find(fleet.Device(i) + question) != std::string::npos;
+    };
+    // One port asks; the other waits for its turn. Enter answers the one that asked.
+    ASSERT_TRUE(AwaitText(scratch / "err", question));
+    const std::size_t first = asked(0) ? 0 : 1;
+    EXPECT_FALSE(asked(1 - first));
+    terminal.Type("\n");
+    ASSERT_TRUE(AwaitText(scratch / "out", "radio 1 (" + fleet.Device(first) + ") : programmée"))
+        << ReadBytes(scratch / "err");
+    ASSERT_TRUE(AwaitText(scratch / "err", fleet.Device(1 - first) + question));
+    // Ctrl-C while a port waits for Enter, whichever thread the signal reaches.
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
+    EXPECT_TRUE(ReadBytes(scratch / "out").ends_with("bilan : 1 radio programmée, 0 échec\n"))
+        << ReadBytes(scratch / "out");
+    EXPECT_EQ(fleet.Lines(1 - first), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tr8::cli
