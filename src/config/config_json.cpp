@@ -805,6 +805,10 @@ std::string Position(std::string_view text, std::size_t offset) {
 Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (NestingDepth(text) > kMaxDepth)
         return Unexpected{JsonProblem{"", "JSON imbriqué trop profondément"}};
+    // The parser takes a NUL byte for the end of the text, so what follows one would pass
+    // unread; no JSON holds one, inside a string or outside.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return Unexpected{JsonProblem{"", "JSON illisible (" + Position(text, nul) + ")"}};
     try {
         Json json = Json::parse(text.begin(), text.end());
         if (!json.is_object()) return Unexpected{JsonProblem{"", "un objet JSON est attendu"}};

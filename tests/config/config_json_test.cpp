@@ -214,6 +214,12 @@ TEST(ConfigJson, ATextThatIsNotAConfigurationIsRefusedAsAWhole) {
         {"{\"format\": \"tr8-configuration\", \"version\": 1}",
          {"version", "version 2 attendue (celle de tr8 dump)"}},
         {std::string(100, '[') + std::string(100, ']'), {"", "JSON imbriqué trop profondément"}},
+        // Only white space may follow the value: a NUL byte included.
+        {"{\"format\": \"tr8-configuration\", \"version\": 2}\n" + std::string(1, '\0') +
+             "{garbage",
+         {"", "JSON illisible (ligne 2, colonne 1)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": 2} {}",
+         {"", "JSON illisible (ligne 1, colonne 47)"}},
     };
     for (const Case& c : cases) {
         const auto result = ReadConfigJson(c.text, DefaultConfigurationImage());
