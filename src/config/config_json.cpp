@@ -11,6 +11,7 @@
 
 #include "config/channel_plan.h"
 #include "config/config_file.h"
+#include "config/editor_rules.h"
 #include "config/frequency.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
@@ -342,19 +343,19 @@ class SettingsReader {
               char was, char& field);
     void Channels(const Json& value);
     void Channel(const Json& value, const std::string& path, std::array<bool, 100>& seen);
-    void Frequency(const Json& value, const std::string& path, std::size_t word, int n,
-                   std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
-                   std::uint16_t& fine);
+    void Frequency(const Json& value, const std::string& path, std::size_t word, int n, Side side,
+                   const ChannelRecord& was, ChannelRecord& channel);
     void Ctcss(const Json& value, const std::string& path, std::size_t word, std::uint8_t was,
                std::uint8_t& field);
     void Sequences(const Json& value);
     void Sequence(const Json& value, const std::string& path, std::array<bool, 6>& seen);
     void Display(const Json& json);
     void ChannelCount(const Json& json);
-    void Model(const Json& value, const std::string& path, bool& field);
+    bool Model(const Json& value, const std::string& path, bool& field);
 
     const WorkingTables was_;
     WorkingTables tables_;
+    RecordPaths paths_;
     bool collect_;
     std::vector<Refusal> refusals_;
 };
@@ -416,8 +417,11 @@ bool SettingsReader::Tone(const Json& value, const std::string& path, bool allow
 }
 
 void SettingsReader::Frequency(const Json& value, const std::string& path, std::size_t word, int n,
-                               std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
-                               std::uint16_t& fine) {
+                               Side side, const ChannelRecord& was, ChannelRecord& record) {
+    const bool tx = side == Side::Transmit;
+    std::uint16_t& freq = tx ? record.txFreq : record.rxFreq;
+    const std::uint16_t wasFreq = tx ? was.txFreq : was.rxFreq;
+    const std::uint16_t wasFine = tx ? was.txFine : was.rxFine;
     const std::string channel = " (canal " + std::to_string(n) + ")";
     if (value.is_null()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -430,11 +434,8 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
         return;
     }
     const std::string& text = value.get_ref<const std::string&>();
-    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) {
-        freq = wasFreq;
-        fine = wasFine;
-        return;
-    }
+    // The frequency the side holds already (the channel is given once, over what is underneath).
+    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) return;
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
         std::count(text.begin(), text.end(), '.') > 1) {
         Refuse(path, "fréquence illisible, il faut des MHz comme \"145.0125\"" + channel, word);
@@ -443,8 +444,7 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
     const FrequencyLimits& limits = tables_.freqLimits;
     const auto typed = ParseFrequency(text, limits);
     if (typed) {
-        freq = typed->freq;
-        fine = typed->fine;
+        StoreSide(record, side, *typed);
         return;
     }
     // Out of band or off the raster: the whole MHz tell which.
@@ -492,12 +492,12 @@ void SettingsReader::Channel(const Json& value, const std::string& path,
     ChannelRecord& channel = tables_.channels[n];
     const std::size_t c = ChannelWord(n);
     if (value.contains("tx"))
-        Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), was.txFreq, was.txFine,
-                  channel.txFreq, channel.txFine);
+        Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), Side::Transmit, was,
+                  channel);
     if (Stopped()) return;
     if (value.contains("rx"))
-        Frequency(value["rx"], Key(path, "rx"), c + 2, static_cast<int>(n), was.rxFreq, was.rxFine,
-                  channel.rxFreq, channel.rxFine);
+        Frequency(value["rx"], Key(path, "rx"), c + 2, static_cast<int>(n), Side::Receive, was,
+                  channel);
     if (Stopped()) return;
     if (value.contains("txCtcss"))
         Ctcss(value["txCtcss"], Key(path, "txCtcss"), c + 4, was.txCtcss, channel.txCtcss);
@@ -527,6 +527,7 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
                                      "la séquence %N est déjà donnée");
     if (!number) return;
     const std::size_t k = *number;
+    paths_.sequences[k] = path;
     const ToneSequence& was = was_.sequences[k];
     ToneSequence& sequence = tables_.sequences[k];
     const std::size_t word = SequenceWord(k);
@@ -596,18 +597,6 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
                 sequence.variable[i + 1] = flags[i] == 'V';
         }
     }
-    if (Stopped()) return;
-    // A single-tone relay has its one tone among "1".."4" and no other.
-    if (k == kRelaySequence && sequence.monoTone && !(sequence == was)) {
-        const std::string tones(sequence.digits.begin() + 1, sequence.digits.end());
-        if (tones.size() < 2 || tones[0] < '1' || tones[0] > '4' ||
-            tones.substr(1) != std::string(kToneTotal - 1, kNoTone)) {
-            Refuse(Key(path, "tones"), "un relais mono ton a un seul ton, de « 1 » à « 4 »", word);
-        }
-    }
-    sequence.digitCount =
-        static_cast<std::uint8_t>(std::count_if(sequence.digits.begin() + 1, sequence.digits.end(),
-                                                [](char digit) { return digit != kNoTone; }));
 }
 
 void SettingsReader::Sequences(const Json& value) {
@@ -646,35 +635,44 @@ void SettingsReader::Display(const Json& json) {
     }
 }
 
-void SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
+bool SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
     if (!value.is_string() || (value.get<std::string>() != ModelText(true) &&
                                value.get<std::string>() != ModelText(false))) {
-        Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
-        return;
+        return !Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
     }
     field = value.get<std::string>() == ModelText(true);
+    return true;
 }
 
 void SettingsReader::ChannelCount(const Json& json) {
-    // As the channel menu leaves it when it closes: the highest present channel. With none
-    // present, the stored count stays (the text's, or what is underneath).
+    // As the channel menu leaves it when it closes: the highest present channel, 0 when none.
+    // A count the channels underneath were stored with stays while they stay.
     int highest = 0;
-    for (int n = 1; n <= kChannelTotal; ++n)
-        if (tables_.channels[static_cast<std::size_t>(n)].present) highest = n;
-    if (highest > 0) {
-        if (json.contains("channelCount") &&
-            !(json["channelCount"].is_number_integer() &&
-              json["channelCount"].get<std::int64_t>() == highest)) {
-            Refuse("channelCount", "le plus haut canal présent est le " + std::to_string(highest) +
-                                       " : channelCount vaut " + std::to_string(highest));
-            return;
-        }
-        tables_.channelCount = static_cast<std::uint8_t>(highest);
-    } else if (json.contains("channelCount")) {
-        Number(json["channelCount"], "channelCount", 0, 0, 1, kChannelCountWord, was_.channelCount,
-               tables_.channelCount);
+    bool changed = false;
+    for (std::size_t n = 1; n <= kChannelTotal; ++n) {
+        if (tables_.channels[n].present) highest = static_cast<int>(n);
+        if (!(tables_.channels[n] == was_.channels[n])) changed = true;
     }
-    UpdateChannelSymbol(tables_);
+    if (!json.contains("channelCount")) {
+        if (changed) tables_.channelCount = static_cast<std::uint8_t>(highest);
+        return;
+    }
+    const Json& value = json["channelCount"];
+    if (!value.is_number_integer()) {
+        Refuse("channelCount", "nombre entier attendu");
+        return;
+    }
+    const auto given = value.get<std::int64_t>();
+    if (!changed && given == was_.channelCount) return;
+    if (given != highest) {
+        Refuse("channelCount",
+               (highest == 0 ? std::string("aucun canal n'est présent")
+                             : "le plus haut canal présent est le " + std::to_string(highest)) +
+                   " : channelCount vaut " + std::to_string(highest),
+               kChannelCountWord);
+        return;
+    }
+    tables_.channelCount = static_cast<std::uint8_t>(highest);
 }
 
 bool SettingsReader::Read(const Json& json) {
@@ -689,7 +687,10 @@ bool SettingsReader::Read(const Json& json) {
             Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
-    if (json.contains("model")) Model(json["model"], "model", tables_.model);
+    // The model choice sets both copies.
+    if (json.contains("model") && Model(json["model"], "model", tables_.model) &&
+        tables_.model != was_.model)
+        tables_.modelCopy = tables_.model;
     if (!Stopped() && json.contains("modelCopy"))
         Model(json["modelCopy"], "modelCopy", tables_.modelCopy);
     if (!Stopped() && json.contains("channels")) Channels(json["channels"]);
@@ -750,20 +751,22 @@ bool SettingsReader::Read(const Json& json) {
                 break;
         }
     }
-    // The wait of the scan is in ms with a stop tone (1..15 times 10 ms) and in seconds without.
+    // The wait of the scan is in ms with a stop tone (0..15 times 10 ms: the tone may be given
+    // while the wait is 0) and in seconds without.
     if (!Stopped() && json.contains("scan") && json["scan"].is_object() &&
         json["scan"].contains("toneWait")) {
         const bool tone = tables_.scan.stopTone != kNoTone;
         const bool wasTone = was_.scan.stopTone != kNoTone;
         // A wait in the other unit is a new value, whatever its number.
         const auto was = tone == wasTone ? std::optional(was_.scan.toneWait) : std::nullopt;
-        Number(json["scan"]["toneWait"], "scan.toneWait", tone ? 10 : 0, tone ? 150 : 15,
-               tone ? 10 : 1, kScanWord, was, tables_.scan.toneWait);
+        Number(json["scan"]["toneWait"], "scan.toneWait", 0, tone ? 150 : 15, tone ? 10 : 1,
+               kScanWord, was, tables_.scan.toneWait);
     }
     if (!Stopped()) Display(json);
-    tables_.groupCall.present = tables_.groupCall.tone != kNoTone;
-    tables_.statusCodes.present = tables_.statusCodes.tone != kNoTone;
-    UpdateCodeSymbol(tables_);
+    if (Stopped()) return false;
+    FollowEditors(was_, tables_);
+    for (RuleBreach& breach : BrokenRules(was_, tables_, paths_))
+        if (Refuse(breach.path, std::move(breach.message), breach.word)) break;
     return !Stopped();
 }
 
