@@ -13,6 +13,7 @@
 #include "config/config_file.h"
 #include "config/editor_rules.h"
 #include "config/frequency.h"
+#include "config/settings.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
@@ -27,99 +28,16 @@ using Json = nlohmann::ordered_json;
 // taking the stack.
 constexpr int kMaxDepth = 16;
 
-enum class Kind { Flag, Number, Tone };
-
-// One setting held in one field of the working tables.
-struct Setting {
-    std::string_view section;  // the member of the top object that holds it, or "" for the top
-    std::string_view key;
-    std::size_t word;  // the image word that holds it
-    Kind kind;
-    int min = 0;  // for a number, in the text's units
-    int max = 0;
-    int scale = 1;  // text units per stored unit (10 for a time stored in 10 ms and read in ms)
-    bool* (*flag)(WorkingTables&) = nullptr;
-    std::uint8_t* (*number)(WorkingTables&) = nullptr;
-    char* (*tone)(WorkingTables&) = nullptr;
-};
-
-#define TR8_FLAG(section, key, word, field)                    \
-    Setting {                                                  \
-        section, key, word, Kind::Flag, 0, 0, 1,               \
-            [](WorkingTables& t) -> bool* { return &t.field; } \
+// The sections of the top object, in the order of the settings that name them.
+std::vector<std::string_view> Sections() {
+    std::vector<std::string_view> sections;
+    for (const SettingDescription& setting : Settings()) {
+        if (!setting.section.empty() &&
+            std::find(sections.begin(), sections.end(), setting.section) == sections.end())
+            sections.push_back(setting.section);
     }
-#define TR8_NUMBER(section, key, word, min, max, scale, field)         \
-    Setting {                                                          \
-        section, key, word, Kind::Number, min, max, scale, nullptr,    \
-            [](WorkingTables& t) -> std::uint8_t* { return &t.field; } \
-    }
-#define TR8_TONE(section, key, word, field)                        \
-    Setting {                                                      \
-        section, key, word, Kind::Tone, 0, 0, 1, nullptr, nullptr, \
-            [](WorkingTables& t) -> char* { return &t.field; }     \
-    }
-
-// In the order the text lists them. The bounds are those of the editors' entries; fields that
-// no editor bounds (a stored byte) take the range their bits give.
-const std::array kSettings = {
-    TR8_NUMBER("", "preferredChannel", kModelWord, 1, 99, 1, preferredChannel),
-    TR8_FLAG("", "selCallPresent", kSequenceBase, selCallPresent),
-    TR8_NUMBER("", "returnCallSequence", kCallTrainWord, 0, 3, 1, returnCallSequence),
-    TR8_FLAG("", "relayCheck", kSequenceBase + 3, relayCheck),
-    TR8_FLAG("", "fleetReturnCall", kSelCallOptionsWord, fleetReturnCall),
-    TR8_FLAG("", "generalCall", kSelCallOptionsWord, generalCall),
-    TR8_FLAG("", "audioOnSelCall", kPttWord, audioOnSelCall),
-    TR8_FLAG("", "eeaForCcir", kScanWord, eeaForCcir),
-    TR8_TONE("groupCall", "tone", kSelCallOptionsWord, groupCall.tone),
-    TR8_FLAG("groupCall", "send", kSelCallOptionsWord, groupCall.send),
-    TR8_FLAG("groupCall", "decode", kSelCallOptionsWord, groupCall.decode),
-    TR8_TONE("statusCodes", "tone", kSelCallOptionsWord, statusCodes.tone),
-    TR8_FLAG("statusCodes", "send", kSelCallOptionsWord, statusCodes.send),
-    TR8_FLAG("statusCodes", "decode", kSelCallOptionsWord, statusCodes.decode),
-    TR8_NUMBER("ptt", "standbySequence", kPttWord, 0, 3, 1, ptt.standbySequence),
-    TR8_NUMBER("ptt", "comSequence", kPttWord, 0, 3, 1, ptt.comSequence),
-    TR8_FLAG("ptt", "carrierOverride", kPttWord, ptt.carrierOverride),
-    TR8_FLAG("ptt", "overrideAutomatic", kPttWord, ptt.overrideAutomatic),
-    TR8_FLAG("ptt", "txOnBusy", kPttWord, ptt.txOnBusy),
-    TR8_FLAG("ptt", "rogerBeep", kPttWord, ptt.rogerBeep),
-    TR8_FLAG("com", "onCallReceived", kPttWord, com.onCallReceived),
-    TR8_FLAG("com", "onIndividualCall", kPttWord, com.onIndividualCall),
-    TR8_FLAG("com", "afterRinging", kPttWord, com.afterRinging),
-    TR8_FLAG("com", "onReturnCallDecoded", kPttWord, com.onReturnCallDecoded),
-    TR8_FLAG("com", "onBusyReceived", kPttWord, com.onBusyReceived),
-    TR8_FLAG("com", "onPtt", kPttWord, com.onPtt),
-    TR8_FLAG("com", "endOnSequence", kComEndWord, com.endOnSequence),
-    TR8_NUMBER("com", "endBusyWaitS", kComEndWord, 0, 15, 1, com.endBusyWait),
-    TR8_FLAG("com", "endOnHpKey", kComEndWord, com.endOnHpKey),
-    TR8_FLAG("functions", "scanning", kScanWord, functions.scanning),
-    TR8_NUMBER("functions", "antiBabbleS", kComEndWord, 0, 99, 1, functions.antiBabble),
-    TR8_FLAG("functions", "economy", kScanWord, functions.economy),
-    TR8_NUMBER("functions", "synthTxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthTxDelay),
-    TR8_NUMBER("functions", "synthRxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthRxDelay),
-    TR8_FLAG("functions", "horn", kPowerOnWord, functions.horn),
-    TR8_NUMBER("functions", "volume", kPowerOnWord, 1, 7, 1, functions.volume),
-    TR8_FLAG("functions", "speaker", kPowerOnWord, functions.speaker),
-    TR8_FLAG("functions", "onOffKey", kPowerOnWord, functions.onOffKey),
-    TR8_NUMBER("functions", "ringIndividualS", kRingingWord, 0, 15, 1, functions.ringIndividual),
-    TR8_NUMBER("functions", "ringGroupS", kRingingWord, 0, 7, 1, functions.ringGroup),
-    TR8_FLAG("functions", "ringReturn", kRingingWord, functions.ringReturn),
-    TR8_NUMBER("functions", "beepIntervalS", kRingingWord, 0, 99, 1, functions.beepInterval),
-    TR8_TONE("scan", "stopTone", kScanWord, scan.stopTone),
-    // scan.toneWait: its unit follows the stop tone (see ReadScanWait).
-    TR8_FLAG("scan", "atPowerOn", kChannelCountWord, scan.atPowerOn),
-    TR8_FLAG("scan", "stopByIncrement", kChannelCountWord, scan.stopByIncrement),
-    TR8_FLAG("scan", "stopByPtt", kChannelCountWord, scan.stopByPtt),
-    TR8_FLAG("scan", "resumeByIncrement", kChannelCountWord, scan.resumeByIncrement),
-    TR8_FLAG("scan", "resumeOnBusyLoss", kChannelCountWord, scan.resumeOnBusyLoss),
-};
-
-#undef TR8_FLAG
-#undef TR8_NUMBER
-#undef TR8_TONE
-
-// The sections of the top object, in order, each holding the settings that name it.
-constexpr std::array<std::string_view, 6> kSections = {"groupCall", "statusCodes", "ptt",
-                                                       "com",       "functions",   "scan"};
+    return sections;
+}
 
 constexpr std::array<std::string_view, 4> kToneSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
 constexpr std::string_view kSymbols = " CAR";  // display symbols 1..4
@@ -152,16 +70,10 @@ Json CtcssValue(std::uint8_t ctcss) {
     return ctcss == kNoCtcss ? Json(nullptr) : Json(ctcss);
 }
 
-Json SettingValue(const Setting& setting, WorkingTables& t) {
-    switch (setting.kind) {
-        case Kind::Flag:
-            return *setting.flag(t);
-        case Kind::Number:
-            return *setting.number(t) * setting.scale;
-        case Kind::Tone:
-            return ToneValue(*setting.tone(t));
-    }
-    return nullptr;
+Json SettingValue(const SettingDescription& setting, WorkingTables& t) {
+    if (setting.flag) return setting.flag(t);
+    if (setting.tone) return ToneValue(setting.tone(t));
+    return setting.number(t) * setting.Scale();
 }
 
 // The settings of the tables as the text gives them, words not included.
@@ -206,15 +118,13 @@ Json SettingsJson(WorkingTables t) {
     }
     json["sequences"] = std::move(sequences);
     json["callTrain"] = Json::array({t.callTrain[1], t.callTrain[2], t.callTrain[3]});
-    for (const Setting& setting : kSettings)
+    for (const SettingDescription& setting : Settings())
         if (setting.section.empty()) json[std::string(setting.key)] = SettingValue(setting, t);
-    for (const std::string_view section : kSections) {
+    for (const std::string_view section : Sections()) {
         Json members = Json::object();
-        for (const Setting& setting : kSettings) {
-            if (setting.section != section) continue;
-            members[std::string(setting.key)] = SettingValue(setting, t);
-            if (setting.key == "stopTone") members["toneWait"] = 0;  // its place; set below
-        }
+        for (const SettingDescription& setting : Settings())
+            if (setting.section == section)
+                members[std::string(setting.key)] = SettingValue(setting, t);
         json[std::string(section)] = std::move(members);
     }
     json["scan"]["toneWait"] = t.scan.toneWait * (t.scan.stopTone == kNoTone ? 1 : 10);
@@ -679,9 +589,10 @@ bool SettingsReader::Read(const Json& json) {
     std::vector<std::string_view> known = {"format",   "version",      "model",     "modelCopy",
                                            "channels", "channelCount", "sequences", "callTrain",
                                            "display",  "callButtons",  "words"};
-    for (const Setting& setting : kSettings)
+    const std::vector<std::string_view> sections = Sections();
+    for (const SettingDescription& setting : Settings())
         if (setting.section.empty()) known.push_back(setting.key);
-    for (const std::string_view section : kSections) known.push_back(section);
+    for (const std::string_view section : sections) known.push_back(section);
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end() &&
             Refuse(Key("", it.key()), "membre inconnu"))
@@ -706,14 +617,13 @@ bool SettingsReader::Read(const Json& json) {
                        was_.callTrain[i + 1], tables_.callTrain[i + 1]);
         }
     }
-    for (const std::string_view section : kSections) {
+    for (const std::string_view section : sections) {
         if (Stopped()) break;
         if (!json.contains(section)) continue;
         const Json& members = json[std::string(section)];
         std::vector<std::string_view> keys;
-        for (const Setting& setting : kSettings)
+        for (const SettingDescription& setting : Settings())
             if (setting.section == section) keys.push_back(setting.key);
-        if (section == "scan") keys.push_back("toneWait");
         if (!members.is_object()) {
             Refuse(std::string(section), "objet attendu");
             break;
@@ -724,8 +634,9 @@ bool SettingsReader::Read(const Json& json) {
                 return false;
         }
     }
-    for (const Setting& setting : kSettings) {
+    for (const SettingDescription& setting : Settings()) {
         if (Stopped()) break;
+        if (setting.ownRule) continue;
         const Json* holder = &json;
         if (!setting.section.empty()) {
             if (!json.contains(setting.section) || !json[std::string(setting.section)].is_object())
@@ -734,21 +645,17 @@ bool SettingsReader::Read(const Json& json) {
         }
         if (!holder->contains(setting.key)) continue;
         const Json& value = (*holder)[std::string(setting.key)];
-        const std::string path = setting.section.empty()
-                                     ? std::string(setting.key)
-                                     : Key(std::string(setting.section), setting.key);
+        const std::string path = SettingPath(setting);
+        // The accessors take tables to edit; those underneath are only read.
         WorkingTables& was = const_cast<WorkingTables&>(was_);
-        switch (setting.kind) {
-            case Kind::Flag:
-                Flag(value, path, *setting.flag(tables_));
-                break;
-            case Kind::Number:
-                Number(value, path, setting.min, setting.max, setting.scale, setting.word,
-                       *setting.number(was), *setting.number(tables_));
-                break;
-            case Kind::Tone:
-                Tone(value, path, true, setting.word, *setting.tone(was), *setting.tone(tables_));
-                break;
+        const int scale = setting.Scale();
+        if (setting.flag) {
+            Flag(value, path, setting.flag(tables_));
+        } else if (setting.tone) {
+            Tone(value, path, true, setting.word, setting.tone(was), setting.tone(tables_));
+        } else {
+            Number(value, path, setting.min * scale, setting.max * scale, scale, setting.word,
+                   setting.number(was), setting.number(tables_));
         }
     }
     // The wait of the scan is in ms with a stop tone (0..15 times 10 ms: the tone may be given
