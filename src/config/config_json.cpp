@@ -39,12 +39,11 @@ std::vector<std::string_view> Sections() {
     return sections;
 }
 
-constexpr std::array<std::string_view, 4> kToneSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
 constexpr std::string_view kSymbols = " CAR";  // display symbols 1..4
 constexpr std::string_view kToneDigits = "0123456789ABCDEF";
 
 std::string ModelText(bool mobile) {
-    return mobile ? "TR_8" : "TRX8";
+    return std::string(ModelCode(mobile));
 }
 
 std::size_t ChannelWord(std::size_t n) {
@@ -104,7 +103,7 @@ Json SettingsJson(WorkingTables t) {
         sequence["tones"] = std::string(s.digits.begin() + 1, s.digits.end());
         if (k == kRelaySequence) sequence["monoTone"] = s.monoTone;
         if (k <= kIdentitySequence) {
-            sequence["toneSystem"] = kToneSystems[s.toneSystem & 3];
+            sequence["toneSystem"] = kToneSystemNames[s.toneSystem & 3];
             sequence["firstToneTimeMs"] = s.firstToneTime * 10;
             sequence["otherToneTimeMs"] = s.otherToneTime * 10;
             sequence["gapTimeMs"] = s.gapTime * 10;
@@ -477,15 +476,15 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
         } else if (key == "monoTone") {
             Flag(member, at, sequence.monoTone);
         } else if (key == "toneSystem") {
-            const auto system =
-                member.is_string()
-                    ? std::find(kToneSystems.begin(), kToneSystems.end(), member.get<std::string>())
-                    : kToneSystems.end();
-            if (system == kToneSystems.end()) {
+            const auto system = member.is_string()
+                                    ? std::find(kToneSystemNames.begin(), kToneSystemNames.end(),
+                                                member.get<std::string>())
+                                    : kToneSystemNames.end();
+            if (system == kToneSystemNames.end()) {
                 Refuse(at, "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3");
                 continue;
             }
-            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
+            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
             Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
@@ -820,6 +819,11 @@ std::string ConfigJson(const Image& image) {
     json["words"] = Json::object();
     for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;
     return Layout(json);
+}
+
+std::string SettingJson(const SettingDescription& setting, const WorkingTables& tables) {
+    // The accessors take tables to edit; these are only read.
+    return Inline(SettingValue(setting, const_cast<WorkingTables&>(tables)));
 }
 
 std::string DescribeJsonProblem(const JsonProblem& problem) {

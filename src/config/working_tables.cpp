@@ -142,6 +142,19 @@ std::string_view ModelName(bool model) {
     return model ? "Mobile TR_8"_cp : "Portatif TRX8"_cp;
 }
 
+std::string_view ModelCode(bool model) {
+    return model ? "TR_8" : "TRX8";
+}
+
+std::string ToneSystemText(int system, std::size_t indent, std::size_t width) {
+    if (system < 0 || system >= static_cast<int>(kToneSystemNames.size()))
+        return std::string(indent + width + 1, ' ');
+    std::string text(indent, ' ');
+    text += kToneSystemNames[static_cast<std::size_t>(system)];
+    if (text.size() < indent + width) text.resize(indent + width, ' ');
+    return text;
+}
+
 void UpdateChannelSymbol(WorkingTables& tables, int count) {
     DisplaySymbol& symbol = tables.displaySymbols[kChannelSymbol];
     symbol.width = count <= 0 ? 0 : count <= 9 ? 1 : 2;
@@ -356,6 +369,26 @@ void EncodeOptions(const WorkingTables& t, Image& image) {
 void EncodeImage(const WorkingTables& tables, Image& image) {
     EncodeOptions(tables, image);
     for (int n = 1; n <= kChannelTotal; ++n) EncodeChannel(tables.channels[n], n, image);
+}
+
+std::uint16_t SettingBits(std::size_t w) {
+    static const std::array<std::uint16_t, kImageWords> kBits = [] {
+        std::array<std::uint16_t, kImageWords> bits{};
+        for (std::size_t c = 0; c < kChannelWords * kChannelTotal; ++c) bits[c] = 0xFFFF;
+        const auto collect = [&bits](std::size_t word, auto place, const auto&) {
+            bits[word] = static_cast<std::uint16_t>(bits[word] | PlaceBits(place));
+        };
+        const WorkingTables tables;
+        SelCallFields(tables, collect);
+        OptionFields(tables, collect);
+        // Written by rules of their own (EncodeSelCall): the variable flags and the display
+        // positions of the two code symbols, the call buttons, the display codes.
+        bits[FlagsWord(kRelaySequence)] |= 0x3F0F;
+        bits[FlagsWord(kCallSequence)] |= 0x3FFF;
+        bits[kCallTrainWord] |= 0x00FF;
+        return bits;
+    }();
+    return w < kImageWords ? kBits[w] : 0;
 }
 
 WorkingTables DecodedTables(const Image& image) {
