@@ -245,6 +245,13 @@ class SettingsReader {
         seen[n] = true;
         return n;
     }
+    // The duration a sequence keeps without being asked: the one underneath, or 0 in a text
+    // without selective calling (what its absent words decode to; no editor asks it then).
+    std::optional<std::uint8_t> Unentered(const Json& value, std::uint8_t was) const {
+        if (withoutSelCall_ && value.is_number_integer() && value.get<std::int64_t>() == 0)
+            return std::uint8_t{0};
+        return was;
+    }
     bool Flag(const Json& value, const std::string& path, bool& field);
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
                 std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
@@ -265,6 +272,7 @@ class SettingsReader {
     const WorkingTables was_;
     WorkingTables tables_;
     RecordPaths paths_;
+    bool withoutSelCall_ = false;  // the text leaves selective calling absent
     bool collect_;
     std::vector<Refusal> refusals_;
 };
@@ -486,9 +494,11 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
             }
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+            Number(member, at, 10, 2550, 10, word, Unentered(member, was.firstToneTime),
+                   sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 10, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+            Number(member, at, 10, 150, 10, word + 1, Unentered(member, was.otherToneTime),
+                   sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
             Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
@@ -597,6 +607,8 @@ bool SettingsReader::Read(const Json& json) {
             Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
+    withoutSelCall_ =
+        json.contains("selCallPresent") ? json["selCallPresent"] == false : !was_.selCallPresent;
     // The model choice sets both copies.
     if (json.contains("model") && Model(json["model"], "model", tables_.model) &&
         tables_.model != was_.model)

@@ -53,7 +53,9 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
         const int count = CountTones(s);
         // The sequence dialog gives tones; only the single-tone switch and a fleet code's
         // "Suppression" remove them all.
-        if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0) {
+        // Without selective calling no tone is stored, and the answer "NON" is what empties them.
+        if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0 &&
+            after.selCallPresent) {
             breaches.push_back(
                 {path + ".tones",
                  "la séquence " + std::to_string(k) +

@@ -147,6 +147,15 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return true;
          },
          ""},
+        {"no selective calling, the sequences as a file without it gives them",
+         R"("selCallPresent": false, "sequences": [{"number": 2, "tones": "FFFFFF",
+            "variable": "FFFFFF", "firstToneTimeMs": 0, "otherToneTimeMs": 0}])",
+         "",
+         [](WorkingTables& t) {
+             selcall::SetSelCallPresent(t, false);
+             return true;
+         },
+         ""},
         // The selective-call options are offered only under "OUI".
         {"an option without selective calling", R"("selCallPresent": false, "generalCall": true)",
          "", [](WorkingTables&) { return false; }, "generalCall"},
@@ -304,6 +313,17 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     ASSERT_TRUE(back) << DescribeJsonProblem(back.error());
     EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(image)));
     EXPECT_TRUE(BrokenRules(tables, tables).empty());
+
+    // The editors too leave a rule broken when the order of the steps allows it: the display
+    // composed, then a third tone of the call made variable (the call code three wide).
+    WorkingTables stale = DecodedTables(Base());
+    const std::array<bool, 3> variable = {true, true, true};
+    selcall::SetVariableTones(stale, kCallSequence, variable);
+    Image staleImage = Base();
+    EncodeImage(stale, staleImage);
+    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), DefaultConfigurationImage());
+    ASSERT_TRUE(staleBack) << DescribeJsonProblem(staleBack.error());
+    EXPECT_EQ(FormatImageText(*staleBack), FormatImageText(NormalizedImage(staleImage)));
 
     WorkingTables changed = tables;
     changed.ptt.carrierOverride = false;
