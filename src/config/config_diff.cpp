@@ -241,7 +241,7 @@ void Listed(Differences& d, SettingArea area, const WorkingTables& a, const Work
 // given by its word.
 void ChannelSide(Differences& d, std::size_t n, bool tx, const WorkingTables& a,
                  const WorkingTables& b, const Image& sentA, const Image& sentB) {
-    const std::size_t c = kChannelWords * (n - 1) + (tx ? 0 : 2);
+    const std::size_t c = ChannelWord(static_cast<int>(n)) + (tx ? 0 : 2);
     const ChannelRecord& x = a.channels[n];
     const ChannelRecord& y = b.channels[n];
     const FrequencyPair p =
@@ -289,7 +289,7 @@ void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b, co
         for (std::size_t n = 1; n <= kChannelTotal; ++n) {
             const ChannelRecord& x = a.channels[n];
             const ChannelRecord& y = b.channels[n];
-            const std::size_t c = kChannelWords * (n - 1);
+            const std::size_t c = ChannelWord(static_cast<int>(n));
             const std::string channel = std::string(labels::kChannel) + std::to_string(n);
             const std::string path = "channels[" + std::to_string(n - 1) + "].";
             const auto ctcss = [](long value) {
@@ -320,8 +320,7 @@ void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         const std::string path = "sequences[" + std::to_string(k - 1) + "].";
         const bool timed = k <= kIdentitySequence;
         const auto ms = [](long value) { return JsonNumber(value * 10); };
-        // Sequences 1..3 from their first word; the fleet codes in words 1035..1037.
-        const std::size_t base = timed ? kSequenceBase + 4 * (k - 1) : kFleetCode1Word;
+        const std::size_t base = SequenceWord(static_cast<int>(k));
         if (k == kRelaySequence) {
             d.Field(base + 1, name, labels::kMonoTone, x.monoTone, y.monoTone, YesNo,
                     path + "monoTone", JsonBool);
@@ -331,11 +330,12 @@ void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
                     path + "toneSystem",
                     [](long system) { return JsonUtf8String(ToneSystem(system & 3)); });
         }
-        d.Field(timed ? base + 1 : base + (k - kFleet1Sequence), name, "tons", FromOne(x.digits),
-                FromOne(y.digits), Tones, path + "tones", JsonTones);
+        d.Field(timed ? base + 1 : base, name, "tons", FromOne(x.digits), FromOne(y.digits), Tones,
+                path + "tones", JsonTones);
         if (k <= kCallSequence) {
-            d.Field(base + 3, name, "tons variables", FromOne(x.variable), FromOne(y.variable),
-                    VariableFlags, path + "variable", [](const std::vector<bool>& flags) {
+            d.Field(SequenceFlagsWord(static_cast<int>(k)), name, "tons variables",
+                    FromOne(x.variable), FromOne(y.variable), VariableFlags, path + "variable",
+                    [](const std::vector<bool>& flags) {
                         return JsonUtf8String(VariableFlags(flags));
                     });
         }
@@ -429,9 +429,9 @@ void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
             return JsonUtf8String(letters(positions));
         });
     for (std::size_t i = 1; i <= kDisplayPositions; ++i) {
-        d.Field(kSequenceBase + 7, "", std::string(labels::kCallButton) + " " + std::to_string(i),
-                a.callButtons[i], b.callButtons[i], YesNo,
-                "callButtons[" + std::to_string(i - 1) + "]", JsonBool);
+        d.Field(SequenceFlagsWord(kCallSequence), "",
+                std::string(labels::kCallButton) + " " + std::to_string(i), a.callButtons[i],
+                b.callButtons[i], YesNo, "callButtons[" + std::to_string(i - 1) + "]", JsonBool);
     }
     const auto model = [](bool mobile) { return JsonUtf8String(Model(mobile)); };
     d.Field(kModelWord, "", labels::kModel, a.model, b.model, Model, "model", model);

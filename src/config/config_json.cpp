@@ -46,15 +46,6 @@ std::string ModelText(bool mobile) {
     return std::string(ModelCode(mobile));
 }
 
-std::size_t ChannelWord(std::size_t n) {
-    return kChannelWords * (n - 1);
-}
-
-std::size_t SequenceWord(std::size_t k) {
-    return k <= kIdentitySequence ? kSequenceBase + 4 * (k - 1)
-                                  : kFleetCode1Word + (k - kFleet1Sequence);
-}
-
 // ---- Writing ----------------------------------------------------------------------------
 
 Json ToneValue(char tone) {
@@ -386,13 +377,17 @@ void SettingsReader::Ctcss(const Json& value, const std::string& path, std::size
         return;
     }
     if (!value.is_number_integer()) {
-        Refuse(path, "numéro de CTCSS attendu (de 0 à 37, ou null pour aucun)");
+        Refuse(path, "numéro de CTCSS attendu (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                         ", ou null pour aucun)");
         return;
     }
     const auto number = value.get<std::int64_t>();
     if (number == was) return;
     if (number < 0 || number > kMaxCtcssNumber) {
-        Refuse(path, "numéro de CTCSS hors limites (de 0 à 37, ou null pour aucun)", word);
+        Refuse(path,
+               "numéro de CTCSS hors limites (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                   ", ou null pour aucun)",
+               word);
         return;
     }
     field = static_cast<std::uint8_t>(number);
@@ -407,7 +402,7 @@ void SettingsReader::Channel(const Json& value, const std::string& path,
     const std::size_t n = *number;
     const ChannelRecord& was = was_.channels[n];
     ChannelRecord& channel = tables_.channels[n];
-    const std::size_t c = ChannelWord(n);
+    const std::size_t c = ChannelWord(static_cast<int>(n));
     if (value.contains("tx"))
         Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), Side::Transmit, was,
                   channel);
@@ -447,7 +442,7 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
     paths_.sequences[k] = path;
     const ToneSequence& was = was_.sequences[k];
     ToneSequence& sequence = tables_.sequences[k];
-    const std::size_t word = SequenceWord(k);
+    const std::size_t word = SequenceWord(static_cast<int>(k));
     const bool timed = k <= kIdentitySequence;
     for (auto it = value.begin(); it != value.end() && !Stopped(); ++it) {
         const std::string& key = it.key();

@@ -23,6 +23,8 @@ inline constexpr int kDisplayPositions = 4;
 inline constexpr std::uint16_t kNoFrequency = 0xFFFF;  // txFreq / rxFreq not set
 inline constexpr std::uint16_t kNoFine = 6553;         // what FFFFh decodes to in txFine / rxFine
 inline constexpr std::uint8_t kNoCtcss = 255;
+// Highest CTCSS tone number the channel editor accepts (its lowest is 0).
+inline constexpr int kMaxCtcssNumber = 37;
 
 // The tone character that means "no tone".
 inline constexpr char kNoTone = 'F';
