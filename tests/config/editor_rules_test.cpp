@@ -162,6 +162,19 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
         {"the audio opened without selective calling",
          R"("selCallPresent": false, "audioOnSelCall": true)", "",
          [](WorkingTables&) { return false; }, "audioOnSelCall"},
+        {"a group call without selective calling",
+         R"("selCallPresent": false, "groupCall": {"tone": "3", "send": true})", "",
+         [](WorkingTables&) { return false; }, "groupCall"},
+        {"a return call without selective calling",
+         R"("selCallPresent": false, "returnCallSequence": 2)", "",
+         [](WorkingTables&) { return false; }, "returnCallSequence"},
+        {"the call code on the display without selective calling",
+         R"("selCallPresent": false, "display": "CA  ")", "",
+         [](WorkingTables& t) {
+             selcall::SetSelCallPresent(t, false);
+             return Compose(t, "CA  ");
+         },
+         "display"},
         {"a call train without selective calling",
          R"("selCallPresent": false, "callTrain": [1, 0, 0])", "",
          [](WorkingTables&) { return false; }, "callTrain"},
@@ -208,6 +221,8 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
          ""},
         {"the call sequence emptied",
          R"("sequences": [{"number": 2, "tones": "FFFFFF", "variable": "FFFFFF"}])", "",
+         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+        {"the identity emptied", R"("sequences": [{"number": 3, "tones": "FFFFFF"}])", "",
          [](WorkingTables&) { return false; }, "sequences[0].tones"},
         {"a fleet code deleted", R"("sequences": [{"number": 4, "tones": "FFFFFF"}])", "",
          [](WorkingTables& t) {
