@@ -489,13 +489,13 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
             }
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 10, 2550, 10, word, Unentered(member, was.firstToneTime),
-                   sequence.firstToneTime);
+            Number(member, at, kFirstToneTimeMin * 10, kFirstToneTimeMax * 10, 10, word,
+                   Unentered(member, was.firstToneTime), sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 10, 150, 10, word + 1, Unentered(member, was.otherToneTime),
-                   sequence.otherToneTime);
+            Number(member, at, kOtherToneTimeMin * 10, kOtherToneTimeMax * 10, 10, word + 1,
+                   Unentered(member, was.otherToneTime), sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
-            Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
+            Number(member, at, 0, kGapTimeMax * 10, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
             const bool text =
                 member.is_string() &&

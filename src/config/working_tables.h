@@ -64,6 +64,14 @@ struct ChannelRecord {
     }
 };
 
+// The durations the sequence dialogs give, in 10 ms: the first tone, each further tone, the
+// modulation gap.
+inline constexpr int kFirstToneTimeMin = 1;
+inline constexpr int kFirstToneTimeMax = 255;
+inline constexpr int kOtherToneTimeMin = 1;
+inline constexpr int kOtherToneTimeMax = 15;
+inline constexpr int kGapTimeMax = 255;
+
 struct ToneSequence {
     bool monoTone = false;  // sequence 1 only: single-tone relay
     std::uint8_t kind = 0;  // the sequence's number 1..5
