@@ -1,7 +1,8 @@
 #include "config/editor_rules.h"
 
 #include <algorithm>
-#include <functional>
+
+#include "config/settings.h"
 
 namespace tr8::config {
 
@@ -43,8 +44,8 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
         const std::size_t word = SequenceWord(k);
         const int count = CountTones(s);
         // The sequence dialog gives tones; only the single-tone switch and a fleet code's
-        // "Suppression" remove them all.
-        // Without selective calling no tone is stored, and the answer "NON" is what empties them.
+        // "Suppression" remove them all (and, without selective calling, the answer "NON" leaves
+        // none stored).
         if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0 &&
             after.selCallPresent) {
             breaches.push_back(
@@ -89,44 +90,12 @@ void AbsentRules(const WorkingTables& before, const WorkingTables& after, const 
     const std::string rule =
         "sans appels sélectifs (selCallPresent false) ce réglage n'est pas "
         "enregistré";
-    struct Setting {
-        std::string path;
-        std::size_t word;
-        std::function<bool(const WorkingTables&, const WorkingTables&)> same;
-    };
-    const std::vector<Setting> settings = {
-        {"callTrain", kCallTrainWord,
-         [](const WorkingTables& a, const WorkingTables& b) { return a.callTrain == b.callTrain; }},
-        {"returnCallSequence", kCallTrainWord,
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.returnCallSequence == b.returnCallSequence;
-         }},
-        {"relayCheck", SequenceFlagsWord(kRelaySequence),
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.relayCheck == b.relayCheck;
-         }},
-        {"fleetReturnCall", kSelCallOptionsWord,
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.fleetReturnCall == b.fleetReturnCall;
-         }},
-        {"generalCall", kSelCallOptionsWord,
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.generalCall == b.generalCall;
-         }},
-        {"audioOnSelCall", kPttWord,
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.audioOnSelCall == b.audioOnSelCall;
-         }},
-        {"groupCall", kSelCallOptionsWord,
-         [](const WorkingTables& a, const WorkingTables& b) { return a.groupCall == b.groupCall; }},
-        {"statusCodes", kSelCallOptionsWord,
-         [](const WorkingTables& a, const WorkingTables& b) {
-             return a.statusCodes == b.statusCodes;
-         }},
-    };
-    for (const Setting& setting : settings) {
-        if (!setting.same(after, absent) && !setting.same(after, before))
-            breaches.push_back({setting.path, rule, setting.word});
+    if (after.callTrain != absent.callTrain && after.callTrain != before.callTrain)
+        breaches.push_back({"callTrain", rule, kCallTrainWord});
+    for (const SettingDescription& setting : Settings()) {
+        if (setting.selCall && !SameValue(setting, after, absent) &&
+            !SameValue(setting, after, before))
+            breaches.push_back({SettingPath(setting), rule, setting.word});
     }
     for (int k = 1; k <= kSequenceTotal; ++k) {
         const auto i = static_cast<std::size_t>(k);

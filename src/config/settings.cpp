@@ -214,6 +214,15 @@ const SettingDescription& Setting(std::string_view path) {
     return *found;
 }
 
+bool SameValue(const SettingDescription& setting, const WorkingTables& a, const WorkingTables& b) {
+    // The accessors take tables to edit; these are only read.
+    auto& x = const_cast<WorkingTables&>(a);
+    auto& y = const_cast<WorkingTables&>(b);
+    if (setting.flag) return setting.flag(x) == setting.flag(y);
+    if (setting.tone) return setting.tone(x) == setting.tone(y);
+    return setting.number(x) == setting.number(y);
+}
+
 std::string SettingPath(const SettingDescription& setting) {
     return setting.section.empty() ? std::string(setting.key)
                                    : std::string(setting.section) + "." + std::string(setting.key);

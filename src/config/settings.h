@@ -110,6 +110,9 @@ std::span<const SettingDescription> Settings();
 // programming error and throws std::logic_error.
 const SettingDescription& Setting(std::string_view path);
 
+// Whether two tables hold the same value of a setting.
+bool SameValue(const SettingDescription& setting, const WorkingTables& a, const WorkingTables& b);
+
 // The JSON path of a description: "section.key", or "key" at the top.
 std::string SettingPath(const SettingDescription& setting);
 

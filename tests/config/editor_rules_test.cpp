@@ -164,7 +164,7 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
          [](WorkingTables&) { return false; }, "audioOnSelCall"},
         {"a group call without selective calling",
          R"("selCallPresent": false, "groupCall": {"tone": "3", "send": true})", "",
-         [](WorkingTables&) { return false; }, "groupCall"},
+         [](WorkingTables&) { return false; }, "groupCall.tone"},
         {"a return call without selective calling",
          R"("selCallPresent": false, "returnCallSequence": 2)", "",
          [](WorkingTables&) { return false; }, "returnCallSequence"},
