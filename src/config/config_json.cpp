@@ -484,7 +484,12 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
                                                 member.get<std::string>())
                                     : kToneSystemNames.end();
             if (system == kToneSystemNames.end()) {
-                Refuse(at, "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3");
+                std::string names;
+                for (std::size_t i = 0; i < kToneSystemNames.size(); ++i) {
+                    names += i == 0 ? "" : i + 1 == kToneSystemNames.size() ? " ou " : ", ";
+                    names += kToneSystemNames[i];
+                }
+                Refuse(at, "standard attendu : " + names);
                 continue;
             }
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
