@@ -105,44 +105,11 @@ void AbsentRules(const WorkingTables& before, const WorkingTables& after, const 
     }
 }
 
-// The display as a composition leaves it: from the first position on, blanks and each other
-// symbol once, over exactly as many positions as its width; every mandatory symbol placed.
 void DisplayRules(const WorkingTables& before, const WorkingTables& after,
                   std::vector<RuleBreach>& breaches) {
     if (after.displayPositions == before.displayPositions) return;
-    std::array<bool, 5> placed{};
-    for (int p = 1; p <= kDisplayPositions;) {
-        const std::uint8_t symbol = after.displayPositions[static_cast<std::size_t>(p)];
-        if (symbol == kBlankSymbol || symbol < 1 || symbol > 4) {
-            ++p;
-            continue;
-        }
-        const int width = after.displaySymbols[symbol].width;
-        int run = 0;
-        while (p + run <= kDisplayPositions &&
-               after.displayPositions[static_cast<std::size_t>(p + run)] == symbol && run < width)
-            ++run;
-        if (placed[symbol] || width == 0 || run != width) {
-            breaches.push_back({"display",
-                                "symbole déjà utilisé ou symbole trop long : « " +
-                                    std::string(1, kSymbolLetters[symbol - 1]) + " » tient " +
-                                    std::to_string(width) + " position" + (width > 1 ? "s" : "") +
-                                    " de suite",
-                                kCallTrainWord});
-            return;
-        }
-        placed[symbol] = true;
-        p += run;
-    }
-    for (std::uint8_t symbol = kChannelSymbol; symbol <= kRelaySymbol; ++symbol) {
-        if (after.displaySymbols[symbol].mandatory && !placed[symbol]) {
-            breaches.push_back({"display",
-                                "symbole obligatoire non présent : « " +
-                                    std::string(1, kSymbolLetters[symbol - 1]) + " »",
-                                kCallTrainWord});
-            return;
-        }
-    }
+    if (const auto fault = DisplayFault(after, after.displayPositions))
+        breaches.push_back({"display", *fault, kCallTrainWord});
 }
 
 // One call button for each position showing the call code; the image has no others.
@@ -167,6 +134,37 @@ void CallButtonRules(const WorkingTables& before, const WorkingTables& after,
 RecordPaths::RecordPaths() {
     for (std::size_t k = 1; k <= kSequenceTotal; ++k)
         sequences[k] = "sequences[" + std::to_string(k - 1) + "]";
+}
+
+std::optional<std::string> DisplayFault(
+    const WorkingTables& tables, const std::array<std::uint8_t, kDisplayPositions + 1>& positions) {
+    std::array<bool, 5> placed{};
+    for (int p = 1; p <= kDisplayPositions;) {
+        const std::uint8_t symbol = positions[static_cast<std::size_t>(p)];
+        if (symbol == kBlankSymbol || symbol < 1 || symbol > 4) {
+            ++p;
+            continue;
+        }
+        const int width = tables.displaySymbols[symbol].width;
+        int run = 0;
+        while (p + run <= kDisplayPositions &&
+               positions[static_cast<std::size_t>(p + run)] == symbol && run < width)
+            ++run;
+        if (placed[symbol] || width == 0 || run != width) {
+            return "symbole déjà utilisé ou symbole trop long : « " +
+                   std::string(1, kSymbolLetters[symbol - 1]) + " » tient " +
+                   std::to_string(width) + " position" + (width > 1 ? "s" : "") + " de suite";
+        }
+        placed[symbol] = true;
+        p += run;
+    }
+    for (std::uint8_t symbol = kChannelSymbol; symbol <= kRelaySymbol; ++symbol) {
+        if (tables.displaySymbols[symbol].mandatory && !placed[symbol]) {
+            return "symbole obligatoire non présent : « " +
+                   std::string(1, kSymbolLetters[symbol - 1]) + " »";
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> CallTrainFault(const std::array<std::uint8_t, 4>& train) {

@@ -39,6 +39,12 @@ struct RecordPaths {
     RecordPaths();
 };
 
+// The display's rule, as a composition keeps it: from the first position on, blanks and each
+// other symbol at most once, over exactly as many positions as the symbol's width in `tables`,
+// and every mandatory symbol there. Nothing when `positions` (1..4) keep it.
+std::optional<std::string> DisplayFault(
+    const WorkingTables& tables, const std::array<std::uint8_t, kDisplayPositions + 1>& positions);
+
 // The call train's rule, as the call-train dialog keeps it: up to three sequence numbers 1..3
 // from the first place on, none twice, 0 after the last. Nothing when `train` keeps it.
 std::optional<std::string> CallTrainFault(const std::array<std::uint8_t, 4>& train);
