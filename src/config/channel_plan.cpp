@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "config/editor_rules.h"
 #include "config/frequency.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
@@ -344,9 +345,12 @@ constexpr long kRoundingSuspect = 125;
 // One frequency cell into a side of a channel; a refusal is returned as its message. A new
 // frequency less than one raster step from the one it replaces adds a warning.
 std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view column,
-                                         std::uint16_t& freq, std::uint16_t& fine,
+                                         ChannelRecord& channel, Side side,
                                          const FrequencyLimits& limits,
                                          std::optional<std::string>& warning) {
+    const bool tx = side == Side::Transmit;
+    std::uint16_t& freq = tx ? channel.txFreq : channel.rxFreq;
+    const std::uint16_t fine = tx ? channel.txFine : channel.rxFine;
     if (SameAsExported(cell, PlanFrequencyText(freq, fine))) return std::nullopt;
     if (cell.empty()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -366,8 +370,7 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
                       ShortFrequencyText(typed->freq, typed->fine) + ", arrondi du tableur ?";
         }
     }
-    freq = typed->freq;
-    fine = typed->fine;
+    StoreSide(channel, side, *typed);
     return std::nullopt;
 }
 
@@ -508,6 +511,41 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
     return table;
 }
 
+std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
+                                     std::vector<PlanProblem>& warnings) {
+    const std::string channelName = "canal " + std::to_string(row.channel) + " : ";
+    if (row.channel < 1 || row.channel > kChannelTotal) {
+        return {{row.line, "numéro de canal refusé : " + Quoted(std::to_string(row.channel)) +
+                               " (de 1 à " + std::to_string(kChannelTotal) + ")"}};
+    }
+    const ChannelRecord before = tables.channels[static_cast<std::size_t>(row.channel)];
+    ChannelRecord channel = before;
+    std::vector<std::optional<std::string>> refusals;
+    std::optional<std::string> txWarning;
+    std::optional<std::string> rxWarning;
+    if (row.tx)
+        refusals.push_back(TakeFrequency(*row.tx, kPlanTxColumn, channel, Side::Transmit,
+                                         tables.freqLimits, txWarning));
+    if (row.rx)
+        refusals.push_back(TakeFrequency(*row.rx, kPlanRxColumn, channel, Side::Receive,
+                                         tables.freqLimits, rxWarning));
+    // The same rounding on both sides is told once.
+    if (rxWarning == txWarning) rxWarning.reset();
+    for (const auto& warning : {txWarning, rxWarning})
+        if (warning) warnings.push_back({row.line, channelName + *warning});
+    if (row.txCtcss)
+        refusals.push_back(TakeCtcss(*row.txCtcss, kPlanTxCtcssColumn, channel.txCtcss));
+    if (row.rxCtcss)
+        refusals.push_back(TakeCtcss(*row.rxCtcss, kPlanRxCtcssColumn, channel.rxCtcss));
+    std::vector<PlanProblem> problems;
+    for (const auto& refusal : refusals)
+        if (refusal) problems.push_back({row.line, channelName + *refusal});
+    if (!problems.empty()) return problems;
+    FollowChannelEditor(before, channel);
+    tables.channels[static_cast<std::size_t>(row.channel)] = channel;
+    return problems;
+}
+
 Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::string_view csv,
                                                                        WorkingTables& tables) {
     const auto read = ReadCsv(csv);
@@ -564,37 +602,18 @@ Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::stri
         givenOnLine[static_cast<std::size_t>(n)] = row.line;
         ++result.rowsRead;
 
-        ChannelRecord& channel = updated.channels[static_cast<std::size_t>(n)];
-        const auto cell = [&](Column column) -> const std::string* {
+        const auto cell = [&](Column column) -> std::optional<std::string> {
             const auto& index = IndexOf(header, column);
-            return index ? &row.cells[*index] : nullptr;
+            return index ? std::optional(row.cells[*index]) : std::nullopt;
         };
-        std::vector<std::optional<std::string>> refusals;
-        std::optional<std::string> txWarning;
-        std::optional<std::string> rxWarning;
-        if (const auto* tx = cell(Column::Tx))
-            refusals.push_back(TakeFrequency(*tx, kPlanTxColumn, channel.txFreq, channel.txFine,
-                                             updated.freqLimits, txWarning));
-        if (const auto* rx = cell(Column::Rx))
-            refusals.push_back(TakeFrequency(*rx, kPlanRxColumn, channel.rxFreq, channel.rxFine,
-                                             updated.freqLimits, rxWarning));
-        // The same rounding on both sides is told once.
-        if (rxWarning == txWarning) rxWarning.reset();
-        for (const auto& warning : {txWarning, rxWarning}) {
-            if (warning) {
-                result.warnings.push_back(
-                    {row.line, "canal " + std::to_string(n) + " : " + *warning});
-            }
-        }
-        if (const auto* txCtcss = cell(Column::TxCtcss))
-            refusals.push_back(TakeCtcss(*txCtcss, kPlanTxCtcssColumn, channel.txCtcss));
-        if (const auto* rxCtcss = cell(Column::RxCtcss))
-            refusals.push_back(TakeCtcss(*rxCtcss, kPlanRxCtcssColumn, channel.rxCtcss));
-        for (const auto& refusal : refusals) {
-            if (refusal) {
-                problems.push_back({row.line, "canal " + std::to_string(n) + " : " + *refusal});
-            }
-        }
+        const PlanRow planRow{row.line,
+                              n,
+                              cell(Column::Tx),
+                              cell(Column::Rx),
+                              cell(Column::TxCtcss),
+                              cell(Column::RxCtcss)};
+        for (PlanProblem& problem : TakePlanRow(planRow, updated, result.warnings))
+            problems.push_back(std::move(problem));
     }
     if (!problems.empty()) return Unexpected{std::move(problems)};
 

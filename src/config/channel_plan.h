@@ -16,6 +16,7 @@
 // Messages are French and UTF-8 (they quote the table's own cells).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,6 @@ inline constexpr std::string_view kPlanTxColumn = "tx_mhz";
 inline constexpr std::string_view kPlanRxColumn = "rx_mhz";
 inline constexpr std::string_view kPlanTxCtcssColumn = "ctcss_tx";
 inline constexpr std::string_view kPlanRxCtcssColumn = "ctcss_rx";
-
-// Highest CTCSS tone number the channel editor accepts (its lowest is 0).
-inline constexpr int kMaxCtcssNumber = 37;
 
 // A frequency cell as the export writes it: empty when `freq` is not set, otherwise the MHz
 // value of freq x 100 kHz + fine x 100 Hz with four decimals after `decimalMark`.
@@ -73,6 +71,28 @@ struct CsvTable {
 // quotes kept. A quote left open, or a character between a closing quote and the next
 // separator, refuses the text.
 Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes);
+
+// One channel row of a plan, whatever its form: the channel 1..99 and, for each column the plan
+// has, its cell (UTF-8, as read; empty for a frequency not set or no CTCSS).
+struct PlanRow {
+    int line = 0;
+    int channel = 0;
+    std::optional<std::string> tx;
+    std::optional<std::string> rx;
+    std::optional<std::string> txCtcss;
+    std::optional<std::string> rxCtcss;
+};
+
+// Takes one row into its channel of `tables` by the channel editor's rules: a cell that reads as
+// the export writes the channel's value leaves it as it is; any other frequency is parsed as a
+// typed one (range and raster) and stored as the editor stores it (StoreSide); any other CTCSS
+// number is bounded as the editor bounds it; a frequency emptied on one side only is stored as
+// the editor's deletion and the other side entered again (FollowChannelEditor). The faults of the
+// row, in French and naming its line; with any, the channel is left as it was. A new frequency less
+// than one 12.5 kHz step from the one it replaces adds a warning. channelCount is not recounted
+// here: RecountChannels once every row is taken.
+std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
+                                     std::vector<PlanProblem>& warnings);
 
 struct PlanImportResult {
     int rowsRead = 0;                         // channel rows taken
