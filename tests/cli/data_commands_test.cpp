@@ -144,6 +144,40 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
+TEST(ChannelsCommands, ARefusedPlanListsTwentyFaultsAndCountsTheRest) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    std::string plan = "canal,tx_mhz\n";
+    for (int row = 0; row < 150; ++row) plan += "0,145\n";
+    const std::string csv = dir.Write("plan.csv", plan).string();
+    const std::string out = (dir / "NEW.TR8").string();
+    const Result refused = InvokeCommand({"channels", "import", file, csv, out});
+    EXPECT_EQ(refused.code, 1);
+    std::vector<std::string> lines;
+    std::istringstream err(refused.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 22u) << refused.err;
+    EXPECT_EQ(lines[0], "tr8: " + csv + ":2: numéro de canal refusé : « 0 » (de 1 à 99)");
+    EXPECT_EQ(lines[19], "tr8: " + csv + ":21: numéro de canal refusé : « 0 » (de 1 à 99)");
+    EXPECT_EQ(lines[20], "tr8: ... et 130 autres erreurs");
+    EXPECT_EQ(lines[21], "tr8: " + out + " n'est pas écrit");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(ChannelsCommands, AWorkbookIsRefusedWithoutItsBytes) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string out = (dir / "NEW.TR8").string();
+    const std::string book =
+        dir.Write("plan.xlsx", std::string("PK\x03\x04\x14\0\x06\0[Content_Types].xml\x1B[2J", 30))
+            .string();
+    const Result refused = InvokeCommand({"channels", "import", file, book, out});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "tr8: " + book + ":1: classeur tableur : enregistrez-le en CSV\ntr8: " +
+                               out + " n'est pas écrit\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
@@ -420,12 +454,15 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
     EXPECT_EQ(unknown.err,
               "tr8: sous-commande inconnue : channels list (sous-commandes : export, import)\n"
               "Essayez « tr8 --help ».\n");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"channels", "export"},
-                                                 {"channels", "export", "A.TR8", "--sep", "\t"},
-                                                 {"channels", "export", "A.TR8", "--sep"},
-                                                 {"channels", "import", "A.TR8", "B.csv"},
-                                                 {"dump", "A.TR8", "B.TR8"},
-                                                 {"diff", "A", "B", "--quiet"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"channels", "export"},
+          {"channels", "export", "A.TR8", "--sep", "\t"},
+          {"channels", "export", "A.TR8", "--sep"},
+          {"channels", "export", "A.TR8", "--format", "csv"},
+          {"channels", "export", "A.TR8", "--format", "chirp", "--sep", ";"},
+          {"channels", "import", "A.TR8", "B.csv"},
+          {"dump", "A.TR8", "B.TR8"},
+          {"diff", "A", "B", "--quiet"}}) {
         const Result r = InvokeCommand(args);
         EXPECT_EQ(r.code, 2) << args.back();
         EXPECT_NE(r.err.find("\nusage : tr8 [OPTIONS] "), std::string::npos) << r.err;
