@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "config/chirp_plan.h"
+#include "config/editor_rules.h"
 #include "config/frequency.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
@@ -360,9 +361,12 @@ constexpr long kRoundingSuspect = 125;
 // One frequency cell into a side of a channel; a refusal is returned as its message. A new
 // frequency less than one raster step from the one it replaces adds a warning.
 std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view column,
-                                         std::uint16_t& freq, std::uint16_t& fine,
+                                         ChannelRecord& channel, Side side,
                                          const FrequencyLimits& limits,
                                          std::optional<std::string>& warning) {
+    const bool tx = side == Side::Transmit;
+    std::uint16_t& freq = tx ? channel.txFreq : channel.rxFreq;
+    const std::uint16_t fine = tx ? channel.txFine : channel.rxFine;
     if (SameAsExported(cell, PlanFrequencyText(freq, fine))) return std::nullopt;
     if (cell.empty()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -382,8 +386,7 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
                       ShortFrequencyText(typed->freq, typed->fine) + ", arrondi du tableur ?";
         }
     }
-    freq = typed->freq;
-    fine = typed->fine;
+    StoreSide(channel, side, *typed);
     return std::nullopt;
 }
 
@@ -563,20 +566,45 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
     return table;
 }
 
+std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
+                                     std::vector<PlanProblem>& warnings,
+                                     const PlanFieldNames& names) {
+    const std::string channelName = "canal " + std::to_string(row.channel) + " : ";
+    if (row.channel < 1 || row.channel > kChannelTotal) {
+        return {{row.line, "numéro de canal refusé : " + QuotedCell(std::to_string(row.channel)) +
+                               " (de 1 à " + std::to_string(kChannelTotal) + ")"}};
+    }
+    const ChannelRecord before = tables.channels[static_cast<std::size_t>(row.channel)];
+    ChannelRecord channel = before;
+    std::vector<std::optional<std::string>> refusals;
+    std::optional<std::string> txWarning;
+    std::optional<std::string> rxWarning;
+    if (row.tx)
+        refusals.push_back(TakeFrequency(*row.tx, names.tx, channel, Side::Transmit,
+                                         tables.freqLimits, txWarning));
+    if (row.rx)
+        refusals.push_back(
+            TakeFrequency(*row.rx, names.rx, channel, Side::Receive, tables.freqLimits, rxWarning));
+    // The same rounding on both sides is told once.
+    if (rxWarning == txWarning) rxWarning.reset();
+    for (const auto& warning : {txWarning, rxWarning})
+        if (warning) warnings.push_back({row.line, channelName + *warning});
+    if (row.txCtcss) refusals.push_back(TakeCtcss(*row.txCtcss, names.txCtcss, channel.txCtcss));
+    if (row.rxCtcss) refusals.push_back(TakeCtcss(*row.rxCtcss, names.rxCtcss, channel.rxCtcss));
+    std::vector<PlanProblem> problems;
+    for (const auto& refusal : refusals)
+        if (refusal) problems.push_back({row.line, channelName + *refusal});
+    if (!problems.empty()) return problems;
+    FollowChannelEditor(before, channel);
+    tables.channels[static_cast<std::size_t>(row.channel)] = channel;
+    return problems;
+}
+
 namespace {
 
-// How the messages of a kind of plan name the four fields of a channel.
-struct FieldNames {
-    std::string_view tx;
-    std::string_view rx;
-    std::string_view txCtcss;
-    std::string_view rxCtcss;
-};
-constexpr FieldNames kPlanFieldNames = {kPlanTxColumn, kPlanRxColumn, kPlanTxCtcssColumn,
-                                        kPlanRxCtcssColumn};
-constexpr FieldNames kChirpFieldNames = {"émission (Frequency, Duplex, Offset)",
-                                         "réception (Frequency)", "CTCSS émission (Hz)",
-                                         "CTCSS réception (Hz)"};
+constexpr PlanFieldNames kChirpFieldNames = {"émission (Frequency, Duplex, Offset)",
+                                             "réception (Frequency)", "CTCSS émission (Hz)",
+                                             "CTCSS réception (Hz)"};
 
 // The channels a plan's rows go to, and what their rows made of them so far.
 struct ChannelRows {
@@ -586,7 +614,7 @@ struct ChannelRows {
 };
 
 // One row of a plan, of either kind, into its channel: the one way a row becomes a channel.
-void TakeRow(const PlanCells& cells, int line, bool renumber, const FieldNames& names,
+void TakeRow(const PlanCells& cells, int line, bool renumber, const PlanFieldNames& names,
              ChannelRows& rows, PlanImportResult& result, PlanFaults& faults) {
     ++rows.rank;
     int n = rows.rank;
@@ -613,30 +641,11 @@ void TakeRow(const PlanCells& cells, int line, bool renumber, const FieldNames& 
     }
     rows.givenOnLine[static_cast<std::size_t>(n)] = line;
     ++result.rowsRead;
-
-    ChannelRecord& channel = rows.updated.channels[static_cast<std::size_t>(n)];
-    const FrequencyLimits& limits = rows.updated.freqLimits;
-    std::vector<std::optional<std::string>> refusals;
-    std::optional<std::string> txWarning;
-    std::optional<std::string> rxWarning;
-    if (cells.tx)
-        refusals.push_back(
-            TakeFrequency(*cells.tx, names.tx, channel.txFreq, channel.txFine, limits, txWarning));
-    if (cells.rx)
-        refusals.push_back(
-            TakeFrequency(*cells.rx, names.rx, channel.rxFreq, channel.rxFine, limits, rxWarning));
-    // The same rounding on both sides is told once.
-    if (rxWarning == txWarning) rxWarning.reset();
-    for (const auto& warning : {txWarning, rxWarning}) {
-        if (warning)
-            result.warnings.push_back({line, "canal " + std::to_string(n) + " : " + *warning});
-    }
-    if (cells.txCtcss)
-        refusals.push_back(TakeCtcss(*cells.txCtcss, names.txCtcss, channel.txCtcss));
-    if (cells.rxCtcss)
-        refusals.push_back(TakeCtcss(*cells.rxCtcss, names.rxCtcss, channel.rxCtcss));
-    for (const auto& refusal : refusals)
-        if (refusal) faults.Add({line, "canal " + std::to_string(n) + " : " + *refusal});
+    PlanRow row = cells.fields;
+    row.line = line;
+    row.channel = n;
+    for (PlanProblem& problem : TakePlanRow(row, rows.updated, result.warnings, names))
+        faults.Add(std::move(problem));
 }
 
 // The cells of a row of the tool's own plan, found by its header.
@@ -646,8 +655,9 @@ PlanCells OwnPlanCells(const CsvRow& row, Header& header) {
         if (!index) return std::nullopt;
         return row.cells[*index];
     };
-    return {row.cells[*IndexOf(header, Column::Channel)], cell(Column::Tx), cell(Column::Rx),
-            cell(Column::TxCtcss), cell(Column::RxCtcss)};
+    return {row.cells[*IndexOf(header, Column::Channel)],
+            {row.line, 0, cell(Column::Tx), cell(Column::Rx), cell(Column::TxCtcss),
+             cell(Column::RxCtcss)}};
 }
 
 }  // namespace

@@ -101,15 +101,45 @@ class CsvReader {
 // Every row of a CSV text, as CsvReader gives them.
 Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes);
 
-// A row of a plan as the fields of its channel: the channel cell and, for each field the row
-// gives, its cell as this tool's own plan writes it. A field not given is nothing, and the
-// channel keeps it.
-struct PlanCells {
-    std::string channel;
+// How the messages of a kind of plan name the four fields of a channel.
+struct PlanFieldNames {
+    std::string_view tx;
+    std::string_view rx;
+    std::string_view txCtcss;
+    std::string_view rxCtcss;
+};
+inline constexpr PlanFieldNames kPlanFieldNames = {kPlanTxColumn, kPlanRxColumn, kPlanTxCtcssColumn,
+                                                   kPlanRxCtcssColumn};
+
+// One channel row of a plan, whatever its form: the channel 1..99 and, for each column the plan
+// has, its cell (UTF-8, as read; empty for a frequency not set or no CTCSS).
+struct PlanRow {
+    int line = 0;
+    int channel = 0;
     std::optional<std::string> tx;
     std::optional<std::string> rx;
     std::optional<std::string> txCtcss;
     std::optional<std::string> rxCtcss;
+};
+
+// Takes one row into its channel of `tables` by the channel editor's rules: a cell that reads as
+// the export writes the channel's value leaves it as it is; any other frequency is parsed as a
+// typed one (range and raster) and stored as the editor stores it (StoreSide); any other CTCSS
+// number is bounded as the editor bounds it; a frequency emptied on one side only is stored as
+// the editor's deletion and the other side entered again (FollowChannelEditor). The faults of the
+// row, in French and naming its line; with any, the channel is left as it was. A new frequency less
+// than one 12.5 kHz step from the one it replaces adds a warning. channelCount is not recounted
+// here: RecountChannels once every row is taken.
+// `names` name the fields in the messages.
+std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
+                                     std::vector<PlanProblem>& warnings,
+                                     const PlanFieldNames& names = kPlanFieldNames);
+
+// A row of a plan before its channel is known: the channel cell as the plan gives it, and the
+// cells of the four fields (`fields.line` and `fields.channel` are set once the channel is).
+struct PlanCells {
+    std::string channel;
+    PlanRow fields;
 };
 
 // A cell as a message shows it: between « », at most 40 characters, none a terminal would obey.

@@ -218,6 +218,7 @@ std::optional<PlanCells> ChirpRows::Cells(const CsvRow& row, PlanFaults& faults)
     }
     PlanCells cells;
     cells.channel = std::string(cell(Location));
+    cells.fields.line = row.line;
     const auto receive = ChirpHertz(cell(Frequency));
     if (!receive) refuse("Frequency illisible : " + QuotedCell(cell(Frequency)));
     const std::string_view duplex = cell(Duplex);
@@ -261,20 +262,21 @@ std::optional<PlanCells> ChirpRows::Cells(const CsvRow& row, PlanFaults& faults)
     } else if (!tone.empty()) {
         refuse("Tone " + QuotedCell(tone) + " refusé (vide, « Tone », « TSQL » ou « Cross »)");
     }
-    cells.txCtcss = "";
-    cells.rxCtcss = "";
+    PlanRow& fields = cells.fields;
+    fields.txCtcss = "";
+    fields.rxCtcss = "";
     if (txTone) {
-        if (const auto number = ToneNumber(row, *txTone, faults)) cells.txCtcss = *number;
+        if (const auto number = ToneNumber(row, *txTone, faults)) fields.txCtcss = *number;
     }
     if (rxTone) {
-        if (const auto number = ToneNumber(row, *rxTone, faults)) cells.rxCtcss = *number;
+        if (const auto number = ToneNumber(row, *rxTone, faults)) fields.rxCtcss = *number;
     }
 
     const bool refused = faults.shown.size() + static_cast<std::size_t>(faults.more) != before;
     if (refused) return std::nullopt;
     if (!cell(Name).empty()) ++namesDropped_;
-    cells.rx = MegahertzText(rx);
-    cells.tx = MegahertzText(tx);
+    fields.rx = MegahertzText(rx);
+    fields.tx = MegahertzText(tx);
     return cells;
 }
 

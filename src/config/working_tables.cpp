@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "config/settings.h"
 #include "platform/cp437.h"
 
 namespace tr8::config {
@@ -20,79 +21,11 @@ constexpr std::size_t FlagsWord(int k) {
     return SequenceWord(k) + 3;
 }
 
-// Where a plain field lies in its word, and how its value is read from and written into those
-// bits. Each Read gives exactly the type of the working-table fields of its kind.
-
-// One bit (0..15); when `complement` is set, that bit is written with the inverse (never read).
-struct Flag {
-    int bit;
-    int complement = -1;
-};
-// `width` bits from bit `low` up; a value too large for them is cut to them, so that it cannot
-// change a neighbour.
-struct Bits {
-    int low;
-    int width;
-};
-// Nibble `number`. With fewer than 4 `valueBits` the value is cut to them and the nibble's other
-// bits are written 0; a full nibble stores any value above 15 as 15.
-struct Nibble {
-    int number;
-    int valueBits = 4;
-};
-struct Byte {
-    bool high;
-};
-// A nibble holding a tone character.
-struct Tone {
-    int nibble;
-};
-
-bool Read(std::uint16_t word, Flag f) {
-    return GetBit(word, f.bit >= 8, f.bit & 7) != 0;
-}
-void Write(std::uint16_t& word, Flag f, bool value) {
-    SetBit(f.bit & 7, f.bit >= 8, value, word);
-    if (f.complement >= 0) SetBit(f.complement & 7, f.complement >= 8, !value, word);
-}
-
-constexpr unsigned Mask(int width) {
-    return (1u << width) - 1u;
-}
-std::uint8_t Read(std::uint16_t word, Bits f) {
-    return static_cast<std::uint8_t>((word >> f.low) & Mask(f.width));
-}
-void Write(std::uint16_t& word, Bits f, std::uint8_t value) {
-    const unsigned mask = Mask(f.width) << f.low;
-    word = static_cast<std::uint16_t>((word & ~mask) | ((unsigned{value} << f.low) & mask));
-}
-
-std::uint8_t Read(std::uint16_t word, Nibble f) {
-    return static_cast<std::uint8_t>(GetNibble(f.number, word) & Mask(f.valueBits));
-}
-void Write(std::uint16_t& word, Nibble f, std::uint8_t value) {
-    SetNibble(f.number,
-              f.valueBits < 4 ? static_cast<std::uint8_t>(value & Mask(f.valueBits)) : value, word);
-}
-
-std::uint8_t Read(std::uint16_t word, Byte f) {
-    return f.high ? HighByte(word) : LowByte(word);
-}
-void Write(std::uint16_t& word, Byte f, std::uint8_t value) {
-    SetByte(f.high, value, word);
-}
-
-char Read(std::uint16_t word, Tone f) {
-    return HexDigitChar(GetNibble(f.nibble, word));
-}
-void Write(std::uint16_t& word, Tone f, char tone) {
-    SetNibble(f.nibble, HexDigitValue(tone), word);
-}
-
-// The plain fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
-// the one map that both decoding and encoding follow. `field(word, place, value)` is called for
-// each, in the order of writing (a field written later wins over an earlier one sharing its
-// bits). Tables is WorkingTables for decoding and const WorkingTables for encoding.
+// The fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
+// the one map that both decoding and encoding follow, the plain settings from their descriptions.
+// `field(word, place, value)` is called for each, in the order of writing (a field written later
+// wins over an earlier one sharing its bits). Tables is WorkingTables for decoding and const
+// WorkingTables for encoding.
 
 // Selective calling: written only when the configuration has it.
 template <typename Tables, typename Field>
@@ -100,93 +33,39 @@ void SelCallFields(Tables& t, Field&& field) {
     for (int k = 1; k <= 3; ++k) {
         auto& s = t.sequences[k];
         const std::size_t a = SequenceWord(k);
-        field(a, Byte{true}, s.gapTime);
-        field(a, Byte{false}, s.firstToneTime);
-        field(a + 1, Nibble{3}, s.otherToneTime);
-        field(a + 1, Nibble{2, 2}, s.toneSystem);
-        field(a + 1, Tone{1}, s.digits[1]);
-        field(a + 1, Tone{0}, s.digits[2]);
-        for (int i = 0; i < 4; ++i) field(a + 2, Tone{3 - i}, s.digits[3 + i]);
+        field(a, BytePlace{true}, s.gapTime);
+        field(a, BytePlace{false}, s.firstToneTime);
+        field(a + 1, NibblePlace{3}, s.otherToneTime);
+        field(a + 1, NibblePlace{2, 2}, s.toneSystem);
+        field(a + 1, TonePlace{1}, s.digits[1]);
+        field(a + 1, TonePlace{0}, s.digits[2]);
+        for (int i = 0; i < 4; ++i) field(a + 2, TonePlace{3 - i}, s.digits[3 + i]);
     }
-    field(FlagsWord(kRelaySequence), Flag{7}, t.relayCheck);
 
     auto& fleet1 = t.sequences[kFleet1Sequence];
     auto& fleet2 = t.sequences[kFleet2Sequence];
-    for (int i = 0; i < 4; ++i) field(kFleetCode1Word, Tone{3 - i}, fleet1.digits[1 + i]);
-    field(kFleetCode1Word + 1, Tone{3}, fleet1.digits[5]);
-    field(kFleetCode1Word + 1, Tone{2}, fleet1.digits[6]);
-    field(kFleetCode1Word + 1, Tone{1}, fleet2.digits[1]);
-    field(kFleetCode1Word + 1, Tone{0}, fleet2.digits[2]);
-    for (int i = 0; i < 4; ++i) field(kFleetCode1Word + 2, Tone{3 - i}, fleet2.digits[3 + i]);
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word, TonePlace{3 - i}, fleet1.digits[1 + i]);
+    field(kFleetCode1Word + 1, TonePlace{3}, fleet1.digits[5]);
+    field(kFleetCode1Word + 1, TonePlace{2}, fleet1.digits[6]);
+    field(kFleetCode1Word + 1, TonePlace{1}, fleet2.digits[1]);
+    field(kFleetCode1Word + 1, TonePlace{0}, fleet2.digits[2]);
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word + 2, TonePlace{3 - i}, fleet2.digits[3 + i]);
 
-    field(kCallTrainWord, Bits{14, 2}, t.returnCallSequence);
-    field(kCallTrainWord, Bits{12, 2}, t.callTrain[1]);
-    field(kCallTrainWord, Bits{10, 2}, t.callTrain[2]);
-    field(kCallTrainWord, Bits{8, 2}, t.callTrain[3]);
+    field(kCallTrainWord, BitsPlace{12, 2}, t.callTrain[1]);
+    field(kCallTrainWord, BitsPlace{10, 2}, t.callTrain[2]);
+    field(kCallTrainWord, BitsPlace{8, 2}, t.callTrain[3]);
 
-    field(kSelCallOptionsWord, Flag{15}, t.fleetReturnCall);
-    field(kSelCallOptionsWord, Flag{14}, t.groupCall.decode);
-    field(kSelCallOptionsWord, Flag{13}, t.groupCall.send);
-    field(kSelCallOptionsWord, Flag{12}, t.generalCall);
-    field(kSelCallOptionsWord, Tone{2}, t.groupCall.tone);
-    field(kSelCallOptionsWord, Flag{5}, t.statusCodes.decode);
-    field(kSelCallOptionsWord, Flag{4}, t.statusCodes.send);
-    field(kSelCallOptionsWord, Tone{0}, t.statusCodes.tone);
-
-    field(kPttWord, Flag{6}, t.audioOnSelCall);
+    PlainFields(t, true, field);
 }
 
 // Functions, scanning, channel count and model: always written.
 template <typename Tables, typename Field>
 void OptionFields(Tables& t, Field&& field) {
-    field(kPttWord, Flag{15}, t.ptt.overrideAutomatic);
-    field(kPttWord, Flag{14}, t.ptt.rogerBeep);
-    field(kPttWord, Flag{13}, t.ptt.txOnBusy);
-    field(kPttWord, Flag{12}, t.ptt.carrierOverride);
-    field(kPttWord, Bits{10, 2}, t.ptt.comSequence);
-    field(kPttWord, Bits{8, 2}, t.ptt.standbySequence);
-    field(kPttWord, Flag{5}, t.com.onBusyReceived);
-    field(kPttWord, Flag{4}, t.com.onPtt);
-    field(kPttWord, Flag{3}, t.com.onReturnCallDecoded);
-    field(kPttWord, Flag{2}, t.com.onIndividualCall);
-    field(kPttWord, Flag{1}, t.com.afterRinging);
-    field(kPttWord, Flag{0}, t.com.onCallReceived);
-
-    field(kComEndWord, Flag{14}, t.com.endOnHpKey);
-    field(kComEndWord, Flag{13}, t.com.endOnSequence);
-    field(kComEndWord, Nibble{2}, t.com.endBusyWait);
-    field(kComEndWord, Byte{false}, t.functions.antiBabble);
-
-    // The ringing return is written after the group ringing time, whose nibble it shares.
-    field(kRingingWord, Nibble{3, 3}, t.functions.ringGroup);
-    field(kRingingWord, Flag{15}, t.functions.ringReturn);
-    field(kRingingWord, Nibble{2}, t.functions.ringIndividual);
-    field(kRingingWord, Byte{false}, t.functions.beepInterval);
-
-    field(kPowerOnWord, Flag{14}, t.functions.onOffKey);
-    field(kPowerOnWord, Flag{13}, t.functions.speaker);
-    field(kPowerOnWord, Flag{12}, t.functions.horn);
-    field(kPowerOnWord, Nibble{2, 3}, t.functions.volume);
-    field(kPowerOnWord, Nibble{1}, t.functions.synthTxDelay);
-    field(kPowerOnWord, Nibble{0}, t.functions.synthRxDelay);
-
-    field(kScanWord, Flag{11}, t.functions.scanning);
-    field(kScanWord, Flag{10}, t.eeaForCcir);
-    field(kScanWord, Flag{8}, t.functions.economy);
-    field(kScanWord, Tone{1}, t.scan.stopTone);
-    field(kScanWord, Nibble{0}, t.scan.toneWait);
-
-    field(kChannelCountWord, Flag{13}, t.scan.atPowerOn);
-    field(kChannelCountWord, Flag{12}, t.scan.resumeOnBusyLoss);
-    field(kChannelCountWord, Flag{11}, t.scan.resumeByIncrement);
-    field(kChannelCountWord, Flag{10}, t.scan.stopByPtt);
-    field(kChannelCountWord, Flag{9}, t.scan.stopByIncrement);
-    field(kChannelCountWord, Byte{false}, t.channelCount);
-
+    PlainFields(t, false, field);
+    field(kChannelCountWord, BytePlace{false}, t.channelCount);
     // The model is held twice, each copy beside its inverse.
-    field(kModelWord, Byte{true}, t.preferredChannel);
-    field(kModelWord, Flag{4, 5}, t.model);
-    field(kModelWord, Flag{0, 1}, t.modelCopy);
+    field(kModelWord, FlagPlace{4, 5}, t.model);
+    field(kModelWord, FlagPlace{0, 1}, t.modelCopy);
 }
 
 // Each field of the map := its bits of the image.
@@ -410,7 +289,7 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
     const ToneSequence& relay = t.sequences[kRelaySequence];
     if (relay.monoTone) {
         SetNibble(1, 15, image[SequenceWord(1) + 1]);
-        Write(image[SequenceWord(1) + 1], Tone{0}, relay.digits[1]);
+        Write(image[SequenceWord(1) + 1], TonePlace{0}, relay.digits[1]);
     }
 
     struct CodeTarget {
