@@ -201,7 +201,8 @@ std::optional<std::string> ChirpRows::ToneNumber(const CsvRow& row, Column colum
         return std::nullopt;
     }
     const auto number = static_cast<std::size_t>(found - list_->tenths.begin());
-    used_[number] = true;
+    // A number beyond the radio's is refused with the row, as any plan's CTCSS number.
+    if (number < used_.size()) used_[number] = true;
     return std::to_string(number);
 }
 
