@@ -143,10 +143,14 @@ constexpr OptionSpec kAllWordsOption = {
 constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
 constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
 constexpr OptionSpec kCtcssListOption = {
-    "--ctcss-list", "LISTE",
+    "--ctcss-list",
+    "LISTE",
     "pour un plan de CHIRP : la liste des tons de la radio, eia38 (les 38 tons EIA, 67,0 Hz = "
     "0 ... 250,3 Hz = 37) ou un fichier d'un ton par ligne dans l'ordre de la radio",
-    "une liste de tons"};
+    "une liste de tons",
+    0,
+    0,
+    &CheckCtcssListName};
 constexpr OptionSpec kImportOptions[] = {
     {"--dry-run", {}, "montre ce qui changerait, sans rien écrire"},
     {"--renumber", {}, "donne aux lignes les canaux 1, 2, ... dans l'ordre du fichier"},

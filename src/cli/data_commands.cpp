@@ -78,6 +78,11 @@ std::optional<std::string> CheckSeparator(std::string_view value) {
     return "--sep demande « , » ou « ; » : « " + std::string(value) + " »";
 }
 
+std::optional<std::string> CheckCtcssListName(std::string_view value) {
+    if (!value.empty() && value != "-") return std::nullopt;
+    return "--ctcss-list demande eia38 ou un fichier : « " + std::string(value) + " »";
+}
+
 std::optional<std::string> CheckPlanFormat(std::string_view value) {
     if (value == "tr8" || value == "chirp") return std::nullopt;
     return "--format demande tr8 ou chirp : « " + platform::WithoutControlBytes(value) + " »";

@@ -164,6 +164,45 @@ TEST(ChannelsCommands, ARefusedPlanListsTwentyFaultsAndCountsTheRest) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST(ChannelsCommands, AToneListFileGivesTheRadiosNumbersAndTheSummaryRepeatsIt) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string plan =
+        dir.Write("chirp.csv",
+                  "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+                  "DtcsPolarity,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+                  "5,Relais,145.600000,-,0.600000,TSQL,88.5,100.0,023,NN,FM,12.50,,,,,,\r\n")
+            .string();
+    const std::string list = dir.Write("radio.txt", "67.0\n88.5\n100.0\n").string();
+    const std::string out = (dir / "NEW.TR8").string();
+    const Result taken =
+        InvokeCommand({"channels", "import", file, plan, out, "--ctcss-list", list});
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    EXPECT_TRUE(taken.out.ends_with("tons selon la liste " + list +
+                                    " (3 tons, 67,0 Hz = n° 0 ... 100,0 Hz = n° 2) : 100,0 Hz "
+                                    "= n° 2\n1 canal modifié sur 1 ligne lue (plan de CHIRP, 1 "
+                                    "nom non repris, tons de la liste " +
+                                    list + ") ; " + out + " écrit\n"))
+        << taken.out;
+    EXPECT_EQ(Load(out).channels[5], (config::ChannelRecord{true, 1450, 0, 1456, 0, 2, 2}));
+
+    const std::string bad = dir.Write("bad.txt", "67.0\n88,5 Hz\n").string();
+    const std::string fresh = (dir / "FRESH.TR8").string();
+    const Result refused =
+        InvokeCommand({"channels", "import", file, plan, fresh, "--ctcss-list", bad});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "tr8: " + bad + ":2: ton illisible : « 88,5 Hz » (des hertz, au dixième : 67.0)\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    // The tool's own plan gives numbers: a list is of no use there, and that is said.
+    const std::string own = dir.Write("own.csv", "canal,ctcss_tx\n1,4\n").string();
+    const Result numbers =
+        InvokeCommand({"channels", "import", file, own, fresh, "--ctcss-list", "eia38"});
+    EXPECT_EQ(numbers.code, 0) << numbers.err;
+    EXPECT_EQ(numbers.err, "tr8: --ctcss-list sans effet : le plan donne des numéros de CTCSS\n");
+}
+
 TEST(ChannelsCommands, AWorkbookIsRefusedWithoutItsBytes) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
@@ -459,6 +498,7 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
           {"channels", "export", "A.TR8", "--sep", "\t"},
           {"channels", "export", "A.TR8", "--sep"},
           {"channels", "export", "A.TR8", "--format", "csv"},
+          {"channels", "import", "A.TR8", "-", "B.TR8", "--ctcss-list", "-"},
           {"channels", "export", "A.TR8", "--format", "chirp", "--sep", ";"},
           {"channels", "import", "A.TR8", "B.csv"},
           {"dump", "A.TR8", "B.TR8"},
