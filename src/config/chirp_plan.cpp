@@ -56,11 +56,13 @@ constexpr std::array<int, 38> kEia38 = {670,  719,  744,  770,  797,  825,  854,
                                         1928, 2035, 2107, 2181, 2257, 2336, 2418, 2503};
 static_assert(kEia38.size() == kMaxCtcssNumber + 1);
 
-// The columns CHIRP has written since 2023, in its order.
-constexpr std::array<std::string_view, 21> kChirpColumns = {
-    "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",     "rToneFreq",
-    "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",     "TStep",
-    "Skip",      "Power",    "Comment",      "URCALL",     "RPT1CALL",  "RPT2CALL", "DVCODE"};
+// The columns CHIRP has written since 2023, in its order, but Power: the plan holds no power,
+// and CHIRP takes a row with an empty Power for a fault (it drops the row), while it gives its
+// default power to a file without the column.
+constexpr std::array<std::string_view, 20> kChirpColumns = {
+    "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",  "rToneFreq",
+    "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",  "TStep",
+    "Skip",      "Comment",  "URCALL",       "RPT1CALL",   "RPT2CALL",  "DVCODE"};
 
 // The columns ChirpRows reads, by its Column order, and whether a row needs them.
 struct ReadColumn {
@@ -348,7 +350,7 @@ Expected<std::string, std::string> ExportChirpPlan(const WorkingTables& tables,
                                                          : "5.00";
         text += std::to_string(n) + ",," + MegahertzText(receive) + ',' + duplex + ',' +
                 MegahertzText(offset) + ',' + mode + ',' + tones[0] + ',' + tones[1] +
-                ",023,NN,023," + cross + ",FM," + step + ",,,,,,,\r\n";
+                ",023,NN,023," + cross + ",FM," + step + ",,,,,,\r\n";
     }
     return text;
 }

@@ -79,8 +79,8 @@ class ChirpRows {
     std::array<bool, kMaxCtcssNumber + 1> used_{};
 };
 
-// The present channels as a CHIRP file, in the columns of CHIRP since 2023 (which every CHIRP
-// reads), one row per present channel at its channel number, Name empty. The two frequencies
+// The present channels as a CHIRP file, in the columns of CHIRP since 2023 but Power (which every
+// CHIRP reads), one row per present channel at its channel number, Name empty. The two frequencies
 // give Duplex and Offset ("split" when they lie more than 70 MHz apart), the tone numbers their
 // tones through `list`. A channel with a tone and no list, or a tone number the list does not
 // reach, refuses the export with a message naming the channel.

@@ -204,19 +204,21 @@ TEST(ChirpPlanExport, WritesCHIRPsColumnsForEachPresentChannel) {
     const CtcssList list = Eia38CtcssList();
     const auto plan = ExportChirpPlan(ExportedTables(), &list);
     ASSERT_TRUE(plan) << plan.error();
+    // CHIRP's columns since 2023 but Power, which the plan does not hold.
+    const std::string heading =
+        "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+        "RxDtcsCode,CrossMode,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
     EXPECT_EQ(
         *plan,
-        std::string(kHeading) +
-            "1,,446.012500,,0.000000,TSQL,100.0,100.0,023,NN,023,Tone->Tone,FM,12.50,,,,,,,"
-            "\r\n"
-            "2,,145.600000,-,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,,,,,,\r\n"
-            "3,,430.012500,+,9.400000,,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,,,,,,\r\n"
-            "4,,145.500000,split,435.500000,Cross,67.0,250.3,023,NN,023,Tone->Tone,FM,12.50,"
-            ",,,,,,\r\n"
-            "5,,145.500000,,0.000000,Cross,88.5,74.4,023,NN,023,->Tone,FM,12.50,,,,,,,\r\n"
-            "6,,145.500000,,0.000000,Cross,71.9,77.0,023,NN,023,Tone->Tone,FM,12.50,,,,,,,"
-            "\r\n"
-            "7,,466.255000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n");
+        heading +
+            "1,,446.012500,,0.000000,TSQL,100.0,100.0,023,NN,023,Tone->Tone,FM,12.50,,,,,,\r\n"
+            "2,,145.600000,-,0.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,,,,,\r\n"
+            "3,,430.012500,+,9.400000,,88.5,88.5,023,NN,023,Tone->Tone,FM,12.50,,,,,,\r\n"
+            "4,,145.500000,split,435.500000,Cross,67.0,250.3,023,NN,023,Tone->Tone,FM,"
+            "12.50,,,,,,\r\n"
+            "5,,145.500000,,0.000000,Cross,88.5,74.4,023,NN,023,->Tone,FM,12.50,,,,,,\r\n"
+            "6,,145.500000,,0.000000,Cross,71.9,77.0,023,NN,023,Tone->Tone,FM,12.50,,,,,,\r\n"
+            "7,,466.255000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,\r\n");
 }
 
 TEST(ChirpPlanExport, ImportedBackGivesTheSameChannels) {
