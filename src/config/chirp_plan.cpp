@@ -57,8 +57,8 @@ constexpr std::array<int, 38> kEia38 = {670,  719,  744,  770,  797,  825,  854,
 static_assert(kEia38.size() == kMaxCtcssNumber + 1);
 
 // The columns CHIRP has written since 2023, in its order, but Power: the plan holds no power,
-// and CHIRP takes a row with an empty Power for a fault (it drops the row), while it gives its
-// default power to a file without the column.
+// and CHIRP of some versions takes a row with an empty Power for a fault and drops it, while
+// every CHIRP gives its default power to a file without the column.
 constexpr std::array<std::string_view, 20> kChirpColumns = {
     "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",  "rToneFreq",
     "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",  "TStep",
