@@ -34,9 +34,6 @@ inline constexpr std::string_view kPlanRxColumn = "rx_mhz";
 inline constexpr std::string_view kPlanTxCtcssColumn = "ctcss_tx";
 inline constexpr std::string_view kPlanRxCtcssColumn = "ctcss_rx";
 
-// Highest CTCSS tone number the channel editor accepts (its lowest is 0).
-inline constexpr int kMaxCtcssNumber = 37;
-
 // A frequency cell as the export writes it: empty when `freq` is not set, otherwise the MHz
 // value of freq x 100 kHz + fine x 100 Hz with four decimals after `decimalMark`.
 std::string PlanFrequencyText(std::uint16_t freq, std::uint16_t fine, char decimalMark = '.');

@@ -39,21 +39,11 @@ std::vector<std::string_view> Sections() {
     return sections;
 }
 
-constexpr std::array<std::string_view, 4> kToneSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
 constexpr std::string_view kSymbols = " CAR";  // display symbols 1..4
 constexpr std::string_view kToneDigits = "0123456789ABCDEF";
 
 std::string ModelText(bool mobile) {
-    return mobile ? "TR_8" : "TRX8";
-}
-
-std::size_t ChannelWord(std::size_t n) {
-    return kChannelWords * (n - 1);
-}
-
-std::size_t SequenceWord(std::size_t k) {
-    return k <= kIdentitySequence ? kSequenceBase + 4 * (k - 1)
-                                  : kFleetCode1Word + (k - kFleet1Sequence);
+    return std::string(ModelCode(mobile));
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -104,7 +94,7 @@ Json SettingsJson(WorkingTables t) {
         sequence["tones"] = std::string(s.digits.begin() + 1, s.digits.end());
         if (k == kRelaySequence) sequence["monoTone"] = s.monoTone;
         if (k <= kIdentitySequence) {
-            sequence["toneSystem"] = kToneSystems[s.toneSystem & 3];
+            sequence["toneSystem"] = kToneSystemNames[s.toneSystem & 3];
             sequence["firstToneTimeMs"] = s.firstToneTime * 10;
             sequence["otherToneTimeMs"] = s.otherToneTime * 10;
             sequence["gapTimeMs"] = s.gapTime * 10;
@@ -246,6 +236,13 @@ class SettingsReader {
         seen[n] = true;
         return n;
     }
+    // The duration a sequence keeps without being asked: the one underneath, or 0 in a text
+    // without selective calling (what its absent words decode to; no editor asks it then).
+    std::optional<std::uint8_t> Unentered(const Json& value, std::uint8_t was) const {
+        if (withoutSelCall_ && value.is_number_integer() && value.get<std::int64_t>() == 0)
+            return std::uint8_t{0};
+        return was;
+    }
     bool Flag(const Json& value, const std::string& path, bool& field);
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
                 std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
@@ -266,6 +263,7 @@ class SettingsReader {
     const WorkingTables was_;
     WorkingTables tables_;
     RecordPaths paths_;
+    bool withoutSelCall_ = false;  // the text leaves selective calling absent
     bool collect_;
     std::vector<Refusal> refusals_;
 };
@@ -379,13 +377,17 @@ void SettingsReader::Ctcss(const Json& value, const std::string& path, std::size
         return;
     }
     if (!value.is_number_integer()) {
-        Refuse(path, "numéro de CTCSS attendu (de 0 à 37, ou null pour aucun)");
+        Refuse(path, "numéro de CTCSS attendu (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                         ", ou null pour aucun)");
         return;
     }
     const auto number = value.get<std::int64_t>();
     if (number == was) return;
     if (number < 0 || number > kMaxCtcssNumber) {
-        Refuse(path, "numéro de CTCSS hors limites (de 0 à 37, ou null pour aucun)", word);
+        Refuse(path,
+               "numéro de CTCSS hors limites (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                   ", ou null pour aucun)",
+               word);
         return;
     }
     field = static_cast<std::uint8_t>(number);
@@ -400,7 +402,7 @@ void SettingsReader::Channel(const Json& value, const std::string& path,
     const std::size_t n = *number;
     const ChannelRecord& was = was_.channels[n];
     ChannelRecord& channel = tables_.channels[n];
-    const std::size_t c = ChannelWord(n);
+    const std::size_t c = ChannelWord(static_cast<int>(n));
     if (value.contains("tx"))
         Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), Side::Transmit, was,
                   channel);
@@ -440,7 +442,7 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
     paths_.sequences[k] = path;
     const ToneSequence& was = was_.sequences[k];
     ToneSequence& sequence = tables_.sequences[k];
-    const std::size_t word = SequenceWord(k);
+    const std::size_t word = SequenceWord(static_cast<int>(k));
     const bool timed = k <= kIdentitySequence;
     for (auto it = value.begin(); it != value.end() && !Stopped(); ++it) {
         const std::string& key = it.key();
@@ -477,19 +479,21 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
         } else if (key == "monoTone") {
             Flag(member, at, sequence.monoTone);
         } else if (key == "toneSystem") {
-            const auto system =
-                member.is_string()
-                    ? std::find(kToneSystems.begin(), kToneSystems.end(), member.get<std::string>())
-                    : kToneSystems.end();
-            if (system == kToneSystems.end()) {
+            const auto system = member.is_string()
+                                    ? std::find(kToneSystemNames.begin(), kToneSystemNames.end(),
+                                                member.get<std::string>())
+                                    : kToneSystemNames.end();
+            if (system == kToneSystemNames.end()) {
                 Refuse(at, "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3");
                 continue;
             }
-            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
+            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+            Number(member, at, 10, 2550, 10, word, Unentered(member, was.firstToneTime),
+                   sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 10, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+            Number(member, at, 10, 150, 10, word + 1, Unentered(member, was.otherToneTime),
+                   sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
             Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
@@ -598,6 +602,8 @@ bool SettingsReader::Read(const Json& json) {
             Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
+    withoutSelCall_ =
+        json.contains("selCallPresent") ? json["selCallPresent"] == false : !was_.selCallPresent;
     // The model choice sets both copies.
     if (json.contains("model") && Model(json["model"], "model", tables_.model) &&
         tables_.model != was_.model)
@@ -820,6 +826,11 @@ std::string ConfigJson(const Image& image) {
     json["words"] = Json::object();
     for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;
     return Layout(json);
+}
+
+std::string SettingJson(const SettingDescription& setting, const WorkingTables& tables) {
+    // The accessors take tables to edit; these are only read.
+    return Inline(SettingValue(setting, const_cast<WorkingTables&>(tables)));
 }
 
 std::string DescribeJsonProblem(const JsonProblem& problem) {

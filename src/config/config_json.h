@@ -52,6 +52,12 @@ std::string DescribeJsonProblem(const JsonProblem& problem);
 // The image a JSON text makes over `base`.
 Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& base);
 
+struct SettingDescription;
+struct WorkingTables;
+
+// A plain setting's value as the dump writes it, as JSON text ("true", "150", "\"3\"", null).
+std::string SettingJson(const SettingDescription& setting, const WorkingTables& tables);
+
 // A JSON string (with its quotes) of a CP437 text.
 std::string JsonString(std::string_view cp437);
 

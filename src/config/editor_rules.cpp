@@ -9,15 +9,6 @@ namespace {
 
 constexpr std::string_view kSymbolLetters = " CAR";  // display symbols 1..4
 
-constexpr std::size_t FlagsWord(int k) {
-    return kSequenceBase + 4 * static_cast<std::size_t>(k - 1) + 3;
-}
-
-std::size_t SequenceWord(int k) {
-    return k <= kIdentitySequence ? kSequenceBase + 4 * static_cast<std::size_t>(k - 1)
-                                  : kFleetCode1Word + static_cast<std::size_t>(k - kFleet1Sequence);
-}
-
 // The settings a sequence's editor changes; its name and number are not among them.
 bool SameTones(const ToneSequence& a, const ToneSequence& b) {
     return a.monoTone == b.monoTone && a.digits == b.digits && a.toneSystem == b.toneSystem &&
@@ -53,7 +44,9 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
         const int count = CountTones(s);
         // The sequence dialog gives tones; only the single-tone switch and a fleet code's
         // "Suppression" remove them all.
-        if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0) {
+        // Without selective calling no tone is stored, and the answer "NON" is what empties them.
+        if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0 &&
+            after.selCallPresent) {
             breaches.push_back(
                 {path + ".tones",
                  "la séquence " + std::to_string(k) +
@@ -67,7 +60,7 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
                     breaches.push_back({path + ".variable",
                                         "pas de ton variable après le dernier ton (la séquence a " +
                                             std::to_string(count) + " tons)",
-                                        FlagsWord(k)});
+                                        SequenceFlagsWord(k)});
                     break;
                 }
             }
@@ -108,7 +101,7 @@ void AbsentRules(const WorkingTables& before, const WorkingTables& after, const 
          [](const WorkingTables& a, const WorkingTables& b) {
              return a.returnCallSequence == b.returnCallSequence;
          }},
-        {"relayCheck", FlagsWord(kRelaySequence),
+        {"relayCheck", SequenceFlagsWord(kRelaySequence),
          [](const WorkingTables& a, const WorkingTables& b) {
              return a.relayCheck == b.relayCheck;
          }},
@@ -194,7 +187,7 @@ void CallButtonRules(const WorkingTables& before, const WorkingTables& after,
             breaches.push_back({"callButtons[" + std::to_string(i - 1) + "]",
                                 "l'afficheur n'a que " + std::to_string(buttons) +
                                     " bouton(s) d'appel (un par « A »)",
-                                FlagsWord(kCallSequence)});
+                                SequenceFlagsWord(kCallSequence)});
             return;
         }
     }

@@ -10,7 +10,7 @@ namespace {
 
 namespace l = labels;
 
-constexpr std::size_t kRelayFlagsWord = kSequenceBase + 3;
+constexpr std::size_t kRelayFlagsWord = SequenceFlagsWord(kRelaySequence);
 
 using A = SettingArea;
 

@@ -11,16 +11,6 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr std::size_t SequenceWord(int k) {
-    return kSequenceBase + 4 * static_cast<std::size_t>(k - 1);
-}
-
-// The word of a sequence's group that holds its variable flags and display positions: S1 shows
-// the relay code "R", S2 the call code "A".
-constexpr std::size_t FlagsWord(int k) {
-    return SequenceWord(k) + 3;
-}
-
 // The fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
 // the one map that both decoding and encoding follow, the plain settings from their descriptions.
 // `field(word, place, value)` is called for each, in the order of writing (a field written later
@@ -142,6 +132,19 @@ std::string_view ModelName(bool model) {
     return model ? "Mobile TR_8"_cp : "Portatif TRX8"_cp;
 }
 
+std::string_view ModelCode(bool model) {
+    return model ? "TR_8" : "TRX8";
+}
+
+std::string ToneSystemText(int system, std::size_t indent, std::size_t width) {
+    if (system < 0 || system >= static_cast<int>(kToneSystemNames.size()))
+        return std::string(indent + width + 1, ' ');
+    std::string text(indent, ' ');
+    text += kToneSystemNames[static_cast<std::size_t>(system)];
+    if (text.size() < indent + width) text.resize(indent + width, ' ');
+    return text;
+}
+
 void UpdateChannelSymbol(WorkingTables& tables, int count) {
     DisplaySymbol& symbol = tables.displaySymbols[kChannelSymbol];
     symbol.width = count <= 0 ? 0 : count <= 9 ? 1 : 2;
@@ -170,7 +173,7 @@ void UpdateCodeSymbol(WorkingTables& tables) {
 }
 
 ChannelRecord DecodeChannel(const Image& image, int n) {
-    const std::size_t c = kChannelWords * static_cast<std::size_t>(n - 1);
+    const std::size_t c = ChannelWord(n);
     ChannelRecord channel;
     channel.txFreq = image[c];
     channel.txFine = static_cast<std::uint16_t>(image[c + 1] / 10);
@@ -198,7 +201,7 @@ std::uint16_t EncodeFine(std::uint16_t fine, bool entered, std::uint16_t stored)
 }  // namespace
 
 void EncodeChannel(const ChannelRecord& channel, int n, Image& image) {
-    const std::size_t c = kChannelWords * static_cast<std::size_t>(n - 1);
+    const std::size_t c = ChannelWord(n);
     image[c] = channel.txFreq;
     image[c + 1] = EncodeFine(channel.txFine, channel.txEntered, image[c + 1]);
     image[c + 2] = channel.rxFreq;
@@ -223,7 +226,7 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
     };
     for (const CodeSource source :
          {CodeSource{kRelaySequence, kRelaySymbol}, CodeSource{kCallSequence, kCallSymbol}}) {
-        const std::uint16_t word = image[FlagsWord(source.sequence)];
+        const std::uint16_t word = image[SequenceFlagsWord(source.sequence)];
         ToneSequence& s = t.sequences[source.sequence];
         DisplaySymbol& symbol = t.displaySymbols[source.symbol];
         for (int tone = 1; tone <= kToneTotal; ++tone) {
@@ -258,7 +261,7 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
     // Call buttons are numbered by the "A" positions from left to right, once the display is
     // complete: a position whose "A" gives way to "C" has no button, so the buttons of the other
     // positions keep their own bits. The bit is stored inverted.
-    const std::uint16_t w1031 = image[FlagsWord(kCallSequence)];
+    const std::uint16_t w1031 = image[SequenceFlagsWord(kCallSequence)];
     int button = 1;
     for (int p = 1; p <= kDisplayPositions; ++p) t.callButtons[p] = false;
     for (int p = 1; p <= kDisplayPositions; ++p) {
@@ -298,7 +301,7 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
     };
     for (const CodeTarget target :
          {CodeTarget{kRelaySequence, kRelaySymbol}, CodeTarget{kCallSequence, kCallSymbol}}) {
-        std::uint16_t& word = image[FlagsWord(target.sequence)];
+        std::uint16_t& word = image[SequenceFlagsWord(target.sequence)];
         const ToneSequence& s = t.sequences[target.sequence];
         SetNibble(3, 0, word);
         for (int tone = 1; tone <= kToneTotal; ++tone)
@@ -307,12 +310,12 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
             SetBit(4 - p, false, t.displayPositions[p] == target.symbol, word);
     }
     if (relay.monoTone) {
-        std::uint16_t& w1027 = image[FlagsWord(kRelaySequence)];
+        std::uint16_t& w1027 = image[SequenceFlagsWord(kRelaySequence)];
         SetBit(4, true, relay.variable[1], w1027);
         SetBit(5, true, false, w1027);
     }
 
-    std::uint16_t& w1031 = image[FlagsWord(kCallSequence)];
+    std::uint16_t& w1031 = image[SequenceFlagsWord(kCallSequence)];
     int button = 1;
     for (int p = 1; p <= kDisplayPositions; ++p) {
         if (t.displayPositions[p] == kCallSymbol) {
@@ -356,6 +359,26 @@ void EncodeOptions(const WorkingTables& t, Image& image) {
 void EncodeImage(const WorkingTables& tables, Image& image) {
     EncodeOptions(tables, image);
     for (int n = 1; n <= kChannelTotal; ++n) EncodeChannel(tables.channels[n], n, image);
+}
+
+std::uint16_t SettingBits(std::size_t w) {
+    static const std::array<std::uint16_t, kImageWords> kBits = [] {
+        std::array<std::uint16_t, kImageWords> bits{};
+        for (std::size_t c = 0; c < kChannelWords * kChannelTotal; ++c) bits[c] = 0xFFFF;
+        const auto collect = [&bits](std::size_t word, auto place, const auto&) {
+            bits[word] = static_cast<std::uint16_t>(bits[word] | PlaceBits(place));
+        };
+        const WorkingTables tables;
+        SelCallFields(tables, collect);
+        OptionFields(tables, collect);
+        // Written by rules of their own (EncodeSelCall): the variable flags and the display
+        // positions of the two code symbols, the call buttons, the display codes.
+        bits[SequenceFlagsWord(kRelaySequence)] |= 0x3F0F;
+        bits[SequenceFlagsWord(kCallSequence)] |= 0x3FFF;
+        bits[kCallTrainWord] |= 0x00FF;
+        return bits;
+    }();
+    return w < kImageWords ? kBits[w] : 0;
 }
 
 WorkingTables DecodedTables(const Image& image) {

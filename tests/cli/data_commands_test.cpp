@@ -230,7 +230,7 @@ TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
         const Result dry = InvokeCommand({"channels", "import", file, csv, out, "--dry-run"});
         EXPECT_EQ(dry.code, 0) << dry.err;
         EXPECT_EQ(dry.out,
-                  "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0100\n"
+                  "canal n°1 / Fréquence d'émission en Mhz : 145,01255 -> 145,0100\n"
                   "canal n°1 / Fréquence de réception en Mhz : 145,6125 -> 145,60\n"
                   "1 canal modifié sur 1 ligne lue ; rien n'est écrit (--dry-run)\n");
         // 145,6125 -> 145,60 is a whole raster step: a change, not a rounding.
@@ -341,7 +341,8 @@ TEST(DiffCommand, JsonAndAllWords) {
     EXPECT_EQ(all.out,
               "[\n  {\"area\": \"mots non interprétés\", \"channel\": null, \"label\": "
               "\"contenu non interprété\", \"fileValue\": \"65535\", \"otherValue\": "
-              "\"1\", \"word\": 1270}\n]\n");
+              "\"1\", \"word\": 1270, \"path\": \"words.1270\", \"fileJson\": 65535, "
+              "\"otherJson\": 1}\n]\n");
 }
 
 TEST(DumpCommand, TheSameFileGivesTheSameText) {

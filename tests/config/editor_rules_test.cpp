@@ -147,12 +147,34 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return true;
          },
          ""},
+        {"no selective calling, the sequences as a file without it gives them",
+         R"("selCallPresent": false, "sequences": [{"number": 2, "tones": "FFFFFF",
+            "variable": "FFFFFF", "firstToneTimeMs": 0, "otherToneTimeMs": 0}])",
+         "",
+         [](WorkingTables& t) {
+             selcall::SetSelCallPresent(t, false);
+             return true;
+         },
+         ""},
         // The selective-call options are offered only under "OUI".
         {"an option without selective calling", R"("selCallPresent": false, "generalCall": true)",
          "", [](WorkingTables&) { return false; }, "generalCall"},
         {"the audio opened without selective calling",
          R"("selCallPresent": false, "audioOnSelCall": true)", "",
          [](WorkingTables&) { return false; }, "audioOnSelCall"},
+        {"a group call without selective calling",
+         R"("selCallPresent": false, "groupCall": {"tone": "3", "send": true})", "",
+         [](WorkingTables&) { return false; }, "groupCall"},
+        {"a return call without selective calling",
+         R"("selCallPresent": false, "returnCallSequence": 2)", "",
+         [](WorkingTables&) { return false; }, "returnCallSequence"},
+        {"the call code on the display without selective calling",
+         R"("selCallPresent": false, "display": "CA  ")", "",
+         [](WorkingTables& t) {
+             selcall::SetSelCallPresent(t, false);
+             return Compose(t, "CA  ");
+         },
+         "display"},
         {"a call train without selective calling",
          R"("selCallPresent": false, "callTrain": [1, 0, 0])", "",
          [](WorkingTables&) { return false; }, "callTrain"},
@@ -199,6 +221,8 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
          ""},
         {"the call sequence emptied",
          R"("sequences": [{"number": 2, "tones": "FFFFFF", "variable": "FFFFFF"}])", "",
+         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+        {"the identity emptied", R"("sequences": [{"number": 3, "tones": "FFFFFF"}])", "",
          [](WorkingTables&) { return false; }, "sequences[0].tones"},
         {"a fleet code deleted", R"("sequences": [{"number": 4, "tones": "FFFFFF"}])", "",
          [](WorkingTables& t) {
@@ -304,6 +328,17 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     ASSERT_TRUE(back) << DescribeJsonProblem(back.error());
     EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(image)));
     EXPECT_TRUE(BrokenRules(tables, tables).empty());
+
+    // The editors too leave a rule broken when the order of the steps allows it: the display
+    // composed, then a third tone of the call made variable (the call code three wide).
+    WorkingTables stale = DecodedTables(Base());
+    const std::array<bool, 3> variable = {true, true, true};
+    selcall::SetVariableTones(stale, kCallSequence, variable);
+    Image staleImage = Base();
+    EncodeImage(stale, staleImage);
+    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), DefaultConfigurationImage());
+    ASSERT_TRUE(staleBack) << DescribeJsonProblem(staleBack.error());
+    EXPECT_EQ(FormatImageText(*staleBack), FormatImageText(NormalizedImage(staleImage)));
 
     WorkingTables changed = tables;
     changed.ptt.carrierOverride = false;
