@@ -33,8 +33,9 @@ void RunExitActions();
 // error and ends the program with exit code 1. Never an abort.
 [[noreturn]] void OutOfMemory();
 
-// Runs `body` and returns its result; a std::bad_alloc that leaves it (after the objects it made
-// have put back what they changed) ends the program as OutOfMemory does.
+// Runs `body` and returns its result; a std::bad_alloc that leaves it, or a thread that could not
+// be started (std::system_error of EAGAIN or ENOMEM), ends the program as OutOfMemory does, after
+// the objects it made have put back what they changed.
 int RunGuardingMemory(const std::function<int()>& body);
 
 // Installs the handlers once: SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the exit procedure

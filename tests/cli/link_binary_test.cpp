@@ -339,8 +339,8 @@ TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
         if (readFirst) args.push_back("--read-first");
         Child child(
             args, scratch / "err", scratch.path(), {}, "/dev/null",
-            {std::string("LD_PRELOAD=") + TR8_SLOW_FSYNC,
-             "TR8_FSYNC_DIR=" + scratch.path().string(), "ASAN_OPTIONS=verify_asan_link_order=0"});
+            {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_FSYNC_DIR=" + scratch.path().string(),
+             "ASAN_OPTIONS=verify_asan_link_order=0"});
         ASSERT_TRUE(child.Started());
         while (!std::filesystem::exists(scratch / "begun")) {
             ASSERT_EQ(child.WaitAtMost(std::chrono::milliseconds(10)), -2)
@@ -357,6 +357,29 @@ TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0) << context;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "S9FIN"), 0) << context;
     }
+}
+
+// No memory for the port's reader thread: the program says so in French and ends with exit 1,
+// the device put back as it was found and no longer held exclusively.
+TEST(LinkBinary, NoMemoryForTheReaderThreadEndsTheCommandWithThePortPutBack) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    const termios before = CookedSettings(pty);
+    Child child({"read", (scratch / "LU.TR8").string(), "--port", pty.SlavePath()}, scratch / "err",
+                scratch.path(), {}, "/dev/null",
+                {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_NO_THREADS=1",
+                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1);
+    EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: mémoire insuffisante\n");
+    ExpectSameSettings(pty, before, "no thread");
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    int exclusive = 1;
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
+    EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
 }
 
 TEST(LinkBinary, AReadTheRadioEndsEarlyExitsOneAndWritesNothing) {
