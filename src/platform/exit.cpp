@@ -141,6 +141,13 @@ void RunTimeError(int code) {
     _exit(code);
 }
 
+void QuitNow() {
+    RunExitActions();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}
+
 void OutOfMemory() {
     delete[] memoryReserve;
     memoryReserve = nullptr;

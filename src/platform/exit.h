@@ -29,6 +29,10 @@ void RunExitActions();
 // and ends the program with exit code N.
 [[noreturn]] void RunTimeError(int code);
 
+// The user ended the program where no menu could (the request to enlarge a terminal too small
+// for the screen): runs the exit procedure and ends the program with exit code 0.
+[[noreturn]] void QuitNow();
+
 // Memory exhausted: runs the exit procedure, writes "tr8: mémoire insuffisante" on standard
 // error and ends the program with exit code 1. Never an abort.
 [[noreturn]] void OutOfMemory();
