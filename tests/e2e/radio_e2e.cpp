@@ -143,6 +143,10 @@ struct LateRadioCase {
     bool programming;       // else a read
 };
 
+void PrintTo(const LateRadioCase& c, std::ostream* out) {
+    *out << c.simulator << (c.programming ? ", programmation" : ", lecture");
+}
+
 class LateRadioE2e : public RadioE2e, public ::testing::WithParamInterface<LateRadioCase> {};
 
 TEST_P(LateRadioE2e, TheMenuProgramsAndReadsInStep) {
