@@ -441,10 +441,8 @@ class Session {
         link::BackupResult result =
             backupDir_ ? link::WriteBackup(image, operation, *backupDir_, Now(), backupTag_)
                        : link::WriteBackup(image, operation);
-        if (!result.path) {
+        if (!result.path)
             result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
-            backupFailed_ = true;
-        }
         return result;
     }
     // The file written, or nothing after a warning: such a backup never stops the operation.
@@ -454,8 +452,6 @@ class Session {
         if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
         return result.path;
     }
-    // What the result line says after a backup that could not be written.
-    std::string BackupNote() const { return backupFailed_ ? " ; aucune sauvegarde écrite" : ""; }
     // Why what the radio held could not be kept, when it could not.
     const std::string& KeptError() const { return keptError_; }
 
@@ -537,7 +533,6 @@ class Session {
     std::string backupTag_;
     std::string lastFailure_;
     std::optional<std::filesystem::path> backupDir_;
-    bool backupFailed_ = false;
     std::string keptError_;
 };
 
@@ -565,6 +560,11 @@ std::string MissingWords(const std::bitset<link::kImageWords>& received, std::si
         w = end + 1;
     }
     return list;
+}
+
+// What the result line of an operation adds when its backup could not be written.
+std::string_view BackupNote(bool written) {
+    return written ? "" : " ; aucune sauvegarde écrite";
 }
 
 // A read that came to its end line before words 0..`last` had all come.
@@ -820,15 +820,16 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
             status = result.link.status;
             outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
         } else {
-            if (auto path = session.Backup(image, link::BackupOperation::Program, io))
-                backups.push_back(*path);
+            const auto backup = session.Backup(image, link::BackupOperation::Program, io);
+            if (backup) backups.push_back(*backup);
             const link::LinkResult result = session.Exchange().ProgramRadio(image);
             session.EndProgress();
             if (!result.Ok())
                 failure =
                     session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
             status = result.status;
-            outcome = result.Ok() ? "programmée" + session.BackupNote() : "échec : " + failure;
+            outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
+                                  : "échec : " + failure;
         }
         io.out << radio << (run.severalPorts ? " (" + session.Device() + ")" : std::string())
                << " : " << outcome << '\n';
@@ -936,12 +937,12 @@ PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
         io.err << "tr8: " << session.Named(failure) << '\n';
         return {kExitFailure, "échec : " + failure};
     }
-    session.Backup(image, link::BackupOperation::Program, io);
+    const bool backedUp = session.Backup(image, link::BackupOperation::Program, io).has_value();
     const link::LinkResult result = session.Exchange().ProgramRadio(image);
     if (result.Ok()) {
-        if (alone)
-            session.Say("radio programmée (" + session.Device() + ")" + session.BackupNote());
-        return {kExitOk, "programmée" + session.BackupNote()};
+        const std::string note(BackupNote(backedUp));
+        if (alone) session.Say("radio programmée (" + session.Device() + ")" + note);
+        return {kExitOk, "programmée" + note};
     }
     session.Report(result, io, ProgramConsequence(result));
     return {kExitFailure, "échec : " + session.LastFailure()};
@@ -1224,18 +1225,18 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
-    // A signal that came after the read ends the command as it would have ended the read: the
-    // file is written whole or not at all.
-    if (session.Interrupted()) {
-        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
-        return kExitFailure;
-    }
-    session.Backup(image, link::BackupOperation::Read, io);
+    const bool backedUp = session.Backup(image, link::BackupOperation::Read, io).has_value();
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
                << " : la radio n'a pas envoyé les mots "
                << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
+    }
+    // A signal that came after the read (while its backup was flushed) ends the command as it
+    // would have ended the read: the file is written whole or not at all.
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
+        return kExitFailure;
     }
     if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
     if (session.Interrupted()) {
@@ -1244,7 +1245,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
     }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
-                " écrit" + session.BackupNote());
+                " écrit" + std::string(BackupNote(backedUp)));
     return kExitOk;
 }
 
