@@ -311,9 +311,9 @@ void ReportFileError(std::string_view file, const config::FileError& error, Outp
 std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
     constexpr std::size_t kLimit = platform::kTextInputLimit;
     const auto tooLarge = [&] {
-        io.err << "tr8: " << file
-               << ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
-                  "tient en quelques kilo-octets\n";
+        config::FileError error;
+        error.kind = config::FileErrorKind::TooLarge;
+        ReportFileError(file, error, io);
         return std::nullopt;
     };
     if (file != "-") {

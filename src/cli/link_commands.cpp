@@ -425,33 +425,30 @@ class RunLog {
         path_ = path;
         // Rows are added in place: a device or a pipe of that name is refused as a save would
         // refuse it, and a link is followed only where a save would follow it.
-        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
-        if (target.error) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+        if (const std::error_code error = file_.Open(path)) {
+            io.err << "tr8: " << path_ << " : journal impossible à ouvrir ("
+                   << Utf8(platform::WriteErrorText(path, error)) << ")\n";
             return false;
         }
-        std::error_code error;
-        const bool fresh = !std::filesystem::exists(target.target, error) ||
-                           std::filesystem::file_size(target.target, error) == 0;
-        out_.open(target.target, std::ios::app | std::ios::binary);
-        if (!out_) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(errno)) << ")\n";
-            return false;
-        }
-        if (fresh) Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
-        return static_cast<bool>(out_);
+        return !file_.WasEmpty() ||
+               Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
     }
-    bool IsOpen() const { return out_.is_open(); }
-    void Row(const std::vector<std::string>& fields, Output& io) {
-        if (!out_.is_open()) return;
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes the row whole, in one write; false after telling that it could not be written.
+    bool Row(const std::vector<std::string>& fields, Output& io) {
+        if (!IsOpen()) return true;
+        std::string row;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out_ << separator_;
-            out_ << Field(fields[i]);
+            if (i > 0) row += separator_;
+            row += Field(fields[i]);
         }
-        out_ << "\r\n" << std::flush;
-        if (!out_) io.err << "tr8: " << path_ << " : écriture impossible dans le journal\n";
+        row += "\r\n";
+        if (const std::error_code error = file_.Append(row)) {
+            io.err << "tr8: " << path_ << " : écriture impossible dans le journal ("
+                   << Utf8(platform::SystemErrorText(error)) << ") : fin de la série\n";
+            return false;
+        }
+        return true;
     }
 
   private:
@@ -466,7 +463,7 @@ class RunLog {
         return quoted + '"';
     }
 
-    std::ofstream out_;
+    platform::AppendFile file_;
     std::string path_;
     char separator_ = ',';
 };
@@ -484,8 +481,11 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       const std::string& file,
                                                       const std::string& serial, int number,
                                                       Output& io) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    if (const std::error_code error = platform::CreateFolders(dir)) {
+        io.err << "tr8: " << dir << " : rapport non écrit ("
+               << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+        return std::nullopt;
+    }
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text = platform::Cp437ToUtf8(
         report::ReportText(config::DecodedTables(image), platform::ShownName(name), serial));
@@ -500,13 +500,29 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
         if (written == std::errc::file_exists) continue;
         if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
-                   << Utf8(platform::SystemErrorText(written)) << ")\n";
+                   << Utf8(platform::WriteErrorText(path, written)) << ")\n";
             return std::nullopt;
         }
         return path;
     }
     io.err << "tr8: " << dir << " : trop de rapports nommés " << base << '\n';
     return std::nullopt;
+}
+
+// Whether reports can be written into `dir` (made when missing), tried as a report is written,
+// before any radio; false after telling why not.
+bool ReportsFolderWritable(const std::string& dir, Output& io) {
+    std::error_code error = platform::CreateFolders(dir);
+    if (!error) {
+        platform::AtomicWrite trial;
+        error =
+            trial.Begin(std::filesystem::path(dir) / "radio-0.txt", platform::WriteMode::NewOnly);
+        if (error == std::errc::file_exists) error.clear();
+    }
+    if (!error) return true;
+    io.err << "tr8: " << dir << " : rapports impossibles à écrire ("
+           << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+    return false;
 }
 
 // Asks for the serial number of the next radio until six digits come; nothing when the input
@@ -537,10 +553,12 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
+    if (arguments.reports && !ReportsFolderWritable(*arguments.reports, io)) return kExitFailure;
     session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
-    bool lost = false;  // the run ended on trouble with the port itself
+    bool lost = false;     // the run ended on trouble with the port itself
+    bool logLost = false;  // a row of the log could not be written
     for (int number = 1;; ++number) {
         const std::string radio = "radio " + std::to_string(number);
         std::string serial;
@@ -602,9 +620,12 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
         io.out.flush();
         std::string files;
         for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
-        log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io);
+        // A run whose log cannot be kept stops after the radio in hand.
+        if (!log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io))
+            logLost = true;
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
+        if (status == link::LinkStatus::Abandoned || lost || logLost || session.Interrupted())
+            break;
 
         if (arguments.confirm) {
             session.Say("débranchez la " + radio);
@@ -626,7 +647,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     io.out << "bilan : " << Count(programmed, "radio programmée", "radios programmées") << ", "
            << Count(failed, "échec", "échecs") << '\n';
     io.out.flush();
-    return programmed > 0 && failed == 0 && !lost ? kExitOk : kExitFailure;
+    return programmed > 0 && failed == 0 && !lost && !logLost ? kExitOk : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -677,6 +698,15 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
 
 int Read(const Options& options, const LinkArguments* arguments, Output& io,
          LinkEnvironment& environment) {
+    // OUT is made ready before the radio is asked for anything: a folder missing or not
+    // writable is known before the whole read, not after it.
+    platform::AtomicWrite out;
+    if (arguments->file != "-") {
+        if (const std::error_code error = out.Begin(arguments->file)) {
+            ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+            return kExitFailure;
+        }
+    }
     Session session(options, *arguments, environment, "lecture");
     if (!session.Connect(io)) return kExitFailure;
     config::Image image{};
@@ -703,7 +733,12 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
     }
-    if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    if (arguments->file == "-") {
+        if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    } else if (const std::error_code error = out.Commit(config::FormatImageText(image))) {
+        ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+        return kExitFailure;
+    }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
                 " écrit");

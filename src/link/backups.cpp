@@ -114,12 +114,11 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
                          const std::filesystem::path& dir,
                          std::chrono::system_clock::time_point now) {
     BackupResult result;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    std::error_code error = platform::CreateFolders(dir);
     if (error) {
         result.error = "sauvegarde impossible : dossier "_cp;
         result.error +=
-            platform::ShownName(dir.string()) + " : " + platform::SystemErrorText(error);
+            platform::ShownName(dir.string()) + " : " + platform::WriteErrorText(dir, error);
         return result;
     }
     const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
@@ -134,7 +133,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
         if (error) {
             result.error = "sauvegarde impossible : "_cp;
             result.error +=
-                platform::ShownName(path.string()) + " : " + platform::SystemErrorText(error);
+                platform::ShownName(path.string()) + " : " + platform::WriteErrorText(path, error);
             return result;
         }
         result.path = path;

@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "config/radio_words.h"
 #include "config/working_tables.h"
+#include "platform/files.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/fake_machine.h"
@@ -309,6 +310,28 @@ TEST(ReadCommand, WritesNothingUnlessTheReadCompletes) {
         EXPECT_NE(rig.Err().find("rien n'a été écrit"), std::string::npos) << rig.Err();
         EXPECT_TRUE(rig.Backups().empty());
     }
+}
+
+// OUT is made ready before the radio is asked for anything: into a folder that is not there, no
+// "LECTURE" goes out, and nothing is left behind by a read that fails.
+TEST(ReadCommand, AnOutputThatCannotBeWrittenIsKnownBeforeTheRadioIsRead) {
+    CommandRig rig;
+    const auto out = rig.scratch / "none" / "READ.TR8";
+    EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 1);
+    EXPECT_EQ(rig.Err(), "tr8: " + out.string() +
+                             ": écriture impossible : fichier ou répertoire introuvable\n");
+    EXPECT_EQ(rig.radio.Stats().greetings, 0);
+    for (const std::string& line : rig.radio.Stats().lines)
+        EXPECT_EQ(line.find("LECTURE"), std::string::npos);
+    EXPECT_TRUE(rig.Backups().empty());
+
+    CommandRig failing;
+    failing.radio.Faults().silentFromRecord = 100;
+    EXPECT_EQ(
+        failing.Run(RunReadWith, {(failing.scratch / "READ.TR8").string(), "--port", "radio"}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(failing.scratch.path()))
+        EXPECT_FALSE(platform::IsTemporaryFileName(entry.path().filename().string()))
+            << entry.path();
 }
 
 TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
