@@ -40,16 +40,19 @@ std::optional<fs::path> ExecutableDirectory() {
 
 std::vector<fs::path> DataDirectories() {
     std::vector<fs::path> dirs;
-    const auto exeDir = ExecutableDirectory();
-    if (exeDir) dirs.push_back(*exeDir / "data");
-#ifdef TR8_DATA_DIR
-    dirs.emplace_back(TR8_DATA_DIR);
-#endif
-    // An installed program finds its data beside its bin/ whatever prefix the package chose.
-    if (exeDir) {
-        const fs::path relative = (exeDir->parent_path() / "share" / "tr8").lexically_normal();
-        if (std::find(dirs.begin(), dirs.end(), relative) == dirs.end()) dirs.push_back(relative);
+    const auto add = [&dirs](fs::path dir) {
+        dir = dir.lexically_normal();
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    };
+    // Beside the executable first: the data that came with this very program, wherever it was
+    // unpacked or installed, is never replaced by what another installation left elsewhere.
+    if (const auto exeDir = ExecutableDirectory()) {
+        add(*exeDir / "data");
+        add(exeDir->parent_path() / "share" / "tr8");
     }
+#ifdef TR8_DATA_DIR
+    add(TR8_DATA_DIR);
+#endif
     return dirs;
 }
 

@@ -19,8 +19,9 @@ const std::filesystem::path& StartDirectory();
 // The directory holding the running executable (/proc/self/exe), or nothing when unknown.
 std::optional<std::filesystem::path> ExecutableDirectory();
 
-// Where data files shipped with the program are looked for after the start directory: the
-// data/ copy next to an uninstalled executable, then the installed data directory.
+// Where data files shipped with the program are looked for after the start directory, next to
+// the executable first: the data/ copy beside an uninstalled executable, the share/tr8 folder
+// beside the bin/ of an installed one, then the data directory of the prefix it was built for.
 std::vector<std::filesystem::path> DataDirectories();
 
 // The first regular file named `name` (compared without regard to ASCII case; an exact match wins

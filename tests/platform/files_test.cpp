@@ -671,12 +671,16 @@ TEST(Files, XdgFolderFollowsTheVariableThenHome) {
     }
 }
 
-TEST(Files, DataDirectoriesIncludeTheCopyNextToTheExecutable) {
+// The data beside the executable comes before the installed data directory of the prefix, so
+// that a program unpacked or installed elsewhere never takes another installation's files.
+TEST(Files, DataDirectoriesAreBesideTheExecutableFirst) {
     const auto exeDir = ExecutableDirectory();
     ASSERT_TRUE(exeDir);
     const auto dirs = DataDirectories();
-    ASSERT_FALSE(dirs.empty());
-    EXPECT_EQ(dirs.front(), *exeDir / "data");
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], *exeDir / "data");
+    EXPECT_EQ(dirs[1], (exeDir->parent_path() / "share" / "tr8").lexically_normal());
+    EXPECT_EQ(dirs.back(), fs::path(TR8_DATA_DIR));
     EXPECT_EQ(DataSearchPath().front(), StartDirectory());
 }
 
