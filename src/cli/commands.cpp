@@ -158,8 +158,9 @@ constexpr std::array kCommands = {
     Command{"ports",
             {},
             kPortsOptions,
-            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
-            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            "liste les ports série USB : noms stables (/dev/serial/by-id, by-path), adaptateur, "
+            "puce, prise USB, pilote, droits du compte, programme qui les tient ; marque ceux de "
+            "COM 1 et COM 2",
             &RunPorts,
             "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
