@@ -177,8 +177,9 @@ TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
               "tr8: --timeout demande un nombre de secondes entre 1 et 3600 : « 0 »\n"
               "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES]\n"
               "                              [--repeat] [--read-first] [--keep-radio-words]\n"
-              "                              [--force] [--ask-serial] [--confirm]\n"
-              "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n");
+              "                              [--force] [--backup-dir DOSSIER] [--ask-serial]\n"
+              "                              [--confirm] [--log FICHIER.csv] [--sep CAR]\n"
+              "                              [--reports REP]\n");
     const auto unknown = InvokeCommand({"frobnicate", "--help"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.err, "tr8: commande inconnue : frobnicate\nEssayez « tr8 --help ».\n");

@@ -287,8 +287,9 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_TRUE(help.starts_with(
         "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES]\n"
         "                              [--repeat] [--read-first] [--keep-radio-words]\n"
-        "                              [--force] [--ask-serial] [--confirm]\n"
-        "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
+        "                              [--force] [--backup-dir DOSSIER] [--ask-serial]\n"
+        "                              [--confirm] [--log FICHIER.csv] [--sep CAR]\n"
+        "                              [--reports REP]\n"))
         << help;
     for (const char* text :
          {"Avec --repeat, programme une radio après l'autre", "2 secondes sans réponse", "bilan",
