@@ -565,20 +565,27 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     return std::nullopt;
 }
 
-// Whether reports can be written into `dir` (made when missing), tried as a report is written,
-// before any radio; false after telling why not.
-bool ReportsFolderWritable(const std::string& dir, Output& io) {
+// Whether files can be written into `dir` (made when missing), tried as they are written (a
+// temporary file for a name such as `trial`, removed at once), before any radio; false after
+// telling why `what` ("rapports") cannot be written.
+bool FolderWritable(const std::string& dir, std::string_view trial, std::string_view what,
+                    Output& io) {
     std::error_code error = platform::CreateFolders(dir);
     if (!error) {
-        platform::AtomicWrite trial;
-        error =
-            trial.Begin(std::filesystem::path(dir) / "radio-0.txt", platform::WriteMode::NewOnly);
+        platform::AtomicWrite write;
+        error = write.Begin(std::filesystem::path(dir) / trial, platform::WriteMode::NewOnly);
         if (error == std::errc::file_exists) error.clear();
     }
     if (!error) return true;
-    io.err << "tr8: " << dir << " : rapports impossibles à écrire ("
+    io.err << "tr8: " << dir << " : " << what << " impossibles à écrire ("
            << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
     return false;
+}
+
+// A folder of backups given on the command line is tried before any radio.
+bool BackupFolderWritable(const LinkArguments& arguments, Output& io) {
+    return !arguments.backupDir ||
+           FolderWritable(*arguments.backupDir, "sauvegarde.TR8", "sauvegardes", io);
 }
 
 // Asks for the serial number of the next radio until six digits come; nothing when the input
@@ -610,7 +617,8 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
-    if (arguments.reports && !ReportsFolderWritable(*arguments.reports, io)) return kExitFailure;
+    if (arguments.reports && !FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io))
+        return kExitFailure;
     session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
@@ -726,6 +734,7 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
     if (!MaySend(*image, *arguments, io)) return kExitFailure;
+    if (!BackupFolderWritable(*arguments, io)) return kExitFailure;
     if (arguments->repeat)
         return ProgramOneAfterAnother(options, *arguments, *image, io, environment);
 
@@ -766,6 +775,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
             return kExitFailure;
         }
     }
+    if (!BackupFolderWritable(*arguments, io)) return kExitFailure;
     Session session(options, *arguments, environment, "lecture");
     if (!session.Connect(io)) return kExitFailure;
     config::Image image{};

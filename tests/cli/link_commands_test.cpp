@@ -335,6 +335,52 @@ TEST(ReadCommand, AnOutputThatCannotBeWrittenIsKnownBeforeTheRadioIsRead) {
             << entry.path();
 }
 
+// A folder of backups given on the command line is tried before the radio is asked anything,
+// for a read, a programming and a run of radios, and left as it was found.
+TEST(LinkCommands, ABackupFolderThatCannotBeWrittenIsKnownBeforeTheRadio) {
+    using Runner = int (*)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&);
+    struct Case {
+        const char* name;
+        Runner run;
+        std::vector<std::string> extra;
+    };
+    const std::vector<Case> cases = {
+        {"read", RunReadWith, {}},
+        {"program", RunProgramWith, {"--force"}},
+        {"program --repeat", RunProgramWith, {"--force", "--repeat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig rig;
+        const auto file = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(file, Pattern(1)));
+        const auto folder = file / "sauvegardes";  // below a file: no folder can be made there
+        std::vector<std::string> args = {
+            c.run == RunReadWith ? (rig.scratch / "LU.TR8").string() : file.string(), "--port",
+            "radio", "--backup-dir", folder.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(rig.Run(c.run, args), 1);
+        EXPECT_EQ(rig.Err(), "tr8: " + folder.string() +
+                                 " : sauvegardes impossibles à écrire (un élément du chemin "
+                                 "n'est pas un répertoire)\n");
+        EXPECT_EQ(rig.radio.Stats().greetings, 0);
+
+        CommandRig fine;
+        const auto made = fine.scratch / "sauvegardes";
+        fine.keys.Type(link::kEscKey, [] { return true; });
+        ASSERT_TRUE(config::WriteImageFile(fine.scratch / "RADIO.TR8", Pattern(1)));
+        args[0] = c.run == RunReadWith ? (fine.scratch / "LU.TR8").string()
+                                       : (fine.scratch / "RADIO.TR8").string();
+        args[4] = made.string();
+        std::ostringstream out;
+        Output io{out, fine.err};
+        c.run(fine.options, args, io, fine.environment);
+        EXPECT_TRUE(std::filesystem::is_directory(made));
+        for (const auto& entry : std::filesystem::directory_iterator(made))
+            EXPECT_FALSE(platform::IsTemporaryFileName(entry.path().filename().string()));
+    }
+}
+
 TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
     const config::Image file = Pattern(0x3C3C);
     struct Case {
