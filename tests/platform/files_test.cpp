@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/printer_device.h"
 #include "platform/system_text.h"
 #include "support/scratch_dir.h"
 #include "support/small_disk.h"
@@ -493,6 +494,16 @@ TEST(Files, AFolderLinkPlantedInASharedFolderIsRefusedByEveryWriter) {
              return log.Open(file);
          }},
         {"folders", [](const fs::path& file) { return CreateFolders(file.parent_path() / "sub"); }},
+        {"printer file",
+         [](const fs::path& file) {
+             PrinterDevice printer(file.string());
+             const auto failed = printer.Print("report");
+             if (!failed) return std::error_code();
+             const std::error_code refused = make_error_code(WriteRefusal::UnprotectedLink);
+             return failed->detail == WriteErrorText(file, refused)
+                        ? refused
+                        : std::make_error_code(std::errc::io_error);
+         }},
     };
     for (const bool planted : {true, false}) {
         for (const Writer& writer : writers) {
