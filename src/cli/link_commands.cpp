@@ -187,9 +187,10 @@ class Session {
     Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
             std::string progressLabel)
         : environment_(environment) {
-        if (arguments.backupDir)
+        if (arguments.backupDir) {
             backupDir_ = *arguments.backupDir;
-        else if (environment.backupDir)
+            backupDirGiven_ = true;
+        } else if (environment.backupDir)
             backupDir_ = *environment.backupDir;
         else
             backupDir_ = link::BackupDirectory();
@@ -318,12 +319,33 @@ class Session {
         }
         return result;
     }
-    // The file written, or nothing after a warning: such a backup never stops the operation.
+    // The file written, or nothing after a warning (not said twice): such a backup never stops
+    // the operation.
     std::optional<std::filesystem::path> Backup(const config::Image& image,
                                                 link::BackupOperation operation, Output& io) {
         const link::BackupResult result = WriteBackup(image, operation);
-        if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
+        if (!result.path) Warn(result.error, io);
         return result.path;
+    }
+    // A folder given by --backup-dir is tried before the radio is asked anything. When what the
+    // radio holds must be kept before it is programmed (`needed`), a folder that cannot be
+    // written stops the command there; else the warning comes now and the operation goes on.
+    bool TryBackupFolder(bool needed, Output& io) {
+        if (!backupDirGiven_) return true;
+        std::string problem = link::BackupFolderProblem(*backupDir_);
+        if (problem.empty()) return true;
+        problem += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
+        if (needed) {
+            Tell(Utf8(problem), "rien n'a été écrit dans la radio", io);
+            return false;
+        }
+        Warn(problem, io);
+        return true;
+    }
+    void Warn(const std::string& cp437, Output& io) {
+        if (cp437 == warned_) return;
+        warned_ = cp437;
+        io.err << "tr8: avertissement : " << Utf8(cp437) << '\n';
     }
     // What the result line says after a backup that could not be written.
     std::string BackupNote() const { return backupFailed_ ? " ; aucune sauvegarde écrite" : ""; }
@@ -379,6 +401,8 @@ class Session {
     std::string portNote_;
     std::optional<std::filesystem::path> backupDir_;
     bool backupFailed_ = false;
+    bool backupDirGiven_ = false;  // by --backup-dir
+    std::string warned_;           // the last warning about backups (CP437)
     std::string keptError_;
 };
 
@@ -582,12 +606,6 @@ bool FolderWritable(const std::string& dir, std::string_view trial, std::string_
     return false;
 }
 
-// A folder of backups given on the command line is tried before any radio.
-bool BackupFolderWritable(const LinkArguments& arguments, Output& io) {
-    return !arguments.backupDir ||
-           FolderWritable(*arguments.backupDir, "sauvegarde.TR8", "sauvegardes", io);
-}
-
 // Asks for the serial number of the next radio until six digits come; nothing when the input
 // ends (Ctrl-D, Ctrl-C).
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
@@ -619,6 +637,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
     if (arguments.reports && !FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io))
         return kExitFailure;
+    if (!session.TryBackupFolder(arguments.readFirst, io)) return kExitFailure;
     session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
@@ -734,13 +753,13 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
     if (!MaySend(*image, *arguments, io)) return kExitFailure;
-    if (!BackupFolderWritable(*arguments, io)) return kExitFailure;
     if (arguments->repeat)
         return ProgramOneAfterAnother(options, *arguments, *image, io, environment);
 
     Session session(options, *arguments, environment,
                     arguments->readFirst ? "lecture" : "programmation");
-    if (!session.Connect(io)) return kExitFailure;
+    if (!session.TryBackupFolder(arguments->readFirst, io) || !session.Connect(io))
+        return kExitFailure;
     if (arguments->readFirst) {
         std::vector<std::filesystem::path> backups;
         const auto result =
@@ -775,9 +794,8 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
             return kExitFailure;
         }
     }
-    if (!BackupFolderWritable(*arguments, io)) return kExitFailure;
     Session session(options, *arguments, environment, "lecture");
-    if (!session.Connect(io)) return kExitFailure;
+    if (!session.TryBackupFolder(false, io) || !session.Connect(io)) return kExitFailure;
     config::Image image{};
     const link::LinkResult result = session.Exchange().ReadRadio(image);
     if (!result.Ok()) {

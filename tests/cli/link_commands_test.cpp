@@ -335,23 +335,30 @@ TEST(ReadCommand, AnOutputThatCannotBeWrittenIsKnownBeforeTheRadioIsRead) {
             << entry.path();
 }
 
-// A folder of backups given on the command line is tried before the radio is asked anything,
-// for a read, a programming and a run of radios, and left as it was found.
+// A folder of backups given on the command line is tried before the radio is asked anything.
+// A programming that must keep what the radio holds stops there; the others say it at once and
+// go on without their backup (here to a radio that does not answer: no backup is tried after).
 TEST(LinkCommands, ABackupFolderThatCannotBeWrittenIsKnownBeforeTheRadio) {
     using Runner = int (*)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&);
     struct Case {
         const char* name;
         Runner run;
         std::vector<std::string> extra;
+        bool stops;
     };
     const std::vector<Case> cases = {
-        {"read", RunReadWith, {}},
-        {"program", RunProgramWith, {"--force"}},
-        {"program --repeat", RunProgramWith, {"--force", "--repeat"}},
+        {"read", RunReadWith, {}, false},
+        {"program", RunProgramWith, {"--force"}, false},
+        {"program --read-first", RunProgramWith, {"--force", "--read-first"}, true},
+        {"program --repeat --keep-radio-words",
+         RunProgramWith,
+         {"--repeat", "--keep-radio-words", "--wait", "1"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandRig rig;
+        rig.radio.Faults().refuseGreeting = true;
         const auto file = rig.scratch / "RADIO.TR8";
         ASSERT_TRUE(config::WriteImageFile(file, Pattern(1)));
         const auto folder = file / "sauvegardes";  // below a file: no folder can be made there
@@ -359,25 +366,34 @@ TEST(LinkCommands, ABackupFolderThatCannotBeWrittenIsKnownBeforeTheRadio) {
             c.run == RunReadWith ? (rig.scratch / "LU.TR8").string() : file.string(), "--port",
             "radio", "--backup-dir", folder.string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        EXPECT_EQ(rig.Run(c.run, args), 1);
-        EXPECT_EQ(rig.Err(), "tr8: " + folder.string() +
-                                 " : sauvegardes impossibles à écrire (un élément du chemin "
-                                 "n'est pas un répertoire)\n");
-        EXPECT_EQ(rig.radio.Stats().greetings, 0);
+        std::ostringstream out;
+        Output io{out, rig.err};
+        EXPECT_EQ(c.run(rig.options, args, io, rig.environment), 1);
+        const std::string problem =
+            "sauvegarde impossible : dossier " + folder.string() +
+            " : un élément du chemin n'est pas un répertoire (--backup-dir choisit un autre "
+            "dossier)";
+        if (c.stops) {
+            EXPECT_EQ(rig.Err(), "tr8: " + problem + " ; rien n'a été écrit dans la radio\n");
+            EXPECT_EQ(rig.radio.Stats().greetings, 0);
+        } else {
+            EXPECT_TRUE(rig.Err().starts_with("tr8: avertissement : " + problem + "\n"))
+                << rig.Err();
+            EXPECT_GT(rig.radio.Stats().greetings, 0);
+        }
 
+        // A folder that can be written is left as it was found: empty.
         CommandRig fine;
+        fine.radio.Faults().refuseGreeting = true;
         const auto made = fine.scratch / "sauvegardes";
-        fine.keys.Type(link::kEscKey, [] { return true; });
         ASSERT_TRUE(config::WriteImageFile(fine.scratch / "RADIO.TR8", Pattern(1)));
         args[0] = c.run == RunReadWith ? (fine.scratch / "LU.TR8").string()
                                        : (fine.scratch / "RADIO.TR8").string();
         args[4] = made.string();
-        std::ostringstream out;
-        Output io{out, fine.err};
-        c.run(fine.options, args, io, fine.environment);
-        EXPECT_TRUE(std::filesystem::is_directory(made));
-        for (const auto& entry : std::filesystem::directory_iterator(made))
-            EXPECT_FALSE(platform::IsTemporaryFileName(entry.path().filename().string()));
+        Output fineIo{out, fine.err};
+        c.run(fine.options, args, fineIo, fine.environment);
+        EXPECT_EQ(fine.Err().find("avertissement"), std::string::npos) << fine.Err();
+        EXPECT_TRUE(std::filesystem::is_empty(made));
     }
 }
 
