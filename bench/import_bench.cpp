@@ -1,6 +1,7 @@
 // The real program importing a channel plan as large as it accepts (1 MiB): the most memory it
 // holds, as the kernel counts it for the child process. A plan is read whole, so the bound on
-// the text is what keeps this figure small; the second run is a file over the bound, refused.
+// the text is what keeps this figure small; its rows are taken one at a time, so a plan of
+// blank lines costs no more than its text. The last run is a file over the bound, refused.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,6 +33,15 @@ std::string Plan(std::size_t size) {
     return text;
 }
 
+// A heading, blank lines to `size` bytes, and one channel row.
+std::string BlankLinesPlan(std::size_t size) {
+    const std::string heading = "canal;tx_mhz;rx_mhz\r\n";
+    const std::string row = "1;145,0125;145,6125\r\n";
+    std::string text = heading;
+    while (text.size() + 2 + row.size() <= size) text += "\r\n";
+    return text + row;
+}
+
 // Peak memory (MiB) of `tr8 channels import`, or -1 when it could not run.
 double ImportPeakMiB(const fs::path& csv, const fs::path& out, int& exitCode) {
     const pid_t child = ::fork();
@@ -52,12 +62,15 @@ double ImportPeakMiB(const fs::path& csv, const fs::path& out, int& exitCode) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-void ImportOf(benchmark::State& state, std::size_t size, int expectedCode) {
+// The plan is made and written before the program starts, and is gone from this process by then:
+// a child starts with its parent's memory counted as its own.
+void ImportOf(benchmark::State& state, std::string (*plan)(std::size_t), std::size_t size,
+              int expectedCode) {
     const fs::path dir =
         fs::temp_directory_path() / ("tr8-import-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path csv = dir / "plan.csv";
-    std::ofstream(csv, std::ios::binary) << Plan(size);
+    std::ofstream(csv, std::ios::binary) << plan(size);
     double worst = 0;
     for (auto _ : state) {
         int code = -1;
@@ -73,12 +86,17 @@ void ImportOf(benchmark::State& state, std::size_t size, int expectedCode) {
 }
 
 void BM_ImportOneMebibytePlan(benchmark::State& state) {
-    ImportOf(state, tr8::platform::kTextInputLimit, 0);
+    ImportOf(state, &Plan, tr8::platform::kTextInputLimit, 0);
 }
 BENCHMARK(BM_ImportOneMebibytePlan)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_ImportOneMebibyteOfBlankLines(benchmark::State& state) {
+    ImportOf(state, &BlankLinesPlan, tr8::platform::kTextInputLimit, 0);
+}
+BENCHMARK(BM_ImportOneMebibyteOfBlankLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_ImportOversizedPlan(benchmark::State& state) {
-    ImportOf(state, 100 * tr8::platform::kTextInputLimit, 1);
+    ImportOf(state, &Plan, 100 * tr8::platform::kTextInputLimit, 1);
 }
 BENCHMARK(BM_ImportOversizedPlan)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,8 @@ const std::vector<Figure> kFigures = {
     {"BM_StartupToFirstScreen", "peak_mib", "peak memory (MiB)", 16, false},
     {"BM_ImportOneMebibytePlan", "peak_mib", "peak memory, importing a 1 MiB plan (MiB)", 16,
      false},
+    {"BM_ImportOneMebibyteOfBlankLines", "peak_mib",
+     "peak memory, importing a 1 MiB plan of blank lines (MiB)", 16, false},
     {"BM_ImportOversizedPlan", "peak_mib", "peak memory, refusing a 100 MiB plan (MiB)", 16, false},
     {"BM_MenuMoveBytes", "bytes_per_move", "bytes to the terminal per menu move", 200, false},
     {"BM_LinkAt9600/read:0/adapter:0", "ratio", "programming, pty: time / (line + pauses)", 1.05,

@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto imported = ImportChannelPlan(text, tables);
     if (!imported) {
         Check(tables == before);
-        Check(!imported.error().empty());
-        for (const PlanProblem& problem : imported.error()) {
+        Check(!imported.error().Empty());
+        Check(imported.error().shown.size() <= kShownPlanProblems);
+        Check(imported.error().more == 0 || imported.error().shown.size() == kShownPlanProblems);
+        for (const PlanProblem& problem : imported.error().shown) {
             Check(problem.line >= 1 && problem.line <= lines);
             Check(!problem.message.empty());
         }

@@ -46,6 +46,27 @@ constexpr std::string_view kProgramDetails =
     "      radio 3 : programmée\n"
     "      bilan : 2 radios programmées, 1 échec\n";
 
+constexpr std::string_view kChirpImportDetails =
+    "\n"
+    "Un plan de CHIRP est reconnu à son en-tête (Location, Frequency, ...) : Location\n"
+    "donne le canal (1 à 99, ou --renumber), Frequency la réception, Duplex et\n"
+    "Offset l'émission. Les tons Tone, TSQL et Cross (Tone->Tone, Tone->, ->Tone)\n"
+    "deviennent des numéros de CTCSS par la liste que --ctcss-list nomme, jamais\n"
+    "devinée : une liste fausse programme de faux tons. DTCS, Duplex off et les\n"
+    "modes autres que FM et NFM sont refusés ; Name, Comment, TStep, Skip et Power\n"
+    "sont ignorés. Vérifiez la liste sur un canal programmé à la main (man tr8,\n"
+    "« Un plan de CHIRP »).\n"
+    "\n"
+    "Exemple :\n"
+    "  tr8 channels import FLOTTE.TR8 relais.csv FLOTTE2.TR8 --ctcss-list eia38\n";
+constexpr std::string_view kChirpExportDetails =
+    "\n"
+    "Avec --format chirp, un canal présent par ligne dans les colonnes de CHIRP, les\n"
+    "tons en Hz par la liste de --ctcss-list (voir tr8 channels import --help).\n"
+    "\n"
+    "Exemple :\n"
+    "  tr8 channels export FLOTTE.TR8 --format chirp --ctcss-list eia38 > chirp.csv\n";
+
 // The arguments of the commands, by what they are.
 constexpr PositionalSpec kFile[] = {{"FICHIER"}};
 constexpr PositionalSpec kFileOrInput[] = {{"FICHIER", Dash::StandardInput}};
@@ -128,8 +149,19 @@ constexpr OptionSpec kAllWordsOption = {
     "--all-words", {}, "compare aussi les mots 1264 à 1279, qu'une programmation n'envoie pas"};
 constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
 constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
+constexpr OptionSpec kCtcssListOption = {
+    "--ctcss-list",
+    "LISTE",
+    "pour un plan de CHIRP : la liste des tons de la radio, eia38 (les 38 tons EIA, 67,0 Hz = "
+    "0 ... 250,3 Hz = 37) ou un fichier d'un ton par ligne dans l'ordre de la radio",
+    "une liste de tons",
+    0,
+    0,
+    &CheckCtcssListName};
 constexpr OptionSpec kImportOptions[] = {
     {"--dry-run", {}, "montre ce qui changerait, sans rien écrire"},
+    {"--renumber", {}, "donne aux lignes les canaux 1, 2, ... dans l'ordre du fichier"},
+    kCtcssListOption,
 };
 constexpr OptionSpec kLoadJsonOptions[] = {
     {"--base", "FICHIER",
@@ -140,6 +172,11 @@ constexpr OptionSpec kLoadJsonOptions[] = {
 constexpr OptionSpec kExportOptions[] = {
     {"--sep", "CAR", "séparateur des colonnes : « , » (par défaut) ou « ; » (virgule décimale)",
      "un caractère", 0, 0, &CheckSeparator},
+    {"--format", "FORMAT",
+     "tr8 (par défaut : canal, tx_mhz, rx_mhz, ctcss_tx, ctcss_rx) ou chirp (le CSV de CHIRP, "
+     "un canal présent par ligne)",
+     "un format", 0, 0, &CheckPlanFormat},
+    kCtcssListOption,
 };
 
 constexpr OptionSpec kPortsOptions[] = {
@@ -187,13 +224,16 @@ constexpr std::array kCommands = {
             "tr8 report CLIENT.TR8 --serial 123456 | lp"},
     Command{"channels export", kFileOrInput, kExportOptions,
             "écrit les 99 canaux de FICHIER en CSV sur la sortie standard (canal, tx_mhz, rx_mhz, "
-            "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale)",
-            &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
+            "ctcss_tx, ctcss_rx) ; --sep ';' pour un tableur français (virgule décimale) ; "
+            "--format chirp pour CHIRP",
+            &RunChannelsExport, "tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv",
+            kChirpExportDetails},
     Command{"channels import", kImportFiles, kImportOptions,
             "reprend dans la configuration de FICHIER les canaux listés dans CSV et écrit SORTIE, "
             "en listant chaque changement comme diff ; une seule ligne refusée et rien n'est "
-            "écrit",
-            &RunChannelsImport, "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
+            "écrit ; CSV peut être un plan de CHIRP",
+            &RunChannelsImport, "tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8",
+            kChirpImportDetails},
     Command{"dump",
             kFileOrInput,
             {},

@@ -24,6 +24,10 @@ void WriteDifferences(const std::vector<config::Difference>& differences, bool j
 
 // Refuses a CSV separator other than "," and ";".
 std::optional<std::string> CheckSeparator(std::string_view value);
+// Refuses a tone list named as standard input ("-", which the plan may be) or not named.
+std::optional<std::string> CheckCtcssListName(std::string_view value);
+// Refuses a channel plan format other than "tr8" and "chirp".
+std::optional<std::string> CheckPlanFormat(std::string_view value);
 
 int RunChannelsExport(const Options& options, const Arguments& arguments, Output& io);
 int RunChannelsImport(const Options& options, const Arguments& arguments, Output& io);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "config/chirp_plan.h"
+#include "config/editor_rules.h"
 #include "config/frequency.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
@@ -112,13 +114,26 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-// A spreadsheet's text as UTF-8: UTF-16 (either order) after its byte-order mark, UTF-8 with or
-// without one, and any other bytes as Windows-1252, what a spreadsheet on Windows saves.
-std::string SpreadsheetTextToUtf8(std::string_view bytes) {
-    if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
-    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    return platform::IsUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+// Whether the bytes are a workbook rather than text: a zip archive (.xlsx, .ods) or a compound
+// file (.xls).
+bool IsWorkbook(std::string_view bytes) {
+    return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06") ||
+           bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+}
+
+// The byte order of UTF-16 written without a byte-order mark, as some programs save it: at its
+// start (the first 256 bytes) every other byte is 0 and no other byte is, the zeros second
+// (little-endian) or first (big-endian). A text in any 8-bit encoding holds no such zeros.
+std::optional<bool> Utf16WithoutMark(std::string_view bytes) {
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 256) & ~std::size_t{1};
+    if (sample == 0) return std::nullopt;
+    std::array<std::size_t, 2> zeros{};
+    for (std::size_t i = 0; i < sample; ++i)
+        if (bytes[i] == '\0') ++zeros[i % 2];
+    const std::size_t half = sample / 2;
+    if (zeros[1] == half && zeros[0] == 0) return false;
+    if (zeros[0] == half && zeros[1] == 0) return true;
+    return std::nullopt;
 }
 
 // The separator a first line "sep=X" (as a spreadsheet writes it, quoted or not) names, or
@@ -138,9 +153,10 @@ std::optional<char> SeparatorLine(std::string_view text, std::size_t& lineLength
     return separator;
 }
 
-// A cell as a message shows it: at most 40 characters, none a terminal would obey. Cells are
-// UTF-8 (the reader makes them so).
-std::string Quoted(std::string_view cell) {
+}  // namespace
+
+// Cells are UTF-8 (the reader makes them so).
+std::string QuotedCell(std::string_view cell) {
     constexpr std::size_t kShown = 40;
     std::size_t pos = 0;
     for (std::size_t count = 0; pos < cell.size() && count < kShown; ++count)
@@ -149,6 +165,8 @@ std::string Quoted(std::string_view cell) {
     if (pos < cell.size()) shown += "...";
     return "« " + shown + " »";
 }
+
+namespace {
 
 // A heading as headings are compared: lower case, accents and blanks dropped, so that
 // "Fréquence émission", "FREQUENCE EMISSION" and "frequenceemission" are one name.
@@ -269,7 +287,7 @@ std::string SeenColumns(const CsvRow& row) {
     for (const std::string& cell : row.cells) {
         if (cell.empty()) continue;
         if (!list.empty()) list += ", ";
-        list += Quoted(cell);
+        list += QuotedCell(cell);
     }
     return list.empty() ? std::string("aucune") : list;
 }
@@ -297,14 +315,13 @@ std::optional<std::size_t>& IndexOf(Header& header, Column column) {
     return header.index[static_cast<std::size_t>(column)];
 }
 
-void ReadHeader(const CsvRow& row, Header& header, std::vector<PlanProblem>& problems) {
+void ReadHeader(const CsvRow& row, Header& header, PlanFaults& faults) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const Column column = ColumnNamed(row.cells[i]);
         if (column != Column::None) {
             std::optional<std::size_t>& index = IndexOf(header, column);
             if (index) {
-                problems.push_back(
-                    {row.line, "colonne " + Quoted(row.cells[i]) + " donnée deux fois"});
+                faults.Add({row.line, "colonne " + QuotedCell(row.cells[i]) + " donnée deux fois"});
             }
             index = i;
         }
@@ -314,14 +331,14 @@ void ReadHeader(const CsvRow& row, Header& header, std::vector<PlanProblem>& pro
     const std::string columns =
         "colonnes lues : " + SeenColumns(row) + " ; colonnes connues : " + KnownColumns();
     if (!IndexOf(header, Column::Channel)) {
-        problems.push_back({row.line, "colonne « canal » absente de l'en-tête (" + columns + ")"});
+        faults.Add({row.line, "colonne « canal » absente de l'en-tête (" + columns + ")"});
         return;
     }
     const bool anyData = std::any_of(header.columns.begin(), header.columns.end(), [](Column c) {
         return c != Column::None && c != Column::Channel;
     });
     if (!anyData) {
-        problems.push_back({row.line, "aucune colonne de données reconnue (" + columns + ")"});
+        faults.Add({row.line, "aucune colonne de données reconnue (" + columns + ")"});
     }
 }
 
@@ -347,9 +364,12 @@ constexpr long kRoundingSuspect = 125;
 // One frequency cell into a side of a channel; a refusal is returned as its message. A new
 // frequency less than one raster step from the one it replaces adds a warning.
 std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view column,
-                                         std::uint16_t& freq, std::uint16_t& fine,
+                                         ChannelRecord& channel, Side side,
                                          const FrequencyLimits& limits,
                                          std::optional<std::string>& warning) {
+    const bool tx = side == Side::Transmit;
+    std::uint16_t& freq = tx ? channel.txFreq : channel.rxFreq;
+    const std::uint16_t fine = tx ? channel.txFine : channel.rxFine;
     if (SameAsExported(cell, PlanFrequencyText(freq, fine))) return std::nullopt;
     if (cell.empty()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -358,8 +378,8 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
     }
     const auto typed = ParseFrequency(cell, limits);
     if (!typed) {
-        return std::string(column) + " refusée : " + Quoted(cell) + " (" + FrequencyRule(limits) +
-               ")";
+        return std::string(column) + " refusée : " + QuotedCell(cell) + " (" +
+               FrequencyRule(limits) + ")";
     }
     if (freq != kNoFrequency) {
         const long was = freq * 1000L + fine;
@@ -369,8 +389,7 @@ std::optional<std::string> TakeFrequency(std::string_view cell, std::string_view
                       ShortFrequencyText(typed->freq, typed->fine) + ", arrondi du tableur ?";
         }
     }
-    freq = typed->freq;
-    fine = typed->fine;
+    StoreSide(channel, side, *typed);
     return std::nullopt;
 }
 
@@ -383,7 +402,7 @@ std::optional<std::string> TakeCtcss(std::string_view cell, std::string_view col
     }
     const auto number = WholeNumber(cell);
     if (!number || *number > kMaxCtcssNumber) {
-        return std::string(column) + " refusé : " + Quoted(cell) + " (un numéro de 0 à " +
+        return std::string(column) + " refusé : " + QuotedCell(cell) + " (un numéro de 0 à " +
                std::to_string(kMaxCtcssNumber) + ", ou vide pour aucun CTCSS)";
     }
     ctcss = static_cast<std::uint8_t>(*number);
@@ -430,31 +449,59 @@ std::string ExportChannelPlan(const WorkingTables& tables, char separator) {
     return text;
 }
 
-Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
-    const std::string decoded = SpreadsheetTextToUtf8(bytes);
-    std::string_view text = decoded;
-    CsvTable table;
-    std::size_t pos = 0;
-    int line = 1;
+void PlanFaults::Add(PlanProblem problem) {
+    if (shown.size() < kShownPlanProblems) {
+        shown.push_back(std::move(problem));
+    } else {
+        ++more;
+    }
+}
+
+CsvReader::CsvReader(std::string_view bytes) {
+    if (IsWorkbook(bytes)) {
+        fault_ = PlanProblem{1, "classeur tableur : enregistrez-le en CSV"};
+        return;
+    }
+    bool inPlace = false;
+    if (bytes.starts_with("\xFF\xFE")) {
+        decoded_ = Utf16ToUtf8(bytes.substr(2), false);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        decoded_ = Utf16ToUtf8(bytes.substr(2), true);
+    } else if (const auto bigEndian = Utf16WithoutMark(bytes)) {
+        decoded_ = Utf16ToUtf8(bytes, *bigEndian);
+    } else {
+        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+        // Text that is UTF-8 already is read where it lies.
+        if (platform::IsUtf8(bytes))
+            inPlace = true;
+        else
+            decoded_ = Cp1252ToUtf8(bytes);
+    }
+    text_ = inPlace ? bytes : std::string_view(decoded_);
     std::size_t declared = 0;
-    if (const auto named = SeparatorLine(text, declared)) {
-        table.separator = *named;
-        pos = declared;
-        if (pos < text.size()) {
-            SkipLineEnd(text, pos);
-            ++line;
+    if (const auto named = SeparatorLine(text_, declared)) {
+        separator_ = *named;
+        pos_ = declared;
+        if (pos_ < text_.size()) {
+            SkipLineEnd(text_, pos_);
+            ++line_;
         }
     } else {
-        table.separator = DetectSeparator(text);
+        separator_ = DetectSeparator(text_);
     }
-    const char separator = table.separator;
+}
 
-    CsvRow row{line, {}};
+std::optional<CsvRow> CsvReader::Next() {
+    const std::string_view text = text_;
+    const char separator = separator_;
+    std::size_t pos = pos_;
+    if (fault_ || pos >= text.size()) return std::nullopt;
+    CsvRow row{line_, {}};
     while (pos < text.size()) {
         while (pos < text.size() && IsBlank(text[pos], separator)) ++pos;
         std::string cell;
         if (pos < text.size() && text[pos] == '"') {
-            const int opened = line;
+            const int opened = line_;
             ++pos;
             bool closed = false;
             while (pos < text.size()) {
@@ -473,20 +520,23 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
                     const std::size_t start = pos;
                     SkipLineEnd(text, pos);
                     cell.append(text.substr(start, pos - start));
-                    ++line;
+                    ++line_;
                     continue;
                 }
                 cell += c;
                 ++pos;
             }
-            if (!closed) return Unexpected{PlanProblem{opened, "guillemet jamais refermé"}};
+            if (!closed) {
+                fault_ = PlanProblem{opened, "guillemet jamais refermé"};
+                return std::nullopt;
+            }
             while (pos < text.size() && IsBlank(text[pos], separator)) ++pos;
             if (pos < text.size() && text[pos] != separator && !IsLineEnd(text[pos])) {
                 std::size_t end = pos;
                 while (end < text.size() && text[end] != separator && !IsLineEnd(text[end])) ++end;
-                return Unexpected{
-                    PlanProblem{line, "caractère inattendu après un guillemet fermant : " +
-                                          Quoted(text.substr(pos, end - pos))}};
+                fault_ = PlanProblem{line_, "caractère inattendu après un guillemet fermant : " +
+                                                QuotedCell(text.substr(pos, end - pos))};
+                return std::nullopt;
             }
         } else {
             const std::size_t start = pos;
@@ -502,122 +552,204 @@ Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
         }
         if (pos < text.size()) {
             SkipLineEnd(text, pos);
-            ++line;
+            ++line_;
         }
-        table.rows.push_back(std::move(row));
-        row = CsvRow{line, {}};
+        break;
     }
-    if (!row.cells.empty()) table.rows.push_back(std::move(row));
+    pos_ = pos;
+    return row;
+}
+
+Expected<CsvTable, PlanProblem> ReadCsv(std::string_view bytes) {
+    CsvReader reader(bytes);
+    CsvTable table;
+    table.separator = reader.Separator();
+    while (auto row = reader.Next()) table.rows.push_back(std::move(*row));
+    if (reader.Fault()) return Unexpected{*reader.Fault()};
     return table;
 }
 
-Expected<PlanImportResult, std::vector<PlanProblem>> ImportChannelPlan(std::string_view csv,
-                                                                       WorkingTables& tables) {
-    const auto read = ReadCsv(csv);
-    if (!read) return Unexpected{std::vector<PlanProblem>{read.error()}};
-    const std::vector<CsvRow>& rows = read->rows;
+std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
+                                     std::vector<PlanProblem>& warnings,
+                                     const PlanFieldNames& names) {
+    const std::string channelName = "canal " + std::to_string(row.channel) + " : ";
+    if (row.channel < 1 || row.channel > kChannelTotal) {
+        return {{row.line, "numéro de canal refusé : " + QuotedCell(std::to_string(row.channel)) +
+                               " (de 1 à " + std::to_string(kChannelTotal) + ")"}};
+    }
+    const ChannelRecord before = tables.channels[static_cast<std::size_t>(row.channel)];
+    ChannelRecord channel = before;
+    std::vector<std::optional<std::string>> refusals;
+    std::optional<std::string> txWarning;
+    std::optional<std::string> rxWarning;
+    if (row.tx)
+        refusals.push_back(TakeFrequency(*row.tx, names.tx, channel, Side::Transmit,
+                                         tables.freqLimits, txWarning));
+    if (row.rx)
+        refusals.push_back(
+            TakeFrequency(*row.rx, names.rx, channel, Side::Receive, tables.freqLimits, rxWarning));
+    // The same rounding on both sides is told once.
+    if (rxWarning == txWarning) rxWarning.reset();
+    for (const auto& warning : {txWarning, rxWarning})
+        if (warning) warnings.push_back({row.line, channelName + *warning});
+    if (row.txCtcss) refusals.push_back(TakeCtcss(*row.txCtcss, names.txCtcss, channel.txCtcss));
+    if (row.rxCtcss) refusals.push_back(TakeCtcss(*row.rxCtcss, names.rxCtcss, channel.rxCtcss));
+    std::vector<PlanProblem> problems;
+    for (const auto& refusal : refusals)
+        if (refusal) problems.push_back({row.line, channelName + *refusal});
+    if (!problems.empty()) return problems;
+    FollowChannelEditor(before, channel);
+    tables.channels[static_cast<std::size_t>(row.channel)] = channel;
+    return problems;
+}
 
-    std::size_t first = 0;
-    while (first < rows.size() && BlankRow(rows[first])) ++first;
-    if (first == rows.size()) {
-        return Unexpected{std::vector<PlanProblem>{
-            {1, "le tableau est vide : il faut une ligne d'en-tête (" + ColumnList() + ")"}}};
+namespace {
+
+constexpr PlanFieldNames kChirpFieldNames = {"émission (Frequency, Duplex, Offset)",
+                                             "réception (Frequency)", "CTCSS émission (Hz)",
+                                             "CTCSS réception (Hz)"};
+
+// The channels a plan's rows go to, and what their rows made of them so far.
+struct ChannelRows {
+    WorkingTables updated;
+    std::array<int, kChannelTotal + 1> givenOnLine{};
+    int rank = 0;  // data rows seen, for --renumber
+};
+
+// One row of a plan, of either kind, into its channel: the one way a row becomes a channel.
+void TakeRow(const PlanCells& cells, int line, bool renumber, const PlanFieldNames& names,
+             ChannelRows& rows, PlanImportResult& result, PlanFaults& faults) {
+    ++rows.rank;
+    int n = rows.rank;
+    if (renumber) {
+        if (n > kChannelTotal) {
+            faults.Add({line, "plus de " + std::to_string(kChannelTotal) +
+                                  " lignes : --renumber numérote les canaux 1 à " +
+                                  std::to_string(kChannelTotal)});
+            return;
+        }
+    } else {
+        const auto number = WholeNumber(cells.channel);
+        if (!number || *number < 1 || *number > kChannelTotal) {
+            faults.Add({line, "numéro de canal refusé : " + QuotedCell(cells.channel) +
+                                  " (de 1 à " + std::to_string(kChannelTotal) + ")"});
+            return;
+        }
+        n = *number;
+    }
+    if (rows.givenOnLine[static_cast<std::size_t>(n)] != 0) {
+        faults.Add({line, "le canal " + std::to_string(n) + " est déjà donné ligne " +
+                              std::to_string(rows.givenOnLine[static_cast<std::size_t>(n)])});
+        return;
+    }
+    rows.givenOnLine[static_cast<std::size_t>(n)] = line;
+    ++result.rowsRead;
+    PlanRow row = cells.fields;
+    row.line = line;
+    row.channel = n;
+    for (PlanProblem& problem : TakePlanRow(row, rows.updated, result.warnings, names))
+        faults.Add(std::move(problem));
+}
+
+// The cells of a row of the tool's own plan, found by its header.
+PlanCells OwnPlanCells(const CsvRow& row, Header& header) {
+    const auto cell = [&](Column column) -> std::optional<std::string> {
+        const auto& index = IndexOf(header, column);
+        if (!index) return std::nullopt;
+        return row.cells[*index];
+    };
+    return {row.cells[*IndexOf(header, Column::Channel)],
+            {row.line, 0, cell(Column::Tx), cell(Column::Rx), cell(Column::TxCtcss),
+             cell(Column::RxCtcss)}};
+}
+
+}  // namespace
+
+Expected<PlanImportResult, PlanFaults> ImportChannelPlan(std::string_view csv,
+                                                         WorkingTables& tables,
+                                                         const PlanImportOptions& options) {
+    CsvReader reader(csv);
+    PlanFaults faults;
+    const auto unreadable = [&] {
+        faults.Add(*reader.Fault());
+        return Unexpected{std::move(faults)};
+    };
+    std::optional<CsvRow> heading;
+    while ((heading = reader.Next()) && BlankRow(*heading)) {
+    }
+    if (!heading) {
+        if (reader.Fault()) return unreadable();
+        faults.Add({1, "le tableau est vide : il faut une ligne d'en-tête (" + ColumnList() + ")"});
+        return Unexpected{std::move(faults)};
     }
 
-    std::vector<PlanProblem> problems;
-    Header header;
-    ReadHeader(rows[first], header, problems);
-    if (!problems.empty()) return Unexpected{std::move(problems)};
-
     PlanImportResult result;
-    std::vector<bool> unnamedUsed(header.columns.size(), false);
-    std::array<int, kChannelTotal + 1> givenOnLine{};
-    WorkingTables updated = tables;
-    for (std::size_t r = first + 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        if (BlankRow(row)) continue;
-        const std::size_t width = header.columns.size();
+    result.chirp = IsChirpHeading(*heading);
+    Header header;
+    std::optional<ChirpRows> chirp;
+    if (result.chirp) {
+        chirp = ChirpRows::FromHeading(*heading, options.ctcssList, faults);
+    } else {
+        ReadHeader(*heading, header, faults);
+    }
+    if (!faults.Empty()) return Unexpected{std::move(faults)};
+
+    const std::size_t width = heading->cells.size();
+    std::vector<bool> unnamedUsed(width, false);
+    ChannelRows rows{tables};
+    while (const auto row = reader.Next()) {
+        if (BlankRow(*row)) continue;
         const bool extraFilled =
-            row.cells.size() > width &&
-            std::any_of(row.cells.begin() + static_cast<std::ptrdiff_t>(width), row.cells.end(),
+            row->cells.size() > width &&
+            std::any_of(row->cells.begin() + static_cast<std::ptrdiff_t>(width), row->cells.end(),
                         [](const std::string& cell) { return !cell.empty(); });
-        if (row.cells.size() < width || extraFilled) {
-            problems.push_back({row.line, "la ligne a " + std::to_string(row.cells.size()) +
-                                              " cellules, l'en-tête en a " +
-                                              std::to_string(width)});
+        if (row->cells.size() < width || extraFilled) {
+            ++rows.rank;
+            faults.Add({row->line, "la ligne a " + std::to_string(row->cells.size()) +
+                                       " cellules, l'en-tête en a " + std::to_string(width)});
+            continue;
+        }
+        if (chirp) {
+            const auto cells = chirp->Cells(*row, faults);
+            if (!cells) {
+                ++rows.rank;
+                continue;
+            }
+            TakeRow(*cells, row->line, options.renumber, kChirpFieldNames, rows, result, faults);
             continue;
         }
         for (std::size_t i = 0; i < width; ++i)
-            if (header.columns[i] == Column::None && !row.cells[i].empty()) unnamedUsed[i] = true;
-
-        const std::string& channelCell = row.cells[*IndexOf(header, Column::Channel)];
-        const auto number = WholeNumber(channelCell);
-        if (!number || *number < 1 || *number > kChannelTotal) {
-            problems.push_back({row.line, "numéro de canal refusé : " + Quoted(channelCell) +
-                                              " (de 1 à " + std::to_string(kChannelTotal) + ")"});
-            continue;
-        }
-        const int n = *number;
-        if (givenOnLine[static_cast<std::size_t>(n)] != 0) {
-            problems.push_back(
-                {row.line, "le canal " + std::to_string(n) + " est déjà donné ligne " +
-                               std::to_string(givenOnLine[static_cast<std::size_t>(n)])});
-            continue;
-        }
-        givenOnLine[static_cast<std::size_t>(n)] = row.line;
-        ++result.rowsRead;
-
-        ChannelRecord& channel = updated.channels[static_cast<std::size_t>(n)];
-        const auto cell = [&](Column column) -> const std::string* {
-            const auto& index = IndexOf(header, column);
-            return index ? &row.cells[*index] : nullptr;
-        };
-        std::vector<std::optional<std::string>> refusals;
-        std::optional<std::string> txWarning;
-        std::optional<std::string> rxWarning;
-        if (const auto* tx = cell(Column::Tx))
-            refusals.push_back(TakeFrequency(*tx, kPlanTxColumn, channel.txFreq, channel.txFine,
-                                             updated.freqLimits, txWarning));
-        if (const auto* rx = cell(Column::Rx))
-            refusals.push_back(TakeFrequency(*rx, kPlanRxColumn, channel.rxFreq, channel.rxFine,
-                                             updated.freqLimits, rxWarning));
-        // The same rounding on both sides is told once.
-        if (rxWarning == txWarning) rxWarning.reset();
-        for (const auto& warning : {txWarning, rxWarning}) {
-            if (warning) {
-                result.warnings.push_back(
-                    {row.line, "canal " + std::to_string(n) + " : " + *warning});
-            }
-        }
-        if (const auto* txCtcss = cell(Column::TxCtcss))
-            refusals.push_back(TakeCtcss(*txCtcss, kPlanTxCtcssColumn, channel.txCtcss));
-        if (const auto* rxCtcss = cell(Column::RxCtcss))
-            refusals.push_back(TakeCtcss(*rxCtcss, kPlanRxCtcssColumn, channel.rxCtcss));
-        for (const auto& refusal : refusals) {
-            if (refusal) {
-                problems.push_back({row.line, "canal " + std::to_string(n) + " : " + *refusal});
-            }
-        }
+            if (header.columns[i] == Column::None && !row->cells[i].empty()) unnamedUsed[i] = true;
+        TakeRow(OwnPlanCells(*row, header), row->line, options.renumber, kPlanFieldNames, rows,
+                result, faults);
     }
-    if (!problems.empty()) return Unexpected{std::move(problems)};
+    if (reader.Fault()) {
+        faults = PlanFaults{};
+        return unreadable();
+    }
+    if (!faults.Empty()) return Unexpected{std::move(faults)};
 
     for (std::size_t i = 0; i < header.columns.size(); ++i) {
         if (header.columns[i] != Column::None) continue;
         if (!header.names[i].empty()) {
             result.ignoredColumns.push_back(
-                {rows[first].line, "colonne inconnue ignorée : " + Quoted(header.names[i])});
+                {heading->line, "colonne inconnue ignorée : " + QuotedCell(header.names[i])});
         } else if (unnamedUsed[i]) {
             result.ignoredColumns.push_back(
-                {rows[first].line, "colonne " + std::to_string(i + 1) + " sans nom ignorée"});
+                {heading->line, "colonne " + std::to_string(i + 1) + " sans nom ignorée"});
         }
+    }
+    if (chirp) {
+        result.namesDropped = chirp->NamesDropped();
+        result.tonesUsed = chirp->TonesUsed();
     }
     for (int n = 1; n <= kChannelTotal; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        if (!(updated.channels[i] == tables.channels[i])) ++result.channelsChanged;
+        if (!(rows.updated.channels[i] == tables.channels[i])) ++result.channelsChanged;
     }
     if (result.channelsChanged > 0) {
-        RecountChannels(updated);
-        tables = std::move(updated);
+        RecountChannels(rows.updated);
+        tables = std::move(rows.updated);
     }
     return result;
 }

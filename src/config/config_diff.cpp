@@ -1,14 +1,18 @@
 #include "config/config_diff.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 
+#include "config/channel_plan.h"
 #include "config/config_json.h"
 #include "config/frequency.h"
 #include "config/report_labels.h"
+#include "config/settings.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 
@@ -100,13 +104,13 @@ std::string VariableFlags(const std::vector<bool>& flags) {
 }
 
 std::string ToneSystem(long system) {
-    static constexpr std::array<std::string_view, 4> kSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
-    return system >= 0 && system < 4 ? std::string(kSystems[static_cast<std::size_t>(system)])
-                                     : Number(system);
+    return system >= 0 && system < static_cast<long>(kToneSystemNames.size())
+               ? std::string(kToneSystemNames[static_cast<std::size_t>(system)])
+               : Number(system);
 }
 
 std::string Model(bool mobile) {
-    return mobile ? "TR_8" : "TRX8P";
+    return std::string(ModelCode(mobile));
 }
 
 // The name of a sequence by its number; 0 is none.
@@ -114,6 +118,14 @@ std::string SequenceName(const WorkingTables& tables, long n) {
     if (n == 0) return "aucune";
     if (n < 1 || n > kSequenceTotal) return Number(n);
     return std::string(Trim(tables.sequences[static_cast<std::size_t>(n)].name));
+}
+
+// JSON texts of values, as a dump writes them.
+std::string JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+std::string JsonNumber(long value) {
+    return std::to_string(value);
 }
 
 // Collects the differences, area by area.
@@ -124,10 +136,11 @@ class Differences {
 
     // A difference when the field differs: "context / label", both values shown. When the two
     // values read the same (a value no screen shows apart), their stored form follows each.
+    // True when one was added.
     template <typename T, typename Format>
-    void Field(std::size_t word, std::string_view context, std::string_view label, const T& a,
+    bool Field(std::size_t word, std::string_view context, std::string_view label, const T& a,
                const T& b, Format format) {
-        if (a == b) return;
+        if (a == b) return false;
         std::string shownA = format(a);
         std::string shownB = format(b);
         if (shownA == shownB) {
@@ -135,6 +148,15 @@ class Differences {
             shownB += " (" + Raw(b) + ")";
         }
         Add(word, context, label, std::move(shownA), std::move(shownB));
+        return true;
+    }
+
+    // As Field, and the difference names the dump's path and both values in the dump's form,
+    // made by `json`.
+    template <typename T, typename Format, typename ToJson>
+    void Field(std::size_t word, std::string_view context, std::string_view label, const T& a,
+               const T& b, Format format, std::string path, ToJson json) {
+        if (Field(word, context, label, a, b, format)) Dumped(std::move(path), json(a), json(b));
     }
 
     void Add(std::size_t word, std::string_view context, std::string_view label, std::string a,
@@ -151,6 +173,14 @@ class Differences {
         differences_.push_back(std::move(difference));
     }
 
+    // The dump's path and values of the difference added last.
+    void Dumped(std::string path, std::string before, std::string after) {
+        Difference& last = differences_.back();
+        last.path = std::move(path);
+        last.beforeJson = std::move(before);
+        last.afterJson = std::move(after);
+    }
+
     std::vector<Difference> Take() { return std::move(differences_); }
 
   private:
@@ -159,26 +189,127 @@ class Differences {
     std::vector<Difference> differences_;
 };
 
-void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b) {
-    d.Area(kChannelsArea);
-    d.Field(kChannelCountWord, "", labels::kChannelCount, long{a.channelCount},
-            long{b.channelCount}, Number);
-    d.Field(kModelWord, "", labels::kPreferredChannel, long{a.preferredChannel},
-            long{b.preferredChannel}, Number);
-    for (std::size_t n = 1; n <= kChannelTotal; ++n) {
-        const ChannelRecord& x = a.channels[n];
-        const ChannelRecord& y = b.channels[n];
-        const std::size_t c = kChannelWords * (n - 1);
-        const std::string channel = std::string(labels::kChannel) + std::to_string(n);
-        d.Channel(static_cast<int>(n));
-        d.Field(c, channel, labels::kTxFrequency, FrequencyPair{x.txFreq, x.txFine},
-                FrequencyPair{y.txFreq, y.txFine}, ChannelFrequency);
-        d.Field(c + 2, channel, labels::kRxFrequency, FrequencyPair{x.rxFreq, x.rxFine},
-                FrequencyPair{y.rxFreq, y.rxFine}, ChannelFrequency);
-        d.Field(c + 4, channel, labels::kTxCtcss, long{x.txCtcss}, long{y.txCtcss}, Ctcss);
-        d.Field(c + 4, channel, labels::kRxCtcss, long{x.rxCtcss}, long{y.rxCtcss}, Ctcss);
+// A plain setting's value, of whichever type, as a number to compare and show.
+long ValueOf(const SettingDescription& s, WorkingTables& tables) {
+    if (s.flag) return s.flag(tables) ? 1 : 0;
+    if (s.tone) return s.tone(tables);
+    return s.number(tables);
+}
+
+std::string Shown(const SettingDescription& s, const WorkingTables& tables, long value) {
+    switch (s.shown) {
+        case Shown::YesNo:
+            return YesNo(value != 0);
+        case Shown::TenMs:
+            return TimesTen(value);
+        case Shown::Tone:
+            return Tone(static_cast<char>(value));
+        case Shown::Sequence:
+            return SequenceName(tables, value);
+        case Shown::Number:
+            break;
     }
-    d.Channel(0);
+    return Number(value);
+}
+
+// One plain setting, from its description.
+void Plain(Differences& d, const SettingDescription& s, const WorkingTables& a,
+           const WorkingTables& b) {
+    // The accessors take tables to edit; these are only read.
+    auto& x = const_cast<WorkingTables&>(a);
+    auto& y = const_cast<WorkingTables&>(b);
+    const auto json = [&s](const WorkingTables& tables) { return SettingJson(s, tables); };
+    if (d.Field(s.word, s.context, s.label, ValueOf(s, x), ValueOf(s, y),
+                [&](long value) { return Shown(s, a, value); }))
+        d.Dumped(SettingPath(s), json(a), json(b));
+}
+
+// The settings of an area in the report's order: the plain ones by their descriptions, each
+// setting with a rule of its own by the function given with its rank.
+void Listed(Differences& d, SettingArea area, const WorkingTables& a, const WorkingTables& b,
+            std::vector<std::pair<int, std::function<void()>>> own) {
+    for (const SettingDescription& s : Settings())
+        if (s.area == area && !s.ownRule)
+            own.emplace_back(s.rank, [&d, &s, &a, &b] { Plain(d, s, a, b); });
+    std::stable_sort(own.begin(), own.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [rank, list] : own) list();
+}
+
+// A side of a channel: its frequency as the working tables hold it (to 100 Hz), shown with the
+// 10 Hz digit its word below 100 kHz holds beyond them. A difference in that digit alone is
+// given by its word.
+void ChannelSide(Differences& d, std::size_t n, bool tx, const WorkingTables& a,
+                 const WorkingTables& b, const Image& sentA, const Image& sentB) {
+    const std::size_t c = ChannelWord(static_cast<int>(n)) + (tx ? 0 : 2);
+    const ChannelRecord& x = a.channels[n];
+    const ChannelRecord& y = b.channels[n];
+    const FrequencyPair p =
+        tx ? FrequencyPair{x.txFreq, x.txFine} : FrequencyPair{x.rxFreq, x.rxFine};
+    const FrequencyPair q =
+        tx ? FrequencyPair{y.txFreq, y.txFine} : FrequencyPair{y.rxFreq, y.rxFine};
+    const std::uint16_t wordA = sentA[c + 1];
+    const std::uint16_t wordB = sentB[c + 1];
+    if (p == q && wordA == wordB) return;
+    const auto digit = [](std::uint16_t word) {
+        return word % 10 != 0 && word != 0xFFFF ? std::to_string(word % 10) : std::string();
+    };
+    const auto shown = [](const FrequencyPair& value) { return ChannelFrequency(value); };
+    std::string shownA = shown(p);
+    std::string shownB = shown(q);
+    if (p.first != kNoFrequency) shownA += digit(wordA);
+    if (q.first != kNoFrequency) shownB += digit(wordB);
+    if (shownA == shownB) {
+        shownA += " (" + Raw(p) + ")";
+        shownB += " (" + Raw(q) + ")";
+    }
+    const std::string channel = std::string(labels::kChannel) + std::to_string(n);
+    d.Add(p == q ? c + 1 : c, channel, tx ? labels::kTxFrequency : labels::kRxFrequency,
+          std::move(shownA), std::move(shownB));
+    if (p == q) {
+        d.Dumped("words." + std::to_string(c + 1), JsonNumber(wordA), JsonNumber(wordB));
+        return;
+    }
+    const auto json = [](const FrequencyPair& value) {
+        return value.first == kNoFrequency
+                   ? std::string("null")
+                   : JsonUtf8String(PlanFrequencyText(value.first, value.second));
+    };
+    d.Dumped("channels[" + std::to_string(n - 1) + "]." + (tx ? "tx" : "rx"), json(p), json(q));
+}
+
+void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b, const Image& sentA,
+              const Image& sentB) {
+    d.Area(kChannelsArea);
+    const auto count = [&] {
+        d.Field(kChannelCountWord, "", labels::kChannelCount, long{a.channelCount},
+                long{b.channelCount}, Number, "channelCount", JsonNumber);
+    };
+    const auto channels = [&] {
+        for (std::size_t n = 1; n <= kChannelTotal; ++n) {
+            const ChannelRecord& x = a.channels[n];
+            const ChannelRecord& y = b.channels[n];
+            const std::size_t c = ChannelWord(static_cast<int>(n));
+            const std::string channel = std::string(labels::kChannel) + std::to_string(n);
+            const std::string path = "channels[" + std::to_string(n - 1) + "].";
+            const auto ctcss = [](long value) {
+                return value == kNoCtcss ? std::string("null") : JsonNumber(value);
+            };
+            d.Channel(static_cast<int>(n));
+            ChannelSide(d, n, true, a, b, sentA, sentB);
+            ChannelSide(d, n, false, a, b, sentA, sentB);
+            d.Field(c + 4, channel, labels::kTxCtcss, long{x.txCtcss}, long{y.txCtcss}, Ctcss,
+                    path + "txCtcss", ctcss);
+            d.Field(c + 4, channel, labels::kRxCtcss, long{x.rxCtcss}, long{y.rxCtcss}, Ctcss,
+                    path + "rxCtcss", ctcss);
+        }
+        d.Channel(0);
+    };
+    Listed(d, SettingArea::Channels, a, b, {{10, count}, {30, channels}});
+}
+
+std::string JsonTones(const std::vector<char>& digits) {
+    return JsonUtf8String(Tones(digits));
 }
 
 void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
@@ -186,167 +317,126 @@ void Sequences(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         const ToneSequence& x = a.sequences[k];
         const ToneSequence& y = b.sequences[k];
         const std::string name = SequenceName(a, static_cast<long>(k));
+        const std::string path = "sequences[" + std::to_string(k - 1) + "].";
         const bool timed = k <= kIdentitySequence;
-        // Sequences 1..3 from their first word; the fleet codes in words 1035..1037.
-        const std::size_t base = timed ? kSequenceBase + 4 * (k - 1) : kFleetCode1Word;
+        const auto ms = [](long value) { return JsonNumber(value * 10); };
+        const std::size_t base = SequenceWord(static_cast<int>(k));
         if (k == kRelaySequence) {
-            d.Field(base + 1, name, labels::kMonoTone, x.monoTone, y.monoTone, YesNo);
+            d.Field(base + 1, name, labels::kMonoTone, x.monoTone, y.monoTone, YesNo,
+                    path + "monoTone", JsonBool);
         }
         if (timed) {
-            d.Field(base + 1, name, "standard", long{x.toneSystem}, long{y.toneSystem}, ToneSystem);
+            d.Field(base + 1, name, "standard", long{x.toneSystem}, long{y.toneSystem}, ToneSystem,
+                    path + "toneSystem",
+                    [](long system) { return JsonUtf8String(ToneSystem(system & 3)); });
         }
-        d.Field(timed ? base + 1 : base + (k - kFleet1Sequence), name, "tons", FromOne(x.digits),
-                FromOne(y.digits), Tones);
+        d.Field(timed ? base + 1 : base, name, "tons", FromOne(x.digits), FromOne(y.digits), Tones,
+                path + "tones", JsonTones);
         if (k <= kCallSequence) {
-            d.Field(base + 3, name, "tons variables", FromOne(x.variable), FromOne(y.variable),
-                    VariableFlags);
+            d.Field(SequenceFlagsWord(static_cast<int>(k)), name, "tons variables",
+                    FromOne(x.variable), FromOne(y.variable), VariableFlags, path + "variable",
+                    [](const std::vector<bool>& flags) {
+                        return JsonUtf8String(VariableFlags(flags));
+                    });
         }
         if (timed) {
             d.Field(base, name, labels::kFirstToneTime, long{x.firstToneTime},
-                    long{y.firstToneTime}, TimesTen);
+                    long{y.firstToneTime}, TimesTen, path + "firstToneTimeMs", ms);
             d.Field(base + 1, name,
                     std::string("durées (en ms) "_cp) + std::string(labels::kOtherToneTime),
-                    long{x.otherToneTime}, long{y.otherToneTime}, TimesTen);
-            d.Field(base, name, labels::kGapTime, long{x.gapTime}, long{y.gapTime}, TimesTen);
+                    long{x.otherToneTime}, long{y.otherToneTime}, TimesTen,
+                    path + "otherToneTimeMs", ms);
+            d.Field(base, name, labels::kGapTime, long{x.gapTime}, long{y.gapTime}, TimesTen,
+                    path + "gapTimeMs", ms);
         }
     }
 }
 
 void SelectiveCalling(Differences& d, const WorkingTables& a, const WorkingTables& b) {
     d.Area(kSelectiveCallingArea);
-    d.Field(kSequenceBase, "", labels::kSelCallPresent, a.selCallPresent, b.selCallPresent, YesNo);
-    Sequences(d, a, b);
-    const auto names = [&a](long n) { return SequenceName(a, n); };
-    d.Field(kCallTrainWord, "", labels::kCallTrain, FromOne(a.callTrain), FromOne(b.callTrain),
-            [&names](const std::vector<std::uint8_t>& train) {
+    const auto train = [&] {
+        d.Field(
+            kCallTrainWord, "", labels::kCallTrain, FromOne(a.callTrain), FromOne(b.callTrain),
+            [&a](const std::vector<std::uint8_t>& entries) {
                 std::string text;
-                for (const std::uint8_t n : train) {
+                for (const std::uint8_t n : entries) {
                     if (n == 0) break;
                     if (!text.empty()) text += " + ";
-                    text += names(n);
+                    text += SequenceName(a, n);
                 }
                 return text.empty() ? std::string("vide") : text;
+            },
+            "callTrain",
+            [](const std::vector<std::uint8_t>& entries) {
+                std::string text = "[";
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    text += (i == 0 ? "" : ",") + std::to_string(entries[i]);
+                return text + "]";
             });
-    d.Field(kScanWord, "", labels::kEeaForCcir, a.eeaForCcir, b.eeaForCcir, YesNo);
-    d.Field(kSequenceBase + 3, "", labels::kRelayCheck, a.relayCheck, b.relayCheck, YesNo);
-    d.Field(kCallTrainWord, "", labels::kReturnCallSequence, long{a.returnCallSequence},
-            long{b.returnCallSequence}, names);
-    d.Field(kSelCallOptionsWord, "", labels::kGroupTone, a.groupCall.tone, b.groupCall.tone, Tone);
-    d.Field(kSelCallOptionsWord, "", labels::kGroupSend, a.groupCall.send, b.groupCall.send, YesNo);
-    d.Field(kSelCallOptionsWord, "", labels::kGroupDecode, a.groupCall.decode, b.groupCall.decode,
-            YesNo);
-    d.Field(kSelCallOptionsWord, "", labels::kGeneralCall, a.generalCall, b.generalCall, YesNo);
-    d.Field(kSelCallOptionsWord, "", labels::kStatusTone, a.statusCodes.tone, b.statusCodes.tone,
-            Tone);
-    d.Field(kSelCallOptionsWord, "", labels::kStatusSend, a.statusCodes.send, b.statusCodes.send,
-            YesNo);
-    d.Field(kSelCallOptionsWord, "", labels::kStatusDecode, a.statusCodes.decode,
-            b.statusCodes.decode, YesNo);
-    d.Field(kSelCallOptionsWord, "", labels::kFleetReturnCall, a.fleetReturnCall, b.fleetReturnCall,
-            YesNo);
-    d.Field(kPttWord, "", labels::kAudioOnSelCall, a.audioOnSelCall, b.audioOnSelCall, YesNo);
+    };
+    Listed(d, SettingArea::SelectiveCalling, a, b,
+           {{20, [&] { Sequences(d, a, b); }}, {30, train}});
 }
 
 void Functions(Differences& d, const WorkingTables& a, const WorkingTables& b) {
     d.Area(kFunctionsArea);
-    const auto names = [&a](long n) { return SequenceName(a, n); };
-    const PttSettings& p = a.ptt;
-    const PttSettings& q = b.ptt;
-    d.Field(kPttWord, "", labels::kStandbySequence, long{p.standbySequence},
-            long{q.standbySequence}, names);
-    d.Field(kPttWord, "", labels::kComSequence, long{p.comSequence}, long{q.comSequence}, names);
-    d.Field(kPttWord, "", labels::kCarrierOverride, p.carrierOverride, q.carrierOverride, YesNo);
-    d.Field(kPttWord, "", labels::kOverrideAutomatic, p.overrideAutomatic, q.overrideAutomatic,
-            YesNo);
-    d.Field(kPttWord, "", labels::kTxOnBusy, p.txOnBusy, q.txOnBusy, YesNo);
-    d.Field(kPttWord, "", labels::kRogerBeep, p.rogerBeep, q.rogerBeep, YesNo);
-
-    const ComConditions& c = a.com;
-    const ComConditions& e = b.com;
-    d.Field(kPttWord, labels::kComStart, labels::kOnCallReceived, c.onCallReceived,
-            e.onCallReceived, YesNo);
-    d.Field(kPttWord, labels::kComStart, labels::kAfterRinging, c.afterRinging, e.afterRinging,
-            YesNo);
-    d.Field(kPttWord, labels::kComStart, labels::kOnIndividualCall, c.onIndividualCall,
-            e.onIndividualCall, YesNo);
-    d.Field(kPttWord, labels::kComStart, labels::kOnReturnCallDecoded, c.onReturnCallDecoded,
-            e.onReturnCallDecoded, YesNo);
-    d.Field(kPttWord, labels::kComStart, labels::kOnPtt, c.onPtt, e.onPtt, YesNo);
-    d.Field(kPttWord, labels::kComStart, labels::kOnBusyReceived, c.onBusyReceived,
-            e.onBusyReceived, YesNo);
-    d.Field(kComEndWord, labels::kComEnd, labels::kEndBusyWait, long{c.endBusyWait},
-            long{e.endBusyWait}, Number);
-    d.Field(kComEndWord, labels::kComEnd, labels::kEndOnSequence, c.endOnSequence, e.endOnSequence,
-            YesNo);
-    d.Field(kComEndWord, labels::kComEnd, labels::kEndOnHpKey, c.endOnHpKey, e.endOnHpKey, YesNo);
-
-    const FunctionSettings& f = a.functions;
-    const FunctionSettings& g = b.functions;
-    d.Field(kComEndWord, "", labels::kAntiBabble, long{f.antiBabble}, long{g.antiBabble}, Number);
-    d.Field(kRingingWord, "", labels::kRingIndividual, long{f.ringIndividual},
-            long{g.ringIndividual}, Number);
-    d.Field(kRingingWord, "", labels::kRingGroup, long{f.ringGroup}, long{g.ringGroup}, Number);
-    d.Field(kRingingWord, "", labels::kRingReturn, f.ringReturn, g.ringReturn, YesNo);
-    d.Field(kRingingWord, "", labels::kBeepInterval, long{f.beepInterval}, long{g.beepInterval},
-            Number);
-    d.Field(kPowerOnWord, "", labels::kVolume, long{f.volume}, long{g.volume}, Number);
-    d.Field(kPowerOnWord, "", labels::kHorn, f.horn, g.horn, YesNo);
-    d.Field(kPowerOnWord, "", labels::kSpeaker, f.speaker, g.speaker, YesNo);
-    d.Field(kPowerOnWord, "", labels::kOnOffKey, f.onOffKey, g.onOffKey, YesNo);
-    d.Field(kScanWord, "", labels::kEconomy, f.economy, g.economy, YesNo);
-    d.Field(kPowerOnWord, "", labels::kSynthTxDelay, long{f.synthTxDelay}, long{g.synthTxDelay},
-            TimesTen);
-    d.Field(kPowerOnWord, "", labels::kSynthRxDelay, long{f.synthRxDelay}, long{g.synthRxDelay},
-            TimesTen);
-
-    const ScanSettings& s = a.scan;
-    const ScanSettings& t = b.scan;
-    d.Field(kScanWord, "", labels::kScanning, f.scanning, g.scanning, YesNo);
-    d.Field(kScanWord, "", labels::kStopTone, s.stopTone, t.stopTone, Tone);
     // The same stored wait is a time in 10 ms with a stop tone and in seconds without one.
-    const bool toneA = s.stopTone != kNoTone;
-    const bool toneB = t.stopTone != kNoTone;
-    if (toneA && toneB) {
-        d.Field(kScanWord, "", labels::kToneWait, long{s.toneWait}, long{t.toneWait}, TimesTen);
-    } else if (!toneA && !toneB) {
-        d.Field(kScanWord, "", labels::kListenTime, long{s.toneWait}, long{t.toneWait}, Number);
-    } else if (s.toneWait != t.toneWait) {
-        const auto shown = [](bool tone, long wait) {
-            return tone ? TimesTen(wait) + " ms" : Number(wait) + " s";
+    const auto wait = [&] {
+        const ScanSettings& s = a.scan;
+        const ScanSettings& t = b.scan;
+        const bool toneA = s.stopTone != kNoTone;
+        const bool toneB = t.stopTone != kNoTone;
+        const auto json = [](bool tone, long units) {
+            return JsonNumber(tone ? units * 10 : units);
         };
-        d.Add(kScanWord, "",
-              std::string(labels::kToneWait) + " / " + std::string(labels::kListenTime),
-              shown(toneA, s.toneWait), shown(toneB, t.toneWait));
-    }
-    d.Field(kChannelCountWord, "", labels::kAtPowerOn, s.atPowerOn, t.atPowerOn, YesNo);
-    d.Field(kChannelCountWord, "", labels::kStopByPtt, s.stopByPtt, t.stopByPtt, YesNo);
-    d.Field(kChannelCountWord, "", labels::kStopByIncrement, s.stopByIncrement, t.stopByIncrement,
-            YesNo);
-    d.Field(kChannelCountWord, "", labels::kResumeByIncrement, s.resumeByIncrement,
-            t.resumeByIncrement, YesNo);
-    d.Field(kChannelCountWord, "", labels::kResumeOnBusyLoss, s.resumeOnBusyLoss,
-            t.resumeOnBusyLoss, YesNo);
+        if (toneA && toneB) {
+            d.Field(kScanWord, "", labels::kToneWait, long{s.toneWait}, long{t.toneWait}, TimesTen,
+                    "scan.toneWait", [&](long value) { return json(true, value); });
+        } else if (!toneA && !toneB) {
+            d.Field(kScanWord, "", labels::kListenTime, long{s.toneWait}, long{t.toneWait}, Number,
+                    "scan.toneWait", [&](long value) { return json(false, value); });
+        } else if (s.toneWait != t.toneWait) {
+            const auto shown = [](bool tone, long value) {
+                return tone ? TimesTen(value) + " ms" : Number(value) + " s";
+            };
+            d.Add(kScanWord, "",
+                  std::string(labels::kToneWait) + " / " + std::string(labels::kListenTime),
+                  shown(toneA, s.toneWait), shown(toneB, t.toneWait));
+            d.Dumped("scan.toneWait", json(toneA, s.toneWait), json(toneB, t.toneWait));
+        }
+    };
+    Listed(d, SettingArea::Functions, a, b, {{Setting("scan.toneWait").rank, wait}});
 }
 
 void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
     d.Area(kDisplayArea);
-    const auto shown = [&a](const std::vector<std::uint8_t>& positions) {
-        std::string text = "\"";
+    const auto letters = [&a](const std::vector<std::uint8_t>& positions) {
+        std::string text;
         for (const std::uint8_t symbol : positions) {
             // A position holding no known symbol shows a blank.
             text += symbol >= 1 && symbol <= 4 ? a.displaySymbols[symbol].character : ' ';
         }
-        return text + "\"";
+        return text;
     };
-    d.Field(kCallTrainWord, "", labels::kDisplay, FromOne(a.displayPositions),
-            FromOne(b.displayPositions), shown);
+    d.Field(
+        kCallTrainWord, "", labels::kDisplay, FromOne(a.displayPositions),
+        FromOne(b.displayPositions),
+        [&letters](const std::vector<std::uint8_t>& positions) {
+            return "\"" + letters(positions) + "\"";
+        },
+        "display",
+        [&letters](const std::vector<std::uint8_t>& positions) {
+            return JsonUtf8String(letters(positions));
+        });
     for (std::size_t i = 1; i <= kDisplayPositions; ++i) {
-        d.Field(kSequenceBase + 7, "", std::string(labels::kCallButton) + " " + std::to_string(i),
-                a.callButtons[i], b.callButtons[i], YesNo);
+        d.Field(SequenceFlagsWord(kCallSequence), "",
+                std::string(labels::kCallButton) + " " + std::to_string(i), a.callButtons[i],
+                b.callButtons[i], YesNo, "callButtons[" + std::to_string(i - 1) + "]", JsonBool);
     }
-    d.Field(kModelWord, "", labels::kModel, a.model, b.model, Model);
+    const auto model = [](bool mobile) { return JsonUtf8String(Model(mobile)); };
+    d.Field(kModelWord, "", labels::kModel, a.model, b.model, Model, "model", model);
     d.Field(kModelWord, "", std::string(labels::kModel) + " (seconde copie)", a.modelCopy,
-            b.modelCopy, Model);
+            b.modelCopy, Model, "modelCopy", model);
 }
 
 // The image as a load and a programming send it: decoded, and encoded back over itself.
@@ -361,9 +451,12 @@ void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingT
     Image mixed = a;
     EncodeImage(tablesB, mixed);
     d.Area(kCarriedArea);
-    for (std::size_t w = 0; w < words && w < kImageWords; ++w) {
+    // The channels' words are all settings: a difference the tables do not hold there (the
+    // 10 Hz digit) is told with its channel.
+    for (std::size_t w = kChannelWords * kChannelTotal; w < words && w < kImageWords; ++w) {
         if (mixed[w] != b[w]) {
             d.Add(w, "", kCarriedLabel, std::to_string(a[w]), std::to_string(b[w]), true);
+            d.Dumped("words." + std::to_string(w), JsonNumber(a[w]), JsonNumber(b[w]));
         }
     }
 }
@@ -377,7 +470,7 @@ std::vector<Difference> CompareConfigurations(const Image& before, const Image& 
     const Image sentA = AsSent(before, a);
     const Image sentB = AsSent(after, b);
     Differences d;
-    Channels(d, a, b);
+    Channels(d, a, b, sentA, sentB);
     SelectiveCalling(d, a, b);
     Functions(d, a, b);
     Display(d, a, b);
@@ -433,7 +526,9 @@ std::string DifferencesJson(const std::vector<Difference>& differences) {
             ", \"channel\": " + (d.channel == 0 ? std::string("null") : std::to_string(d.channel)) +
             ", \"label\": " + JsonString(label) + ", \"fileValue\": " + JsonString(d.before) +
             ", \"otherValue\": " + JsonString(d.after) + ", \"word\": " + std::to_string(d.word) +
-            "}";
+            ", \"path\": " + (d.path.empty() ? std::string("null") : JsonUtf8String(d.path)) +
+            ", \"fileJson\": " + (d.path.empty() ? std::string("null") : d.beforeJson) +
+            ", \"otherJson\": " + (d.path.empty() ? std::string("null") : d.afterJson) + "}";
     }
     return json + "\n]\n";
 }

@@ -33,6 +33,13 @@ struct Difference {
     std::string after;     // ... and in the second
     std::size_t word = 0;  // the (first) image word that holds the setting
     bool carried = false;  // content the program does not interpret
+    // Where the dump gives it ("functions.antiBabbleS", "channels[4].tx", "words.1"; empty when
+    // it gives it nowhere of its own) and both values in the dump's form, as JSON texts (UTF-8):
+    // given to load-json at that path, the second value makes the first configuration say what
+    // the second says there.
+    std::string path;
+    std::string beforeJson;
+    std::string afterJson;
 
     friend bool operator==(const Difference&, const Difference&) = default;
 };
@@ -52,7 +59,8 @@ std::vector<std::string> DiffConfigurations(const Image& before, const Image& af
 
 // The differences as a JSON array (UTF-8), one object a line with the members area, channel
 // (null when not a channel's), label (with its context when not a channel's), fileValue,
-// otherValue and word.
+// otherValue (the values as shown), word, path (the dump's path, or null) and fileJson and
+// otherJson (the values in the dump's form, null without a path).
 std::string DifferencesJson(const std::vector<Difference>& differences);
 
 }  // namespace tr8::config

@@ -11,7 +11,9 @@
 
 #include "config/channel_plan.h"
 #include "config/config_file.h"
+#include "config/editor_rules.h"
 #include "config/frequency.h"
+#include "config/settings.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
@@ -26,115 +28,22 @@ using Json = nlohmann::ordered_json;
 // taking the stack.
 constexpr int kMaxDepth = 16;
 
-enum class Kind { Flag, Number, Tone };
-
-// One setting held in one field of the working tables.
-struct Setting {
-    std::string_view section;  // the member of the top object that holds it, or "" for the top
-    std::string_view key;
-    std::size_t word;  // the image word that holds it
-    Kind kind;
-    int min = 0;  // for a number, in the text's units
-    int max = 0;
-    int scale = 1;  // text units per stored unit (10 for a time stored in 10 ms and read in ms)
-    bool* (*flag)(WorkingTables&) = nullptr;
-    std::uint8_t* (*number)(WorkingTables&) = nullptr;
-    char* (*tone)(WorkingTables&) = nullptr;
-};
-
-#define TR8_FLAG(section, key, word, field)                    \
-    Setting {                                                  \
-        section, key, word, Kind::Flag, 0, 0, 1,               \
-            [](WorkingTables& t) -> bool* { return &t.field; } \
+// The sections of the top object, in the order of the settings that name them.
+std::vector<std::string_view> Sections() {
+    std::vector<std::string_view> sections;
+    for (const SettingDescription& setting : Settings()) {
+        if (!setting.section.empty() &&
+            std::find(sections.begin(), sections.end(), setting.section) == sections.end())
+            sections.push_back(setting.section);
     }
-#define TR8_NUMBER(section, key, word, min, max, scale, field)         \
-    Setting {                                                          \
-        section, key, word, Kind::Number, min, max, scale, nullptr,    \
-            [](WorkingTables& t) -> std::uint8_t* { return &t.field; } \
-    }
-#define TR8_TONE(section, key, word, field)                        \
-    Setting {                                                      \
-        section, key, word, Kind::Tone, 0, 0, 1, nullptr, nullptr, \
-            [](WorkingTables& t) -> char* { return &t.field; }     \
-    }
+    return sections;
+}
 
-// In the order the text lists them. The bounds are those of the editors' entries; fields that
-// no editor bounds (a stored byte) take the range their bits give.
-const std::array kSettings = {
-    TR8_NUMBER("", "preferredChannel", kModelWord, 1, 99, 1, preferredChannel),
-    TR8_FLAG("", "selCallPresent", kSequenceBase, selCallPresent),
-    TR8_NUMBER("", "returnCallSequence", kCallTrainWord, 0, 3, 1, returnCallSequence),
-    TR8_FLAG("", "relayCheck", kSequenceBase + 3, relayCheck),
-    TR8_FLAG("", "fleetReturnCall", kSelCallOptionsWord, fleetReturnCall),
-    TR8_FLAG("", "generalCall", kSelCallOptionsWord, generalCall),
-    TR8_FLAG("", "audioOnSelCall", kPttWord, audioOnSelCall),
-    TR8_FLAG("", "eeaForCcir", kScanWord, eeaForCcir),
-    TR8_TONE("groupCall", "tone", kSelCallOptionsWord, groupCall.tone),
-    TR8_FLAG("groupCall", "send", kSelCallOptionsWord, groupCall.send),
-    TR8_FLAG("groupCall", "decode", kSelCallOptionsWord, groupCall.decode),
-    TR8_TONE("statusCodes", "tone", kSelCallOptionsWord, statusCodes.tone),
-    TR8_FLAG("statusCodes", "send", kSelCallOptionsWord, statusCodes.send),
-    TR8_FLAG("statusCodes", "decode", kSelCallOptionsWord, statusCodes.decode),
-    TR8_NUMBER("ptt", "standbySequence", kPttWord, 0, 3, 1, ptt.standbySequence),
-    TR8_NUMBER("ptt", "comSequence", kPttWord, 0, 3, 1, ptt.comSequence),
-    TR8_FLAG("ptt", "carrierOverride", kPttWord, ptt.carrierOverride),
-    TR8_FLAG("ptt", "overrideAutomatic", kPttWord, ptt.overrideAutomatic),
-    TR8_FLAG("ptt", "txOnBusy", kPttWord, ptt.txOnBusy),
-    TR8_FLAG("ptt", "rogerBeep", kPttWord, ptt.rogerBeep),
-    TR8_FLAG("com", "onCallReceived", kPttWord, com.onCallReceived),
-    TR8_FLAG("com", "onIndividualCall", kPttWord, com.onIndividualCall),
-    TR8_FLAG("com", "afterRinging", kPttWord, com.afterRinging),
-    TR8_FLAG("com", "onReturnCallDecoded", kPttWord, com.onReturnCallDecoded),
-    TR8_FLAG("com", "onBusyReceived", kPttWord, com.onBusyReceived),
-    TR8_FLAG("com", "onPtt", kPttWord, com.onPtt),
-    TR8_FLAG("com", "endOnSequence", kComEndWord, com.endOnSequence),
-    TR8_NUMBER("com", "endBusyWaitS", kComEndWord, 0, 15, 1, com.endBusyWait),
-    TR8_FLAG("com", "endOnHpKey", kComEndWord, com.endOnHpKey),
-    TR8_FLAG("functions", "scanning", kScanWord, functions.scanning),
-    TR8_NUMBER("functions", "antiBabbleS", kComEndWord, 0, 99, 1, functions.antiBabble),
-    TR8_FLAG("functions", "economy", kScanWord, functions.economy),
-    TR8_NUMBER("functions", "synthTxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthTxDelay),
-    TR8_NUMBER("functions", "synthRxDelayMs", kPowerOnWord, 0, 150, 10, functions.synthRxDelay),
-    TR8_FLAG("functions", "horn", kPowerOnWord, functions.horn),
-    TR8_NUMBER("functions", "volume", kPowerOnWord, 1, 7, 1, functions.volume),
-    TR8_FLAG("functions", "speaker", kPowerOnWord, functions.speaker),
-    TR8_FLAG("functions", "onOffKey", kPowerOnWord, functions.onOffKey),
-    TR8_NUMBER("functions", "ringIndividualS", kRingingWord, 0, 15, 1, functions.ringIndividual),
-    TR8_NUMBER("functions", "ringGroupS", kRingingWord, 0, 7, 1, functions.ringGroup),
-    TR8_FLAG("functions", "ringReturn", kRingingWord, functions.ringReturn),
-    TR8_NUMBER("functions", "beepIntervalS", kRingingWord, 0, 99, 1, functions.beepInterval),
-    TR8_TONE("scan", "stopTone", kScanWord, scan.stopTone),
-    // scan.toneWait: its unit follows the stop tone (see ReadScanWait).
-    TR8_FLAG("scan", "atPowerOn", kChannelCountWord, scan.atPowerOn),
-    TR8_FLAG("scan", "stopByIncrement", kChannelCountWord, scan.stopByIncrement),
-    TR8_FLAG("scan", "stopByPtt", kChannelCountWord, scan.stopByPtt),
-    TR8_FLAG("scan", "resumeByIncrement", kChannelCountWord, scan.resumeByIncrement),
-    TR8_FLAG("scan", "resumeOnBusyLoss", kChannelCountWord, scan.resumeOnBusyLoss),
-};
-
-#undef TR8_FLAG
-#undef TR8_NUMBER
-#undef TR8_TONE
-
-// The sections of the top object, in order, each holding the settings that name it.
-constexpr std::array<std::string_view, 6> kSections = {"groupCall", "statusCodes", "ptt",
-                                                       "com",       "functions",   "scan"};
-
-constexpr std::array<std::string_view, 4> kToneSystems = {"CCIR", "ZVEI1", "ZVEI2", "ZVEI3"};
 constexpr std::string_view kSymbols = " CAR";  // display symbols 1..4
 constexpr std::string_view kToneDigits = "0123456789ABCDEF";
 
 std::string ModelText(bool mobile) {
-    return mobile ? "TR_8" : "TRX8";
-}
-
-std::size_t ChannelWord(std::size_t n) {
-    return kChannelWords * (n - 1);
-}
-
-std::size_t SequenceWord(std::size_t k) {
-    return k <= kIdentitySequence ? kSequenceBase + 4 * (k - 1)
-                                  : kFleetCode1Word + (k - kFleet1Sequence);
+    return std::string(ModelCode(mobile));
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -151,16 +60,10 @@ Json CtcssValue(std::uint8_t ctcss) {
     return ctcss == kNoCtcss ? Json(nullptr) : Json(ctcss);
 }
 
-Json SettingValue(const Setting& setting, WorkingTables& t) {
-    switch (setting.kind) {
-        case Kind::Flag:
-            return *setting.flag(t);
-        case Kind::Number:
-            return *setting.number(t) * setting.scale;
-        case Kind::Tone:
-            return ToneValue(*setting.tone(t));
-    }
-    return nullptr;
+Json SettingValue(const SettingDescription& setting, WorkingTables& t) {
+    if (setting.flag) return setting.flag(t);
+    if (setting.tone) return ToneValue(setting.tone(t));
+    return setting.number(t) * setting.Scale();
 }
 
 // The settings of the tables as the text gives them, words not included.
@@ -191,7 +94,7 @@ Json SettingsJson(WorkingTables t) {
         sequence["tones"] = std::string(s.digits.begin() + 1, s.digits.end());
         if (k == kRelaySequence) sequence["monoTone"] = s.monoTone;
         if (k <= kIdentitySequence) {
-            sequence["toneSystem"] = kToneSystems[s.toneSystem & 3];
+            sequence["toneSystem"] = kToneSystemNames[s.toneSystem & 3];
             sequence["firstToneTimeMs"] = s.firstToneTime * 10;
             sequence["otherToneTimeMs"] = s.otherToneTime * 10;
             sequence["gapTimeMs"] = s.gapTime * 10;
@@ -205,15 +108,13 @@ Json SettingsJson(WorkingTables t) {
     }
     json["sequences"] = std::move(sequences);
     json["callTrain"] = Json::array({t.callTrain[1], t.callTrain[2], t.callTrain[3]});
-    for (const Setting& setting : kSettings)
+    for (const SettingDescription& setting : Settings())
         if (setting.section.empty()) json[std::string(setting.key)] = SettingValue(setting, t);
-    for (const std::string_view section : kSections) {
+    for (const std::string_view section : Sections()) {
         Json members = Json::object();
-        for (const Setting& setting : kSettings) {
-            if (setting.section != section) continue;
-            members[std::string(setting.key)] = SettingValue(setting, t);
-            if (setting.key == "stopTone") members["toneWait"] = 0;  // its place; set below
-        }
+        for (const SettingDescription& setting : Settings())
+            if (setting.section == section)
+                members[std::string(setting.key)] = SettingValue(setting, t);
         json[std::string(section)] = std::move(members);
     }
     json["scan"]["toneWait"] = t.scan.toneWait * (t.scan.stopTone == kNoTone ? 1 : 10);
@@ -335,6 +236,13 @@ class SettingsReader {
         seen[n] = true;
         return n;
     }
+    // The duration a sequence keeps without being asked: the one underneath, or 0 in a text
+    // without selective calling (what its absent words decode to; no editor asks it then).
+    std::optional<std::uint8_t> Unentered(const Json& value, std::uint8_t was) const {
+        if (withoutSelCall_ && value.is_number_integer() && value.get<std::int64_t>() == 0)
+            return std::uint8_t{0};
+        return was;
+    }
     bool Flag(const Json& value, const std::string& path, bool& field);
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
                 std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
@@ -342,19 +250,20 @@ class SettingsReader {
               char was, char& field);
     void Channels(const Json& value);
     void Channel(const Json& value, const std::string& path, std::array<bool, 100>& seen);
-    void Frequency(const Json& value, const std::string& path, std::size_t word, int n,
-                   std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
-                   std::uint16_t& fine);
+    void Frequency(const Json& value, const std::string& path, std::size_t word, int n, Side side,
+                   const ChannelRecord& was, ChannelRecord& channel);
     void Ctcss(const Json& value, const std::string& path, std::size_t word, std::uint8_t was,
                std::uint8_t& field);
     void Sequences(const Json& value);
     void Sequence(const Json& value, const std::string& path, std::array<bool, 6>& seen);
     void Display(const Json& json);
     void ChannelCount(const Json& json);
-    void Model(const Json& value, const std::string& path, bool& field);
+    bool Model(const Json& value, const std::string& path, bool& field);
 
     const WorkingTables was_;
     WorkingTables tables_;
+    RecordPaths paths_;
+    bool withoutSelCall_ = false;  // the text leaves selective calling absent
     bool collect_;
     std::vector<Refusal> refusals_;
 };
@@ -416,8 +325,11 @@ bool SettingsReader::Tone(const Json& value, const std::string& path, bool allow
 }
 
 void SettingsReader::Frequency(const Json& value, const std::string& path, std::size_t word, int n,
-                               std::uint16_t wasFreq, std::uint16_t wasFine, std::uint16_t& freq,
-                               std::uint16_t& fine) {
+                               Side side, const ChannelRecord& was, ChannelRecord& record) {
+    const bool tx = side == Side::Transmit;
+    std::uint16_t& freq = tx ? record.txFreq : record.rxFreq;
+    const std::uint16_t wasFreq = tx ? was.txFreq : was.rxFreq;
+    const std::uint16_t wasFine = tx ? was.txFine : was.rxFine;
     const std::string channel = " (canal " + std::to_string(n) + ")";
     if (value.is_null()) {
         // As the channel editor deletes: the frequency is no longer set, its rest stays.
@@ -430,11 +342,8 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
         return;
     }
     const std::string& text = value.get_ref<const std::string&>();
-    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) {
-        freq = wasFreq;
-        fine = wasFine;
-        return;
-    }
+    // The frequency the side holds already (the channel is given once, over what is underneath).
+    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) return;
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
         std::count(text.begin(), text.end(), '.') > 1) {
         Refuse(path, "fréquence illisible, il faut des MHz comme \"145.0125\"" + channel, word);
@@ -443,8 +352,7 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
     const FrequencyLimits& limits = tables_.freqLimits;
     const auto typed = ParseFrequency(text, limits);
     if (typed) {
-        freq = typed->freq;
-        fine = typed->fine;
+        StoreSide(record, side, *typed);
         return;
     }
     // Out of band or off the raster: the whole MHz tell which.
@@ -469,13 +377,17 @@ void SettingsReader::Ctcss(const Json& value, const std::string& path, std::size
         return;
     }
     if (!value.is_number_integer()) {
-        Refuse(path, "numéro de CTCSS attendu (de 0 à 37, ou null pour aucun)");
+        Refuse(path, "numéro de CTCSS attendu (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                         ", ou null pour aucun)");
         return;
     }
     const auto number = value.get<std::int64_t>();
     if (number == was) return;
     if (number < 0 || number > kMaxCtcssNumber) {
-        Refuse(path, "numéro de CTCSS hors limites (de 0 à 37, ou null pour aucun)", word);
+        Refuse(path,
+               "numéro de CTCSS hors limites (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                   ", ou null pour aucun)",
+               word);
         return;
     }
     field = static_cast<std::uint8_t>(number);
@@ -490,14 +402,14 @@ void SettingsReader::Channel(const Json& value, const std::string& path,
     const std::size_t n = *number;
     const ChannelRecord& was = was_.channels[n];
     ChannelRecord& channel = tables_.channels[n];
-    const std::size_t c = ChannelWord(n);
+    const std::size_t c = ChannelWord(static_cast<int>(n));
     if (value.contains("tx"))
-        Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), was.txFreq, was.txFine,
-                  channel.txFreq, channel.txFine);
+        Frequency(value["tx"], Key(path, "tx"), c, static_cast<int>(n), Side::Transmit, was,
+                  channel);
     if (Stopped()) return;
     if (value.contains("rx"))
-        Frequency(value["rx"], Key(path, "rx"), c + 2, static_cast<int>(n), was.rxFreq, was.rxFine,
-                  channel.rxFreq, channel.rxFine);
+        Frequency(value["rx"], Key(path, "rx"), c + 2, static_cast<int>(n), Side::Receive, was,
+                  channel);
     if (Stopped()) return;
     if (value.contains("txCtcss"))
         Ctcss(value["txCtcss"], Key(path, "txCtcss"), c + 4, was.txCtcss, channel.txCtcss);
@@ -527,9 +439,10 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
                                      "la séquence %N est déjà donnée");
     if (!number) return;
     const std::size_t k = *number;
+    paths_.sequences[k] = path;
     const ToneSequence& was = was_.sequences[k];
     ToneSequence& sequence = tables_.sequences[k];
-    const std::size_t word = SequenceWord(k);
+    const std::size_t word = SequenceWord(static_cast<int>(k));
     const bool timed = k <= kIdentitySequence;
     for (auto it = value.begin(); it != value.end() && !Stopped(); ++it) {
         const std::string& key = it.key();
@@ -566,21 +479,28 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
         } else if (key == "monoTone") {
             Flag(member, at, sequence.monoTone);
         } else if (key == "toneSystem") {
-            const auto system =
-                member.is_string()
-                    ? std::find(kToneSystems.begin(), kToneSystems.end(), member.get<std::string>())
-                    : kToneSystems.end();
-            if (system == kToneSystems.end()) {
-                Refuse(at, "standard attendu : CCIR, ZVEI1, ZVEI2 ou ZVEI3");
+            const auto system = member.is_string()
+                                    ? std::find(kToneSystemNames.begin(), kToneSystemNames.end(),
+                                                member.get<std::string>())
+                                    : kToneSystemNames.end();
+            if (system == kToneSystemNames.end()) {
+                std::string names;
+                for (std::size_t i = 0; i < kToneSystemNames.size(); ++i) {
+                    names += i == 0 ? "" : i + 1 == kToneSystemNames.size() ? " ou " : ", ";
+                    names += kToneSystemNames[i];
+                }
+                Refuse(at, "standard attendu : " + names);
                 continue;
             }
-            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystems.begin());
+            sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
-            Number(member, at, 10, 2550, 10, word, was.firstToneTime, sequence.firstToneTime);
+            Number(member, at, kFirstToneTimeMin * 10, kFirstToneTimeMax * 10, 10, word,
+                   Unentered(member, was.firstToneTime), sequence.firstToneTime);
         } else if (key == "otherToneTimeMs") {
-            Number(member, at, 10, 150, 10, word + 1, was.otherToneTime, sequence.otherToneTime);
+            Number(member, at, kOtherToneTimeMin * 10, kOtherToneTimeMax * 10, 10, word + 1,
+                   Unentered(member, was.otherToneTime), sequence.otherToneTime);
         } else if (key == "gapTimeMs") {
-            Number(member, at, 0, 2550, 10, word, was.gapTime, sequence.gapTime);
+            Number(member, at, 0, kGapTimeMax * 10, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
             const bool text =
                 member.is_string() &&
@@ -596,18 +516,6 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
                 sequence.variable[i + 1] = flags[i] == 'V';
         }
     }
-    if (Stopped()) return;
-    // A single-tone relay has its one tone among "1".."4" and no other.
-    if (k == kRelaySequence && sequence.monoTone && !(sequence == was)) {
-        const std::string tones(sequence.digits.begin() + 1, sequence.digits.end());
-        if (tones.size() < 2 || tones[0] < '1' || tones[0] > '4' ||
-            tones.substr(1) != std::string(kToneTotal - 1, kNoTone)) {
-            Refuse(Key(path, "tones"), "un relais mono ton a un seul ton, de « 1 » à « 4 »", word);
-        }
-    }
-    sequence.digitCount =
-        static_cast<std::uint8_t>(std::count_if(sequence.digits.begin() + 1, sequence.digits.end(),
-                                                [](char digit) { return digit != kNoTone; }));
 }
 
 void SettingsReader::Sequences(const Json& value) {
@@ -646,50 +554,65 @@ void SettingsReader::Display(const Json& json) {
     }
 }
 
-void SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
+bool SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
     if (!value.is_string() || (value.get<std::string>() != ModelText(true) &&
                                value.get<std::string>() != ModelText(false))) {
-        Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
-        return;
+        return !Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
     }
     field = value.get<std::string>() == ModelText(true);
+    return true;
 }
 
 void SettingsReader::ChannelCount(const Json& json) {
-    // As the channel menu leaves it when it closes: the highest present channel. With none
-    // present, the stored count stays (the text's, or what is underneath).
+    // As the channel menu leaves it when it closes: the highest present channel, 0 when none.
+    // A count the channels underneath were stored with stays while they stay.
     int highest = 0;
-    for (int n = 1; n <= kChannelTotal; ++n)
-        if (tables_.channels[static_cast<std::size_t>(n)].present) highest = n;
-    if (highest > 0) {
-        if (json.contains("channelCount") &&
-            !(json["channelCount"].is_number_integer() &&
-              json["channelCount"].get<std::int64_t>() == highest)) {
-            Refuse("channelCount", "le plus haut canal présent est le " + std::to_string(highest) +
-                                       " : channelCount vaut " + std::to_string(highest));
-            return;
-        }
-        tables_.channelCount = static_cast<std::uint8_t>(highest);
-    } else if (json.contains("channelCount")) {
-        Number(json["channelCount"], "channelCount", 0, 0, 1, kChannelCountWord, was_.channelCount,
-               tables_.channelCount);
+    bool changed = false;
+    for (std::size_t n = 1; n <= kChannelTotal; ++n) {
+        if (tables_.channels[n].present) highest = static_cast<int>(n);
+        if (!(tables_.channels[n] == was_.channels[n])) changed = true;
     }
-    UpdateChannelSymbol(tables_);
+    if (!json.contains("channelCount")) {
+        if (changed) tables_.channelCount = static_cast<std::uint8_t>(highest);
+        return;
+    }
+    const Json& value = json["channelCount"];
+    if (!value.is_number_integer()) {
+        Refuse("channelCount", "nombre entier attendu");
+        return;
+    }
+    const auto given = value.get<std::int64_t>();
+    if (!changed && given == was_.channelCount) return;
+    if (given != highest) {
+        Refuse("channelCount",
+               (highest == 0 ? std::string("aucun canal n'est présent")
+                             : "le plus haut canal présent est le " + std::to_string(highest)) +
+                   " : channelCount vaut " + std::to_string(highest),
+               kChannelCountWord);
+        return;
+    }
+    tables_.channelCount = static_cast<std::uint8_t>(highest);
 }
 
 bool SettingsReader::Read(const Json& json) {
     std::vector<std::string_view> known = {"format",   "version",      "model",     "modelCopy",
                                            "channels", "channelCount", "sequences", "callTrain",
                                            "display",  "callButtons",  "words"};
-    for (const Setting& setting : kSettings)
+    const std::vector<std::string_view> sections = Sections();
+    for (const SettingDescription& setting : Settings())
         if (setting.section.empty()) known.push_back(setting.key);
-    for (const std::string_view section : kSections) known.push_back(section);
+    for (const std::string_view section : sections) known.push_back(section);
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) == known.end() &&
             Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
-    if (json.contains("model")) Model(json["model"], "model", tables_.model);
+    withoutSelCall_ =
+        json.contains("selCallPresent") ? json["selCallPresent"] == false : !was_.selCallPresent;
+    // The model choice sets both copies.
+    if (json.contains("model") && Model(json["model"], "model", tables_.model) &&
+        tables_.model != was_.model)
+        tables_.modelCopy = tables_.model;
     if (!Stopped() && json.contains("modelCopy"))
         Model(json["modelCopy"], "modelCopy", tables_.modelCopy);
     if (!Stopped() && json.contains("channels")) Channels(json["channels"]);
@@ -705,14 +628,13 @@ bool SettingsReader::Read(const Json& json) {
                        was_.callTrain[i + 1], tables_.callTrain[i + 1]);
         }
     }
-    for (const std::string_view section : kSections) {
+    for (const std::string_view section : sections) {
         if (Stopped()) break;
         if (!json.contains(section)) continue;
         const Json& members = json[std::string(section)];
         std::vector<std::string_view> keys;
-        for (const Setting& setting : kSettings)
+        for (const SettingDescription& setting : Settings())
             if (setting.section == section) keys.push_back(setting.key);
-        if (section == "scan") keys.push_back("toneWait");
         if (!members.is_object()) {
             Refuse(std::string(section), "objet attendu");
             break;
@@ -723,8 +645,9 @@ bool SettingsReader::Read(const Json& json) {
                 return false;
         }
     }
-    for (const Setting& setting : kSettings) {
+    for (const SettingDescription& setting : Settings()) {
         if (Stopped()) break;
+        if (setting.ownRule) continue;
         const Json* holder = &json;
         if (!setting.section.empty()) {
             if (!json.contains(setting.section) || !json[std::string(setting.section)].is_object())
@@ -733,37 +656,35 @@ bool SettingsReader::Read(const Json& json) {
         }
         if (!holder->contains(setting.key)) continue;
         const Json& value = (*holder)[std::string(setting.key)];
-        const std::string path = setting.section.empty()
-                                     ? std::string(setting.key)
-                                     : Key(std::string(setting.section), setting.key);
+        const std::string path = SettingPath(setting);
+        // The accessors take tables to edit; those underneath are only read.
         WorkingTables& was = const_cast<WorkingTables&>(was_);
-        switch (setting.kind) {
-            case Kind::Flag:
-                Flag(value, path, *setting.flag(tables_));
-                break;
-            case Kind::Number:
-                Number(value, path, setting.min, setting.max, setting.scale, setting.word,
-                       *setting.number(was), *setting.number(tables_));
-                break;
-            case Kind::Tone:
-                Tone(value, path, true, setting.word, *setting.tone(was), *setting.tone(tables_));
-                break;
+        const int scale = setting.Scale();
+        if (setting.flag) {
+            Flag(value, path, setting.flag(tables_));
+        } else if (setting.tone) {
+            Tone(value, path, true, setting.word, setting.tone(was), setting.tone(tables_));
+        } else {
+            Number(value, path, setting.min * scale, setting.max * scale, scale, setting.word,
+                   setting.number(was), setting.number(tables_));
         }
     }
-    // The wait of the scan is in ms with a stop tone (1..15 times 10 ms) and in seconds without.
+    // The wait of the scan is in ms with a stop tone (0..15 times 10 ms: the tone may be given
+    // while the wait is 0) and in seconds without.
     if (!Stopped() && json.contains("scan") && json["scan"].is_object() &&
         json["scan"].contains("toneWait")) {
         const bool tone = tables_.scan.stopTone != kNoTone;
         const bool wasTone = was_.scan.stopTone != kNoTone;
         // A wait in the other unit is a new value, whatever its number.
         const auto was = tone == wasTone ? std::optional(was_.scan.toneWait) : std::nullopt;
-        Number(json["scan"]["toneWait"], "scan.toneWait", tone ? 10 : 0, tone ? 150 : 15,
-               tone ? 10 : 1, kScanWord, was, tables_.scan.toneWait);
+        Number(json["scan"]["toneWait"], "scan.toneWait", 0, tone ? 150 : 15, tone ? 10 : 1,
+               kScanWord, was, tables_.scan.toneWait);
     }
     if (!Stopped()) Display(json);
-    tables_.groupCall.present = tables_.groupCall.tone != kNoTone;
-    tables_.statusCodes.present = tables_.statusCodes.tone != kNoTone;
-    UpdateCodeSymbol(tables_);
+    if (Stopped()) return false;
+    FollowEditors(was_, tables_);
+    for (RuleBreach& breach : BrokenRules(was_, tables_, paths_))
+        if (Refuse(breach.path, std::move(breach.message), breach.word)) break;
     return !Stopped();
 }
 
@@ -805,6 +726,10 @@ std::string Position(std::string_view text, std::size_t offset) {
 Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (NestingDepth(text) > kMaxDepth)
         return Unexpected{JsonProblem{"", "JSON imbriqué trop profondément"}};
+    // The parser takes a NUL byte for the end of the text, so what follows one would pass
+    // unread; no JSON holds one, inside a string or outside.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return Unexpected{JsonProblem{"", "JSON illisible (" + Position(text, nul) + ")"}};
     try {
         Json json = Json::parse(text.begin(), text.end());
         if (!json.is_object()) return Unexpected{JsonProblem{"", "un objet JSON est attendu"}};
@@ -906,6 +831,11 @@ std::string ConfigJson(const Image& image) {
     json["words"] = Json::object();
     for (const auto& [w, value] : words) json["words"][std::to_string(w)] = value;
     return Layout(json);
+}
+
+std::string SettingJson(const SettingDescription& setting, const WorkingTables& tables) {
+    // The accessors take tables to edit; these are only read.
+    return Inline(SettingValue(setting, const_cast<WorkingTables&>(tables)));
 }
 
 std::string DescribeJsonProblem(const JsonProblem& problem) {

@@ -18,7 +18,10 @@
 // Reading starts from a base image (the shipped default, or a file): the "words" go over it,
 // the settings are decoded from the result, and every setting the text gives replaces its
 // value. A value is checked as the editor of that setting would check it, unless it is the very
-// value the words underneath already hold. Members left out keep the base's values. The first
+// value the words underneath already hold; the tables made are then those the editors would
+// leave (FollowEditors of editor_rules.h: a frequency given is entered, derived values follow)
+// and must keep the rules the editors keep between settings (BrokenRules). Members left out keep
+// the base's values. The first
 // value refused refuses the whole text. A configuration dumped and read back over the shipped
 // default is its normalised self: the image a load and a save would write.
 
@@ -51,6 +54,12 @@ std::string DescribeJsonProblem(const JsonProblem& problem);
 
 // The image a JSON text makes over `base`.
 Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& base);
+
+struct SettingDescription;
+struct WorkingTables;
+
+// A plain setting's value as the dump writes it, as JSON text ("true", "150", "\"3\"", null).
+std::string SettingJson(const SettingDescription& setting, const WorkingTables& tables);
 
 // A JSON string (with its quotes) of a CP437 text.
 std::string JsonString(std::string_view cp437);

@@ -117,6 +117,19 @@ bool ChannelPresent(const config::ChannelRecord& channel) {
     return channel.txFreq != config::kNoFrequency && channel.rxFreq != config::kNoFrequency;
 }
 
+void StoreSide(config::ChannelRecord& channel, Side side, Frequency frequency) {
+    if (side == Side::Transmit) {
+        channel.txFreq = frequency.freq;
+        channel.txFine = frequency.fine;
+        channel.txEntered = true;
+    } else {
+        channel.rxFreq = frequency.freq;
+        channel.rxFine = frequency.fine;
+        channel.rxEntered = true;
+    }
+    channel.present = ChannelPresent(channel);
+}
+
 std::optional<int> StoreFrequency(config::WorkingTables& tables, Side side, int first, int extra,
                                   int step, Frequency start) {
     Frequency running = start;
@@ -128,17 +141,7 @@ std::optional<int> StoreFrequency(config::WorkingTables& tables, Side side, int 
     }
     running = start;
     for (int n = first; n <= first + extra; ++n) {
-        config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
-        if (side == Side::Transmit) {
-            channel.txFreq = running.freq;
-            channel.txFine = running.fine;
-            channel.txEntered = true;
-        } else {
-            channel.rxFreq = running.freq;
-            channel.rxFine = running.fine;
-            channel.rxEntered = true;
-        }
-        channel.present = ChannelPresent(channel);
+        StoreSide(tables.channels[static_cast<std::size_t>(n)], side, running);
         running = AddStep(running, step);
     }
     return std::nullopt;

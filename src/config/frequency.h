@@ -51,6 +51,12 @@ enum class Side { Transmit, Receive };
 // Whether both frequencies of the channel are set.
 bool ChannelPresent(const config::ChannelRecord& channel);
 
+// Stores a frequency given for one side of a channel, by whatever way it came in (typed, a
+// band, a JSON text, a channel plan): the record holds it and the side counts as entered, so
+// its word below 100 kHz is written as `fine` x 10 and a 10 Hz digit the image held there goes.
+// `present` follows.
+void StoreSide(config::ChannelRecord& channel, Side side, Frequency frequency);
+
 // Stores `start` into the chosen side of channels first .. first + extra, each channel `step`
 // above the one before (the spacing carried from `fine` into `freq`), and sets their `present`.
 // Every channel's frequency is worked out first: when one of them would be refused as a typed

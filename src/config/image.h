@@ -30,6 +30,22 @@ inline constexpr std::size_t kScanWord = 1044;
 inline constexpr std::size_t kChannelCountWord = 1045;
 inline constexpr std::size_t kModelWord = 1046;
 
+// The first of the five words of channel n (1..99).
+constexpr std::size_t ChannelWord(int n) {
+    return kChannelWords * static_cast<std::size_t>(n - 1);
+}
+// The first word of tone sequence k: 1024 + 4(k - 1) for sequences 1..3; the fleet codes 4 and
+// 5 begin in words 1035 and 1036.
+constexpr std::size_t SequenceWord(int k) {
+    return k <= 3 ? kSequenceBase + 4 * static_cast<std::size_t>(k - 1)
+                  : kFleetCode1Word + static_cast<std::size_t>(k - 4);
+}
+// The word of sequence 1 or 2 that holds its variable flags and the display positions of its
+// code symbol ("R" for 1, "A" for 2).
+constexpr std::size_t SequenceFlagsWord(int k) {
+    return SequenceWord(k) + 3;
+}
+
 // Bit BitNo (0..7) of the low byte, or of the high byte when `high` is set; 0 or 1.
 constexpr int GetBit(std::uint16_t word, bool high, int bitNo) {
     const int shift = (bitNo & 7) + (high ? 8 : 0);

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "config/settings.h"
 #include "platform/cp437.h"
 
 namespace tr8::config {
@@ -10,89 +11,11 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr std::size_t SequenceWord(int k) {
-    return kSequenceBase + 4 * static_cast<std::size_t>(k - 1);
-}
-
-// The word of a sequence's group that holds its variable flags and display positions: S1 shows
-// the relay code "R", S2 the call code "A".
-constexpr std::size_t FlagsWord(int k) {
-    return SequenceWord(k) + 3;
-}
-
-// Where a plain field lies in its word, and how its value is read from and written into those
-// bits. Each Read gives exactly the type of the working-table fields of its kind.
-
-// One bit (0..15); when `complement` is set, that bit is written with the inverse (never read).
-struct Flag {
-    int bit;
-    int complement = -1;
-};
-// `width` bits from bit `low` up; a value too large for them is cut to them, so that it cannot
-// change a neighbour.
-struct Bits {
-    int low;
-    int width;
-};
-// Nibble `number`. With fewer than 4 `valueBits` the value is cut to them and the nibble's other
-// bits are written 0; a full nibble stores any value above 15 as 15.
-struct Nibble {
-    int number;
-    int valueBits = 4;
-};
-struct Byte {
-    bool high;
-};
-// A nibble holding a tone character.
-struct Tone {
-    int nibble;
-};
-
-bool Read(std::uint16_t word, Flag f) {
-    return GetBit(word, f.bit >= 8, f.bit & 7) != 0;
-}
-void Write(std::uint16_t& word, Flag f, bool value) {
-    SetBit(f.bit & 7, f.bit >= 8, value, word);
-    if (f.complement >= 0) SetBit(f.complement & 7, f.complement >= 8, !value, word);
-}
-
-constexpr unsigned Mask(int width) {
-    return (1u << width) - 1u;
-}
-std::uint8_t Read(std::uint16_t word, Bits f) {
-    return static_cast<std::uint8_t>((word >> f.low) & Mask(f.width));
-}
-void Write(std::uint16_t& word, Bits f, std::uint8_t value) {
-    const unsigned mask = Mask(f.width) << f.low;
-    word = static_cast<std::uint16_t>((word & ~mask) | ((unsigned{value} << f.low) & mask));
-}
-
-std::uint8_t Read(std::uint16_t word, Nibble f) {
-    return static_cast<std::uint8_t>(GetNibble(f.number, word) & Mask(f.valueBits));
-}
-void Write(std::uint16_t& word, Nibble f, std::uint8_t value) {
-    SetNibble(f.number,
-              f.valueBits < 4 ? static_cast<std::uint8_t>(value & Mask(f.valueBits)) : value, word);
-}
-
-std::uint8_t Read(std::uint16_t word, Byte f) {
-    return f.high ? HighByte(word) : LowByte(word);
-}
-void Write(std::uint16_t& word, Byte f, std::uint8_t value) {
-    SetByte(f.high, value, word);
-}
-
-char Read(std::uint16_t word, Tone f) {
-    return HexDigitChar(GetNibble(f.nibble, word));
-}
-void Write(std::uint16_t& word, Tone f, char tone) {
-    SetNibble(f.nibble, HexDigitValue(tone), word);
-}
-
-// The plain fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
-// the one map that both decoding and encoding follow. `field(word, place, value)` is called for
-// each, in the order of writing (a field written later wins over an earlier one sharing its
-// bits). Tables is WorkingTables for decoding and const WorkingTables for encoding.
+// The fields of the option words, each a bit, a run of bits, a nibble or a byte of one word:
+// the one map that both decoding and encoding follow, the plain settings from their descriptions.
+// `field(word, place, value)` is called for each, in the order of writing (a field written later
+// wins over an earlier one sharing its bits). Tables is WorkingTables for decoding and const
+// WorkingTables for encoding.
 
 // Selective calling: written only when the configuration has it.
 template <typename Tables, typename Field>
@@ -100,93 +23,39 @@ void SelCallFields(Tables& t, Field&& field) {
     for (int k = 1; k <= 3; ++k) {
         auto& s = t.sequences[k];
         const std::size_t a = SequenceWord(k);
-        field(a, Byte{true}, s.gapTime);
-        field(a, Byte{false}, s.firstToneTime);
-        field(a + 1, Nibble{3}, s.otherToneTime);
-        field(a + 1, Nibble{2, 2}, s.toneSystem);
-        field(a + 1, Tone{1}, s.digits[1]);
-        field(a + 1, Tone{0}, s.digits[2]);
-        for (int i = 0; i < 4; ++i) field(a + 2, Tone{3 - i}, s.digits[3 + i]);
+        field(a, BytePlace{true}, s.gapTime);
+        field(a, BytePlace{false}, s.firstToneTime);
+        field(a + 1, NibblePlace{3}, s.otherToneTime);
+        field(a + 1, NibblePlace{2, 2}, s.toneSystem);
+        field(a + 1, TonePlace{1}, s.digits[1]);
+        field(a + 1, TonePlace{0}, s.digits[2]);
+        for (int i = 0; i < 4; ++i) field(a + 2, TonePlace{3 - i}, s.digits[3 + i]);
     }
-    field(FlagsWord(kRelaySequence), Flag{7}, t.relayCheck);
 
     auto& fleet1 = t.sequences[kFleet1Sequence];
     auto& fleet2 = t.sequences[kFleet2Sequence];
-    for (int i = 0; i < 4; ++i) field(kFleetCode1Word, Tone{3 - i}, fleet1.digits[1 + i]);
-    field(kFleetCode1Word + 1, Tone{3}, fleet1.digits[5]);
-    field(kFleetCode1Word + 1, Tone{2}, fleet1.digits[6]);
-    field(kFleetCode1Word + 1, Tone{1}, fleet2.digits[1]);
-    field(kFleetCode1Word + 1, Tone{0}, fleet2.digits[2]);
-    for (int i = 0; i < 4; ++i) field(kFleetCode1Word + 2, Tone{3 - i}, fleet2.digits[3 + i]);
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word, TonePlace{3 - i}, fleet1.digits[1 + i]);
+    field(kFleetCode1Word + 1, TonePlace{3}, fleet1.digits[5]);
+    field(kFleetCode1Word + 1, TonePlace{2}, fleet1.digits[6]);
+    field(kFleetCode1Word + 1, TonePlace{1}, fleet2.digits[1]);
+    field(kFleetCode1Word + 1, TonePlace{0}, fleet2.digits[2]);
+    for (int i = 0; i < 4; ++i) field(kFleetCode1Word + 2, TonePlace{3 - i}, fleet2.digits[3 + i]);
 
-    field(kCallTrainWord, Bits{14, 2}, t.returnCallSequence);
-    field(kCallTrainWord, Bits{12, 2}, t.callTrain[1]);
-    field(kCallTrainWord, Bits{10, 2}, t.callTrain[2]);
-    field(kCallTrainWord, Bits{8, 2}, t.callTrain[3]);
+    field(kCallTrainWord, BitsPlace{12, 2}, t.callTrain[1]);
+    field(kCallTrainWord, BitsPlace{10, 2}, t.callTrain[2]);
+    field(kCallTrainWord, BitsPlace{8, 2}, t.callTrain[3]);
 
-    field(kSelCallOptionsWord, Flag{15}, t.fleetReturnCall);
-    field(kSelCallOptionsWord, Flag{14}, t.groupCall.decode);
-    field(kSelCallOptionsWord, Flag{13}, t.groupCall.send);
-    field(kSelCallOptionsWord, Flag{12}, t.generalCall);
-    field(kSelCallOptionsWord, Tone{2}, t.groupCall.tone);
-    field(kSelCallOptionsWord, Flag{5}, t.statusCodes.decode);
-    field(kSelCallOptionsWord, Flag{4}, t.statusCodes.send);
-    field(kSelCallOptionsWord, Tone{0}, t.statusCodes.tone);
-
-    field(kPttWord, Flag{6}, t.audioOnSelCall);
+    PlainFields(t, true, field);
 }
 
 // Functions, scanning, channel count and model: always written.
 template <typename Tables, typename Field>
 void OptionFields(Tables& t, Field&& field) {
-    field(kPttWord, Flag{15}, t.ptt.overrideAutomatic);
-    field(kPttWord, Flag{14}, t.ptt.rogerBeep);
-    field(kPttWord, Flag{13}, t.ptt.txOnBusy);
-    field(kPttWord, Flag{12}, t.ptt.carrierOverride);
-    field(kPttWord, Bits{10, 2}, t.ptt.comSequence);
-    field(kPttWord, Bits{8, 2}, t.ptt.standbySequence);
-    field(kPttWord, Flag{5}, t.com.onBusyReceived);
-    field(kPttWord, Flag{4}, t.com.onPtt);
-    field(kPttWord, Flag{3}, t.com.onReturnCallDecoded);
-    field(kPttWord, Flag{2}, t.com.onIndividualCall);
-    field(kPttWord, Flag{1}, t.com.afterRinging);
-    field(kPttWord, Flag{0}, t.com.onCallReceived);
-
-    field(kComEndWord, Flag{14}, t.com.endOnHpKey);
-    field(kComEndWord, Flag{13}, t.com.endOnSequence);
-    field(kComEndWord, Nibble{2}, t.com.endBusyWait);
-    field(kComEndWord, Byte{false}, t.functions.antiBabble);
-
-    // The ringing return is written after the group ringing time, whose nibble it shares.
-    field(kRingingWord, Nibble{3, 3}, t.functions.ringGroup);
-    field(kRingingWord, Flag{15}, t.functions.ringReturn);
-    field(kRingingWord, Nibble{2}, t.functions.ringIndividual);
-    field(kRingingWord, Byte{false}, t.functions.beepInterval);
-
-    field(kPowerOnWord, Flag{14}, t.functions.onOffKey);
-    field(kPowerOnWord, Flag{13}, t.functions.speaker);
-    field(kPowerOnWord, Flag{12}, t.functions.horn);
-    field(kPowerOnWord, Nibble{2, 3}, t.functions.volume);
-    field(kPowerOnWord, Nibble{1}, t.functions.synthTxDelay);
-    field(kPowerOnWord, Nibble{0}, t.functions.synthRxDelay);
-
-    field(kScanWord, Flag{11}, t.functions.scanning);
-    field(kScanWord, Flag{10}, t.eeaForCcir);
-    field(kScanWord, Flag{8}, t.functions.economy);
-    field(kScanWord, Tone{1}, t.scan.stopTone);
-    field(kScanWord, Nibble{0}, t.scan.toneWait);
-
-    field(kChannelCountWord, Flag{13}, t.scan.atPowerOn);
-    field(kChannelCountWord, Flag{12}, t.scan.resumeOnBusyLoss);
-    field(kChannelCountWord, Flag{11}, t.scan.resumeByIncrement);
-    field(kChannelCountWord, Flag{10}, t.scan.stopByPtt);
-    field(kChannelCountWord, Flag{9}, t.scan.stopByIncrement);
-    field(kChannelCountWord, Byte{false}, t.channelCount);
-
+    PlainFields(t, false, field);
+    field(kChannelCountWord, BytePlace{false}, t.channelCount);
     // The model is held twice, each copy beside its inverse.
-    field(kModelWord, Byte{true}, t.preferredChannel);
-    field(kModelWord, Flag{4, 5}, t.model);
-    field(kModelWord, Flag{0, 1}, t.modelCopy);
+    field(kModelWord, FlagPlace{4, 5}, t.model);
+    field(kModelWord, FlagPlace{0, 1}, t.modelCopy);
 }
 
 // Each field of the map := its bits of the image.
@@ -263,6 +132,19 @@ std::string_view ModelName(bool model) {
     return model ? "Mobile TR_8"_cp : "Portatif TRX8"_cp;
 }
 
+std::string_view ModelCode(bool model) {
+    return model ? "TR_8" : "TRX8";
+}
+
+std::string ToneSystemText(int system, std::size_t indent, std::size_t width) {
+    if (system < 0 || system >= static_cast<int>(kToneSystemNames.size()))
+        return std::string(indent + width + 1, ' ');
+    std::string text(indent, ' ');
+    text += kToneSystemNames[static_cast<std::size_t>(system)];
+    if (text.size() < indent + width) text.resize(indent + width, ' ');
+    return text;
+}
+
 void UpdateChannelSymbol(WorkingTables& tables, int count) {
     DisplaySymbol& symbol = tables.displaySymbols[kChannelSymbol];
     symbol.width = count <= 0 ? 0 : count <= 9 ? 1 : 2;
@@ -291,7 +173,7 @@ void UpdateCodeSymbol(WorkingTables& tables) {
 }
 
 ChannelRecord DecodeChannel(const Image& image, int n) {
-    const std::size_t c = kChannelWords * static_cast<std::size_t>(n - 1);
+    const std::size_t c = ChannelWord(n);
     ChannelRecord channel;
     channel.txFreq = image[c];
     channel.txFine = static_cast<std::uint16_t>(image[c + 1] / 10);
@@ -319,7 +201,7 @@ std::uint16_t EncodeFine(std::uint16_t fine, bool entered, std::uint16_t stored)
 }  // namespace
 
 void EncodeChannel(const ChannelRecord& channel, int n, Image& image) {
-    const std::size_t c = kChannelWords * static_cast<std::size_t>(n - 1);
+    const std::size_t c = ChannelWord(n);
     image[c] = channel.txFreq;
     image[c + 1] = EncodeFine(channel.txFine, channel.txEntered, image[c + 1]);
     image[c + 2] = channel.rxFreq;
@@ -344,7 +226,7 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
     };
     for (const CodeSource source :
          {CodeSource{kRelaySequence, kRelaySymbol}, CodeSource{kCallSequence, kCallSymbol}}) {
-        const std::uint16_t word = image[FlagsWord(source.sequence)];
+        const std::uint16_t word = image[SequenceFlagsWord(source.sequence)];
         ToneSequence& s = t.sequences[source.sequence];
         DisplaySymbol& symbol = t.displaySymbols[source.symbol];
         for (int tone = 1; tone <= kToneTotal; ++tone) {
@@ -379,7 +261,7 @@ void DecodeOptions(const Image& image, WorkingTables& t) {
     // Call buttons are numbered by the "A" positions from left to right, once the display is
     // complete: a position whose "A" gives way to "C" has no button, so the buttons of the other
     // positions keep their own bits. The bit is stored inverted.
-    const std::uint16_t w1031 = image[FlagsWord(kCallSequence)];
+    const std::uint16_t w1031 = image[SequenceFlagsWord(kCallSequence)];
     int button = 1;
     for (int p = 1; p <= kDisplayPositions; ++p) t.callButtons[p] = false;
     for (int p = 1; p <= kDisplayPositions; ++p) {
@@ -410,7 +292,7 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
     const ToneSequence& relay = t.sequences[kRelaySequence];
     if (relay.monoTone) {
         SetNibble(1, 15, image[SequenceWord(1) + 1]);
-        Write(image[SequenceWord(1) + 1], Tone{0}, relay.digits[1]);
+        Write(image[SequenceWord(1) + 1], TonePlace{0}, relay.digits[1]);
     }
 
     struct CodeTarget {
@@ -419,7 +301,7 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
     };
     for (const CodeTarget target :
          {CodeTarget{kRelaySequence, kRelaySymbol}, CodeTarget{kCallSequence, kCallSymbol}}) {
-        std::uint16_t& word = image[FlagsWord(target.sequence)];
+        std::uint16_t& word = image[SequenceFlagsWord(target.sequence)];
         const ToneSequence& s = t.sequences[target.sequence];
         SetNibble(3, 0, word);
         for (int tone = 1; tone <= kToneTotal; ++tone)
@@ -428,12 +310,12 @@ void EncodeSelCall(const WorkingTables& t, Image& image) {
             SetBit(4 - p, false, t.displayPositions[p] == target.symbol, word);
     }
     if (relay.monoTone) {
-        std::uint16_t& w1027 = image[FlagsWord(kRelaySequence)];
+        std::uint16_t& w1027 = image[SequenceFlagsWord(kRelaySequence)];
         SetBit(4, true, relay.variable[1], w1027);
         SetBit(5, true, false, w1027);
     }
 
-    std::uint16_t& w1031 = image[FlagsWord(kCallSequence)];
+    std::uint16_t& w1031 = image[SequenceFlagsWord(kCallSequence)];
     int button = 1;
     for (int p = 1; p <= kDisplayPositions; ++p) {
         if (t.displayPositions[p] == kCallSymbol) {
@@ -477,6 +359,26 @@ void EncodeOptions(const WorkingTables& t, Image& image) {
 void EncodeImage(const WorkingTables& tables, Image& image) {
     EncodeOptions(tables, image);
     for (int n = 1; n <= kChannelTotal; ++n) EncodeChannel(tables.channels[n], n, image);
+}
+
+std::uint16_t SettingBits(std::size_t w) {
+    static const std::array<std::uint16_t, kImageWords> kBits = [] {
+        std::array<std::uint16_t, kImageWords> bits{};
+        for (std::size_t c = 0; c < kChannelWords * kChannelTotal; ++c) bits[c] = 0xFFFF;
+        const auto collect = [&bits](std::size_t word, auto place, const auto&) {
+            bits[word] = static_cast<std::uint16_t>(bits[word] | PlaceBits(place));
+        };
+        const WorkingTables tables;
+        SelCallFields(tables, collect);
+        OptionFields(tables, collect);
+        // Written by rules of their own (EncodeSelCall): the variable flags and the display
+        // positions of the two code symbols, the call buttons, the display codes.
+        bits[SequenceFlagsWord(kRelaySequence)] |= 0x3F0F;
+        bits[SequenceFlagsWord(kCallSequence)] |= 0x3FFF;
+        bits[kCallTrainWord] |= 0x00FF;
+        return bits;
+    }();
+    return w < kImageWords ? kBits[w] : 0;
 }
 
 WorkingTables DecodedTables(const Image& image) {

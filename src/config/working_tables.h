@@ -23,6 +23,8 @@ inline constexpr int kDisplayPositions = 4;
 inline constexpr std::uint16_t kNoFrequency = 0xFFFF;  // txFreq / rxFreq not set
 inline constexpr std::uint16_t kNoFine = 6553;         // what FFFFh decodes to in txFine / rxFine
 inline constexpr std::uint8_t kNoCtcss = 255;
+// Highest CTCSS tone number the channel editor accepts (its lowest is 0).
+inline constexpr int kMaxCtcssNumber = 37;
 
 // The tone character that means "no tone".
 inline constexpr char kNoTone = 'F';
@@ -61,6 +63,14 @@ struct ChannelRecord {
                a.rxCtcss == b.rxCtcss;
     }
 };
+
+// The durations the sequence dialogs give, in 10 ms: the first tone, each further tone, the
+// modulation gap.
+inline constexpr int kFirstToneTimeMin = 1;
+inline constexpr int kFirstToneTimeMax = 255;
+inline constexpr int kOtherToneTimeMin = 1;
+inline constexpr int kOtherToneTimeMax = 15;
+inline constexpr int kGapTimeMax = 255;
 
 struct ToneSequence {
     bool monoTone = false;  // sequence 1 only: single-tone relay
@@ -211,6 +221,16 @@ WorkingTables StartupTables();
 
 // The model's name as the system shows it: "Mobile TR_8" or "Portatif TRX8" (CP437).
 std::string_view ModelName(bool model);
+// The model's code as the status line, the JSON texts and the comparisons write it: "TR_8" or
+// "TRX8". (The printed report keeps its own "TRX8P".)
+std::string_view ModelCode(bool model);
+
+// The tone systems' names as the outputs write them, by toneSystem.
+inline constexpr std::array<std::string_view, 4> kToneSystemNames = {"CCIR", "ZVEI1", "ZVEI2",
+                                                                     "ZVEI3"};
+// The name of a tone system, padded with blanks to `width` after `indent` blanks; nothing but
+// blanks (width + indent + 1 of them) for a value that names none.
+std::string ToneSystemText(int system, std::size_t indent = 0, std::size_t width = 0);
 
 // Working tables := contents of the image. Fields the image does not hold (sequence kinds and
 // names, symbol characters, `placed`, the blank symbol's width) keep their values.
@@ -223,6 +243,11 @@ WorkingTables DecodedTables(const Image& image);
 // The image as a load and a save leave it, and as a programming sends it: decoded into fresh
 // working tables and encoded back over itself, so what the tables do not hold is kept.
 Image NormalizedImage(const Image& image);
+
+// The bits of word `w` that decoding reads and encoding writes as settings: every bit of the
+// channel words, the places of the option words' fields (those a short field writes as 0 not
+// among them), 0 for any other word.
+std::uint16_t SettingBits(std::size_t w);
 
 // The non-channel parts of DecodeImage / EncodeImage.
 void DecodeOptions(const Image& image, WorkingTables& tables);

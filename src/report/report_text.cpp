@@ -24,20 +24,9 @@ std::string SequenceName(const config::WorkingTables& tables, int n) {
     return std::string(name.data(), name.size());
 }
 
-std::string_view ToneSystemText(const config::ToneSequence& sequence) {
+std::string ToneSystemText(const config::ToneSequence& sequence) {
     if (sequence.monoTone) return "  MONO TON ";
-    switch (sequence.toneSystem) {
-        case 0:
-            return "  CCIR     ";
-        case 1:
-            return "  ZVEI1    ";
-        case 2:
-            return "  ZVEI2    ";
-        case 3:
-            return "  ZVEI3    ";
-        default:
-            return "            ";
-    }
+    return config::ToneSystemText(sequence.toneSystem, 2, 9);
 }
 
 // The tones a sequence has; a count beyond the six places is held to them.

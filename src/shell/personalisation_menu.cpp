@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "config/working_tables.h"
 #include "editors/channels/channels_branch.h"
 #include "editors/functions/display.h"
 #include "editors/functions/functions_branch.h"
@@ -19,8 +20,8 @@ namespace {
 using namespace platform::literals;
 
 void RunModelMenu(ProgramState& program, std::int16_t x, std::int16_t y) {
-    static const std::array<std::string, 2> items{platform::Text("Mobile TR_8"_cp),
-                                                  platform::Text("Portatif TRX8"_cp)};
+    static const std::array<std::string, 2> items{platform::Text(config::ModelName(true)),
+                                                  platform::Text(config::ModelName(false))};
     ui::PullDownMenu menu;
     menu.Init(
         x, y, items,

@@ -1,5 +1,6 @@
 #include "shell/status_line.h"
 
+#include "config/working_tables.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "shell/program_state.h"
@@ -52,7 +53,7 @@ void ShowFileName() {
 }
 
 void ShowModel() {
-    WriteStatus(ModelWindow(), TheProgram().tables.model ? "TR_8"_cp : "TRX8"_cp);
+    WriteStatus(ModelWindow(), config::ModelCode(TheProgram().tables.model));
 }
 
 void ShowStatus() {

@@ -144,6 +144,79 @@ TEST(ChannelsCommands, ABadRowRefusesTheImportAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
+TEST(ChannelsCommands, ARefusedPlanListsTwentyFaultsAndCountsTheRest) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    std::string plan = "canal,tx_mhz\n";
+    for (int row = 0; row < 150; ++row) plan += "0,145\n";
+    const std::string csv = dir.Write("plan.csv", plan).string();
+    const std::string out = (dir / "NEW.TR8").string();
+    const Result refused = InvokeCommand({"channels", "import", file, csv, out});
+    EXPECT_EQ(refused.code, 1);
+    std::vector<std::string> lines;
+    std::istringstream err(refused.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 22u) << refused.err;
+    EXPECT_EQ(lines[0], "tr8: " + csv + ":2: numéro de canal refusé : « 0 » (de 1 à 99)");
+    EXPECT_EQ(lines[19], "tr8: " + csv + ":21: numéro de canal refusé : « 0 » (de 1 à 99)");
+    EXPECT_EQ(lines[20], "tr8: ... et 130 autres erreurs");
+    EXPECT_EQ(lines[21], "tr8: " + out + " n'est pas écrit");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(ChannelsCommands, AToneListFileGivesTheRadiosNumbersAndTheSummaryRepeatsIt) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string plan =
+        dir.Write("chirp.csv",
+                  "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,"
+                  "DtcsPolarity,Mode,TStep,Skip,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+                  "5,Relais,145.600000,-,0.600000,TSQL,88.5,100.0,023,NN,FM,12.50,,,,,,\r\n")
+            .string();
+    const std::string list = dir.Write("radio.txt", "67.0\n88.5\n100.0\n").string();
+    const std::string out = (dir / "NEW.TR8").string();
+    const Result taken =
+        InvokeCommand({"channels", "import", file, plan, out, "--ctcss-list", list});
+    ASSERT_EQ(taken.code, 0) << taken.err;
+    EXPECT_TRUE(taken.out.ends_with("tons selon la liste " + list +
+                                    " (3 tons, 67,0 Hz = n° 0 ... 100,0 Hz = n° 2) : 100,0 Hz "
+                                    "= n° 2\n1 canal modifié sur 1 ligne lue (plan de CHIRP, 1 "
+                                    "nom non repris, tons de la liste " +
+                                    list + ") ; " + out + " écrit\n"))
+        << taken.out;
+    EXPECT_EQ(Load(out).channels[5], (config::ChannelRecord{true, 1450, 0, 1456, 0, 2, 2}));
+
+    const std::string bad = dir.Write("bad.txt", "67.0\n88,5 Hz\n").string();
+    const std::string fresh = (dir / "FRESH.TR8").string();
+    const Result refused =
+        InvokeCommand({"channels", "import", file, plan, fresh, "--ctcss-list", bad});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "tr8: " + bad + ":2: ton illisible : « 88,5 Hz » (des hertz, au dixième : 67.0)\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    // The tool's own plan gives numbers: a list is of no use there, and that is said.
+    const std::string own = dir.Write("own.csv", "canal,ctcss_tx\n1,4\n").string();
+    const Result numbers =
+        InvokeCommand({"channels", "import", file, own, fresh, "--ctcss-list", "eia38"});
+    EXPECT_EQ(numbers.code, 0) << numbers.err;
+    EXPECT_EQ(numbers.err, "tr8: --ctcss-list sans effet : le plan donne des numéros de CTCSS\n");
+}
+
+TEST(ChannelsCommands, AWorkbookIsRefusedWithoutItsBytes) {
+    ScratchDir dir;
+    const std::string file = OddFile(dir, "ODD.TR8");
+    const std::string out = (dir / "NEW.TR8").string();
+    const std::string book =
+        dir.Write("plan.xlsx", std::string("PK\x03\x04\x14\0\x06\0[Content_Types].xml\x1B[2J", 30))
+            .string();
+    const Result refused = InvokeCommand({"channels", "import", file, book, out});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "tr8: " + book + ":1: classeur tableur : enregistrez-le en CSV\ntr8: " +
+                               out + " n'est pas écrit\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
     ScratchDir dir;
     const std::string file = OddFile(dir, "ODD.TR8");
@@ -157,7 +230,7 @@ TEST(ChannelsCommands, ADryRunTellsTheChangesAndWritesNothing) {
         const Result dry = InvokeCommand({"channels", "import", file, csv, out, "--dry-run"});
         EXPECT_EQ(dry.code, 0) << dry.err;
         EXPECT_EQ(dry.out,
-                  "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,0100\n"
+                  "canal n°1 / Fréquence d'émission en Mhz : 145,01255 -> 145,0100\n"
                   "canal n°1 / Fréquence de réception en Mhz : 145,6125 -> 145,60\n"
                   "1 canal modifié sur 1 ligne lue ; rien n'est écrit (--dry-run)\n");
         // 145,6125 -> 145,60 is a whole raster step: a change, not a rounding.
@@ -268,7 +341,8 @@ TEST(DiffCommand, JsonAndAllWords) {
     EXPECT_EQ(all.out,
               "[\n  {\"area\": \"mots non interprétés\", \"channel\": null, \"label\": "
               "\"contenu non interprété\", \"fileValue\": \"65535\", \"otherValue\": "
-              "\"1\", \"word\": 1270}\n]\n");
+              "\"1\", \"word\": 1270, \"path\": \"words.1270\", \"fileJson\": 65535, "
+              "\"otherJson\": 1}\n]\n");
 }
 
 TEST(DumpCommand, TheSameFileGivesTheSameText) {
@@ -379,10 +453,12 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
     };
     const std::vector<Case> cases = {
         {{"channels", "export", "--help"},
-         "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR]",
+         "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR] [--format FORMAT] "
+         "[--ctcss-list LISTE]",
          "exemple : tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
         {{"channels", "import", "--help"},
-         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE [--dry-run]",
+         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE [--dry-run] [--renumber] "
+         "[--ctcss-list LISTE]",
          "exemple : tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
         {{"dump", "--help"},
          "usage : tr8 [OPTIONS] dump FICHIER",
@@ -418,12 +494,16 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
     EXPECT_EQ(unknown.err,
               "tr8: sous-commande inconnue : channels list (sous-commandes : export, import)\n"
               "Essayez « tr8 --help ».\n");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"channels", "export"},
-                                                 {"channels", "export", "A.TR8", "--sep", "\t"},
-                                                 {"channels", "export", "A.TR8", "--sep"},
-                                                 {"channels", "import", "A.TR8", "B.csv"},
-                                                 {"dump", "A.TR8", "B.TR8"},
-                                                 {"diff", "A", "B", "--quiet"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"channels", "export"},
+          {"channels", "export", "A.TR8", "--sep", "\t"},
+          {"channels", "export", "A.TR8", "--sep"},
+          {"channels", "export", "A.TR8", "--format", "csv"},
+          {"channels", "import", "A.TR8", "-", "B.TR8", "--ctcss-list", "-"},
+          {"channels", "export", "A.TR8", "--format", "chirp", "--sep", ";"},
+          {"channels", "import", "A.TR8", "B.csv"},
+          {"dump", "A.TR8", "B.TR8"},
+          {"diff", "A", "B", "--quiet"}}) {
         const Result r = InvokeCommand(args);
         EXPECT_EQ(r.code, 2) << args.back();
         EXPECT_NE(r.err.find("\nusage : tr8 [OPTIONS] "), std::string::npos) << r.err;

@@ -86,7 +86,7 @@ TEST(ChannelPlanImport, AnExportTakenBackChangesNothingEvenForOddValues) {
         WorkingTables tables = OddTables();
         const WorkingTables before = tables;
         const auto result = ImportChannelPlan(ExportChannelPlan(tables, separator), tables);
-        ASSERT_TRUE(result) << result.error().front().message;
+        ASSERT_TRUE(result) << result.error().shown.front().message;
         EXPECT_EQ(result->rowsRead, 99);
         EXPECT_EQ(result->channelsChanged, 0);
         EXPECT_TRUE(result->ignoredColumns.empty());
@@ -106,7 +106,7 @@ TEST(ChannelPlanImport, TakesWhatASpreadsheetWrites) {
         ";;;\r\n"
         "145,6125;1;145.0250;\r\n";
     const auto result = ImportChannelPlan(csv, tables);
-    ASSERT_TRUE(result) << result.error().front().message;
+    ASSERT_TRUE(result) << result.error().shown.front().message;
     EXPECT_EQ(result->rowsRead, 2);
     EXPECT_EQ(result->channelsChanged, 2);
     ASSERT_EQ(result->ignoredColumns.size(), 1u);
@@ -125,14 +125,14 @@ TEST(ChannelPlanImport, CommaSeparatedWithQuotedDecimalCommas) {
     WorkingTables tables = StartupTables();
     const auto result = ImportChannelPlan(
         "canal,tx_mhz,rx_mhz,ctcss_tx,ctcss_rx\n12,\"451,3125\",451.3125,0,37\n", tables);
-    ASSERT_TRUE(result) << result.error().front().message;
+    ASSERT_TRUE(result) << result.error().shown.front().message;
     EXPECT_EQ(Channel(tables, 12), (ChannelRecord{true, 4513, 125, 4513, 125, 0, 37}));
 }
 
 TEST(ChannelPlanImport, EmptyCellsClearAndAbsentColumnsKeep) {
     WorkingTables tables = OddTables();
     const auto result = ImportChannelPlan("canal,tx_mhz,ctcss_tx\n1,,\n99,145.0125,\n", tables);
-    ASSERT_TRUE(result) << result.error().front().message;
+    ASSERT_TRUE(result) << result.error().shown.front().message;
     // An emptied frequency is no longer set; its rest stays, as the channel editor deletes.
     EXPECT_EQ(Channel(tables, 1),
               (ChannelRecord{false, kNoFrequency, 125, 1456, 125, kNoCtcss, kNoCtcss}));
@@ -145,7 +145,7 @@ TEST(ChannelPlanImport, ASpreadsheetsShorterSpellingOfAnOddValueStillChangesNoth
     const WorkingTables before = tables;
     const auto result =
         ImportChannelPlan("canal;tx_mhz;rx_mhz;ctcss_tx\n05;466,255;0466.25500;200\n", tables);
-    ASSERT_TRUE(result) << result.error().front().message;
+    ASSERT_TRUE(result) << result.error().shown.front().message;
     EXPECT_EQ(result->channelsChanged, 0);
     EXPECT_EQ(tables, before);
 }
@@ -204,7 +204,7 @@ TEST(ChannelPlanImport, EveryBadRowIsNamedAndNothingChanges) {
         {11, "canal 6 : rx_mhz refusée : « 45.01251 »" + rule},
         {12, "la ligne a 6 cellules, l'en-tête en a 5"},
     };
-    EXPECT_EQ(result.error(), expected);
+    EXPECT_EQ(result.error().shown, expected);
     EXPECT_EQ(tables, before);
 }
 
@@ -237,7 +237,7 @@ TEST(ChannelPlanImport, RefusesATableItCannotRead) {
         WorkingTables tables = OddTables();
         const auto result = ImportChannelPlan(c.csv, tables);
         ASSERT_FALSE(result) << c.csv;
-        EXPECT_EQ(result.error(), std::vector<PlanProblem>{c.problem}) << c.csv;
+        EXPECT_EQ(result.error().shown, std::vector<PlanProblem>{c.problem}) << c.csv;
         EXPECT_EQ(tables, OddTables());
     }
 }
@@ -336,6 +336,26 @@ TEST(ChannelPlanImport, SpreadsheetFilesAsOfficeSuitesSaveThem) {
          Utf16("canal,Tx,Rx,ctcss_tx\n2,146.0125,146.6125,5\n", true),
          taken,
          {}},
+        {"UTF-16 LE without a byte-order mark",
+         Utf16("Canal;Fréq. émission;Fréq. réception;CTCSS émission\r\n2;146,0125;146,6125;5\r\n",
+               false)
+             .substr(2),
+         taken,
+         {}},
+        {"UTF-16 BE without a byte-order mark",
+         Utf16("canal,Tx,Rx,ctcss_tx\n2,146.0125,146.6125,5\n", true).substr(2),
+         taken,
+         {}},
+        {"a workbook saved as .xlsx or .ods (a zip)",
+         std::string("PK\x03\x04\x14\0\x06\0\x08\0\0\0!\0canal,tx_mhz\n", 26),
+         {},
+         {{1, "classeur tableur : enregistrez-le en CSV"}},
+         true},
+        {"a workbook saved as .xls",
+         std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0canal\n", 16),
+         {},
+         {{1, "classeur tableur : enregistrez-le en CSV"}},
+         true},
         {"Excel's sep= line and cp1252 headings",
          "sep=;\r\nCanal;Fr\xE9quence \xE9mission;Fr\xE9quence r\xE9"
          "ception;CTCSS \xE9mission\r\n"
@@ -386,11 +406,11 @@ TEST(ChannelPlanImport, SpreadsheetFilesAsOfficeSuitesSaveThem) {
         const auto result = ImportChannelPlan(c.bytes, tables);
         if (c.refused) {
             ASSERT_FALSE(result) << c.name;
-            EXPECT_EQ(result.error(), c.warnings) << c.name;
+            EXPECT_EQ(result.error().shown, c.warnings) << c.name;
             EXPECT_EQ(tables, before) << c.name;
             continue;
         }
-        ASSERT_TRUE(result) << c.name << ": " << result.error().front().message;
+        ASSERT_TRUE(result) << c.name << ": " << result.error().shown.front().message;
         EXPECT_EQ(Channel(tables, 2), c.channel2) << c.name;
         EXPECT_EQ(result->warnings, c.warnings) << c.name;
         EXPECT_TRUE(result->ignoredColumns.empty()) << c.name;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/config_json.h"
 #include "config/working_tables.h"
 #include "platform/cp437.h"
 
@@ -77,7 +79,7 @@ TEST(ConfigDiff, OneChangeInEachAreaIsOneLineNamingTheField) {
          "Arret du scan. par alternat : non -> oui"},
         {[](WorkingTables& t) { t.displayPositions[2] = kChannelSymbol; },
          "display : \"C   \" -> \"CC  \""},
-        {[](WorkingTables& t) { t.model = false; }, "type : TR_8 -> TRX8P"},
+        {[](WorkingTables& t) { t.model = false; }, "type : TR_8 -> TRX8"},
         // Two values that read the same are told apart by their stored form: the rest of a
         // frequency that is not set still reaches the radio.
         {[](WorkingTables& t) { t.channels[3].txFine = 250; },
@@ -113,14 +115,14 @@ TEST(ConfigDiff, ContentTheProgramCarriesComesLastAsRangesOfWords) {
     const Image base = BaseImage();
     Image after = base;
     after[kPttWord] ^= 0x4000;  // roger beep: a setting
-    after[1] = 1255;            // channel 1's transmit rest with a 10 Hz digit
-    after[600] = 0;             // a word outside every field
+    after[1] = 1255;  // channel 1's transmit rest with a 10 Hz digit: told with its channel
+    after[600] = 0;   // a word outside every field
     for (std::size_t w = 1100; w <= 1103; ++w) after[w] = 7;
     after[1279] = 1;             // the last word
     after[kScanWord] ^= 0xF000;  // bits of an option word that mean nothing to the program
     std::vector<std::string> expected = {
+        "canal n°1 / Fréquence d'émission en Mhz : 145,0125 -> 145,01255",
         "Rogerbeep : non -> oui",
-        "mot 1, contenu non interprété : 1250 -> 1255",
         "mot 600, contenu non interprété : " + std::to_string(base[600]) + " -> 0",
         "mot 1044, contenu non interprété : " + std::to_string(base[kScanWord]) + " -> " +
             std::to_string(after[kScanWord]),
@@ -153,19 +155,77 @@ TEST(ConfigDiff, EachDifferenceNamesItsAreaChannelAndWordAndReadsAsJson) {
     EXPECT_EQ(DifferencesJson(differences),
               "[\n"
               "  {\"area\": \"canaux\", \"channel\": 2, \"label\": \"CTCSS en réception\", "
-              "\"fileValue\": \"aucun\", \"otherValue\": \"12\", \"word\": 9},\n"
+              "\"fileValue\": \"aucun\", \"otherValue\": \"12\", \"word\": 9, \"path\": "
+              "\"channels[1].rxCtcss\", \"fileJson\": null, \"otherJson\": 12},\n"
               "  {\"area\": \"appels sélectifs\", \"channel\": null, \"label\": \"relais / "
               "durées (en ms) du ton 1\", \"fileValue\": \"70\", \"otherValue\": \"80\", "
-              "\"word\": 1024},\n"
+              "\"word\": 1024, \"path\": \"sequences[0].firstToneTimeMs\", \"fileJson\": 70, "
+              "\"otherJson\": 80},\n"
               "  {\"area\": \"fonctionnalités\", \"channel\": null, \"label\": "
               "\"Rogerbeep\", \"fileValue\": \"non\", \"otherValue\": \"oui\", \"word\": "
-              "1040},\n"
+              "1040, \"path\": \"ptt.rogerBeep\", \"fileJson\": false, \"otherJson\": true},\n"
               "  {\"area\": \"mots non interprétés\", \"channel\": null, \"label\": "
               "\"contenu non interprété\", \"fileValue\": \"" +
                   std::to_string(base[600]) +
-                  "\", \"otherValue\": \"7\", \"word\": 600}\n"
+                  "\", \"otherValue\": \"7\", \"word\": 600, \"path\": \"words.600\", "
+                  "\"fileJson\": " +
+                  std::to_string(base[600]) +
+                  ", \"otherJson\": 7}\n"
                   "]\n");
     EXPECT_EQ(DifferencesJson({}), "[]\n");
+}
+
+// "channels[1].rxCtcss" as a JSON pointer: "/channels/1/rxCtcss".
+nlohmann::json::json_pointer Pointer(std::string path) {
+    std::string pointer = "/";
+    for (const char c : path) {
+        if (c == '.' || c == '[') {
+            pointer += '/';
+        } else if (c != ']') {
+            pointer += c;
+        }
+    }
+    return nlohmann::json::json_pointer(pointer);
+}
+
+// Each difference's path and value in the dump's form, put into the first configuration's dump,
+// make it read back as the second: what a script does with diff --json and load-json --base.
+TEST(ConfigDiff, EachDifferenceFedBackToLoadJsonMakesTheFirstSayWhatTheSecondSays) {
+    const Image base = BaseImage();
+    WorkingTables changed = DecodedTables(base);
+    changed.channels[2].rxCtcss = 12;
+    changed.channels[3] = {true, 1465, 0, 1465, 125, kNoCtcss, 4};
+    changed.channelCount = 3;
+    changed.sequences[2].digits = {0, '6', '7', '8', 'F', 'F', 'F'};
+    changed.sequences[2].variable = {false, false, false, true, false, false, false};
+    changed.sequences[1].toneSystem = 2;
+    // The call code one wide: the display shows it, as a composition would.
+    changed.displayPositions = {0, kChannelSymbol, kCallSymbol, kBlankSymbol, kBlankSymbol};
+    changed.callButtons[1] = true;
+    changed.callTrain = {0, 3, 0, 0};
+    changed.ptt.rogerBeep = true;
+    changed.functions.synthTxDelay = 4;
+    changed.scan.stopTone = '5';
+    changed.scan.toneWait = 3;
+    changed.model = false;
+    changed.modelCopy = false;
+    Image after = base;
+    EncodeImage(changed, after);
+    after[1] = 1255;
+    after[600] = 7;
+    const std::vector<Difference> differences = CompareConfigurations(base, after);
+    ASSERT_GE(differences.size(), 12u);
+
+    nlohmann::json dump = nlohmann::json::parse(ConfigJson(base));
+    for (const Difference& difference : differences) {
+        ASSERT_FALSE(difference.path.empty()) << difference.label;
+        dump[Pointer(difference.path)] = nlohmann::json::parse(difference.afterJson);
+    }
+    // Over the first file, whose words hold what the dump's settings do not say (the 10 Hz
+    // digit of a frequency the text gives unchanged).
+    const auto back = ReadConfigJson(dump.dump(), base);
+    ASSERT_TRUE(back) << DescribeJsonProblem(back.error());
+    EXPECT_EQ(DiffConfigurations(*back, after), std::vector<std::string>{});
 }
 
 }  // namespace

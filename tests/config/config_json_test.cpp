@@ -159,11 +159,11 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
          {"functions.synthTxDelayMs", "valeur hors limites (de 0 à 150, par pas de 10)"}},
         {R"("functions": {"horn": "oui"})", {"functions.horn", "true ou false attendu"}},
         {R"("functions": {"klaxon": true})", {"functions.klaxon", "membre inconnu"}},
-        {R"("scan": {"stopTone": "3", "toneWait": 0})",
-         {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
+        {R"("scan": {"stopTone": "3", "toneWait": 160})",
+         {"scan.toneWait", "valeur hors limites (de 0 à 150, par pas de 10)"}},
         // With a stop tone given anew the wait is in ms, whatever it was in seconds.
         {R"("scan": {"stopTone": "3", "toneWait": 2550})",
-         {"scan.toneWait", "valeur hors limites (de 10 à 150, par pas de 10)"}},
+         {"scan.toneWait", "valeur hors limites (de 0 à 150, par pas de 10)"}},
         {R"("groupCall": {"tone": "a"})",
          {"groupCall.tone", "ton refusé : un ton de « 0 » à « E », ou null pour aucun"}},
         {R"("sequences": [{"number": 2, "tones": "12F3FF"}])",
@@ -214,6 +214,12 @@ TEST(ConfigJson, ATextThatIsNotAConfigurationIsRefusedAsAWhole) {
         {"{\"format\": \"tr8-configuration\", \"version\": 1}",
          {"version", "version 2 attendue (celle de tr8 dump)"}},
         {std::string(100, '[') + std::string(100, ']'), {"", "JSON imbriqué trop profondément"}},
+        // Only white space may follow the value: a NUL byte included.
+        {"{\"format\": \"tr8-configuration\", \"version\": 2}\n" + std::string(1, '\0') +
+             "{garbage",
+         {"", "JSON illisible (ligne 2, colonne 1)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": 2} {}",
+         {"", "JSON illisible (ligne 1, colonne 47)"}},
     };
     for (const Case& c : cases) {
         const auto result = ReadConfigJson(c.text, DefaultConfigurationImage());

@@ -105,7 +105,8 @@ void ChooseCtcss(config::WorkingTables& tables, const EditorState& state, ui::Wi
     if (chosen == 1) {
         ShowChannel(window, tables, state);
         std::uint8_t number = config::kNoCtcss;
-        ui::EnterNumber(S16(x + kBoxShift), S16(y), "Nouveau numéro"_cp, "0", "37", number);
+        ui::EnterNumber(S16(x + kBoxShift), S16(y), "Nouveau numéro"_cp, "0",
+                        std::to_string(config::kMaxCtcssNumber), number);
         if (number != config::kNoCtcss) StoreCtcss(tables, state, side, number);
     } else if (chosen == 2) {
         StoreCtcss(tables, state, side, config::kNoCtcss);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/editor_rules.h"
 #include "help/menu_help.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -110,13 +111,13 @@ bool DisplayComposition::Add(int symbol) {
 }
 
 bool DisplayComposition::Store() {
-    for (int s = 1; s <= 4; ++s) {
-        const config::DisplaySymbol& symbol = Symbol(tables, s);
-        if (symbol.mandatory && !symbol.placed) return false;
-    }
+    std::array<std::uint8_t, config::kDisplayPositions + 1> composed = layout;
     for (int p = filled + 1; p <= config::kDisplayPositions; ++p) {
-        layout[static_cast<std::size_t>(p)] = config::kBlankSymbol;
+        composed[static_cast<std::size_t>(p)] = config::kBlankSymbol;
     }
+    // Every mandatory symbol placed: the display's one rule, which other ways in apply too.
+    if (config::DisplayFault(tables, composed)) return false;
+    layout = composed;
     tables.displayPositions = layout;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "editors/functions/function_windows.h"
 #include "editors/functions/menu_placement.h"
 #include "editors/functions/volume_entry.h"
@@ -80,6 +81,8 @@ class Editor {
     // EnterValue opened from the item.
     static void AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
                          std::uint8_t max, std::uint8_t& value);
+    // EnterValue for a setting, with the bounds and unit of its description.
+    void AskSetting(Place item, std::string_view label, std::string_view setting);
 
     void Redraw(ui::Window& window, Show show) {
         window.Activate();
@@ -154,6 +157,13 @@ void Editor::AskValue(Place item, std::string_view label, bool seconds, std::uin
                    value);
 }
 
+void Editor::AskSetting(Place item, std::string_view label, std::string_view path) {
+    const config::SettingDescription& setting = config::Setting(path);
+    AskValue(item, label, setting.shown != config::Shown::TenMs,
+             static_cast<std::uint8_t>(setting.min), static_cast<std::uint8_t>(setting.max),
+             setting.number(tables_));
+}
+
 void Editor::FunctionsMenu(Place at) {
     static const Texts<8> kItems{"Alternat",
                                  "Secrets",
@@ -173,7 +183,7 @@ void Editor::FunctionsMenu(Place at) {
                 Secrets(item);
                 break;
             case 3:
-                AskValue(item, "Durée de la tempo."_cp, true, 0, 99, f.antiBabble);
+                AskSetting(item, "Durée de la tempo."_cp, "functions.antiBabbleS");
                 RedrawFunctions();
                 break;
             case 4:
@@ -324,7 +334,7 @@ void Editor::ComEnd(Place item, ui::Window& window) {
     SubMenu(item, kItems, help::HelpMenu::ComEnd, window, [&](int entry, Place at) {
         switch (entry) {
             case 1:
-                AskValue(at, "Durée d'attente d'OC"_cp, true, 0, 15, c.endBusyWait);
+                AskSetting(at, "Durée d'attente d'OC"_cp, "com.endBusyWaitS");
                 break;
             case 2:
                 AskFlag(at, c.endOnSequence);
@@ -345,16 +355,16 @@ void Editor::Ringing(Place item) {
     SubMenu(item, kItems, help::HelpMenu::Ringing, functionsWindow_, [&](int entry, Place at) {
         switch (entry) {
             case 1:
-                AskValue(at, "Durée"_cp, true, 0, 15, f.ringIndividual);
+                AskSetting(at, "Durée"_cp, "functions.ringIndividualS");
                 break;
             case 2:
-                AskValue(at, "Durée"_cp, true, 0, 7, f.ringGroup);
+                AskSetting(at, "Durée"_cp, "functions.ringGroupS");
                 break;
             case 3:
                 AskFlag(at, f.ringReturn);
                 break;
             default:
-                AskValue(at, "Durée entre les 2 beeps"_cp, true, 0, 99, f.beepInterval);
+                AskSetting(at, "Durée entre les 2 beeps"_cp, "functions.beepIntervalS");
                 break;
         }
         RedrawFunctions();
@@ -390,10 +400,9 @@ void Editor::PowerOn(Place item) {
 void Editor::Synthesizer(Place item) {
     static const Texts<2> kItems{platform::Text("Tempo à l'émission"_cp),
                                  platform::Text("Tempo à la réception"_cp)};
-    config::FunctionSettings& f = tables_.functions;
     SubMenu(item, kItems, help::HelpMenu::Synthesizer, functionsWindow_, [&](int entry, Place at) {
-        AskValue(at, "Durée de la tempo."_cp, false, 0, 15,
-                 entry == 1 ? f.synthTxDelay : f.synthRxDelay);
+        AskSetting(at, "Durée de la tempo."_cp,
+                   entry == 1 ? "functions.synthTxDelayMs" : "functions.synthRxDelayMs");
         RedrawFunctions();
         return false;
     });

@@ -249,7 +249,8 @@ class SequenceEditor {
     }
 
     void EnterGap(ItemAt at) {
-        ui::EnterValue(at.x, at.y, "durée du blanc"_cp, false, "0", "255", 0, 255,
+        ui::EnterValue(at.x, at.y, "durée du blanc"_cp, false, "0",
+                       std::to_string(config::kGapTimeMax), 0, config::kGapTimeMax,
                        Current().gapTime);
     }
 

@@ -26,21 +26,6 @@ void WriteMilliseconds(std::uint8_t units) {
     platform::Write(text);
 }
 
-std::string_view ToneSystemText(std::uint8_t system) {
-    switch (system) {
-        case 0:
-            return "  CCIR  ";
-        case 1:
-            return "  ZVEI1 ";
-        case 2:
-            return "  ZVEI2 ";
-        case 3:
-            return "  ZVEI3 ";
-        default:
-            return "         ";
-    }
-}
-
 // Places 1..digitCount as "  t  ", then five blanks for each empty place up to six.
 void WriteTones(const config::ToneSequence& seq, bool coloured) {
     const std::uint8_t windowColours = platform::TextAttr();
@@ -68,7 +53,7 @@ void ShowSequence(const config::WorkingTables& tables, int sequence) {
         WriteTones(seq, false);
         return;
     }
-    platform::Write(ToneSystemText(seq.toneSystem));
+    platform::Write(config::ToneSystemText(seq.toneSystem, 2, 6));
     WriteTones(seq, sequence != config::kIdentitySequence);
     NewLine();
 

@@ -1,10 +1,11 @@
 #include "editors/selcall/tone_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/dialogs.h"
+#include "config/editor_rules.h"
 
 namespace tr8::editors::selcall {
 namespace {
@@ -61,11 +62,14 @@ void UseSingleTone(config::WorkingTables& tables) {
 }
 
 bool SetCallTrain(config::WorkingTables& tables, std::string_view train) {
-    if (!ui::IsCallTrain(train)) return false;
-    for (std::size_t i = 1; i < tables.callTrain.size(); ++i) {
-        tables.callTrain[i] =
-            i <= train.size() ? static_cast<std::uint8_t>(train[i - 1] - '0') : std::uint8_t{0};
-    }
+    // The digits "1".."3" only: a "0" would read as a place left empty before a number.
+    if (train.empty() || train.size() > 3 || train.find_first_not_of("123") != std::string::npos)
+        return false;
+    std::array<std::uint8_t, 4> entries{};
+    for (std::size_t i = 1; i <= train.size(); ++i)
+        entries[i] = static_cast<std::uint8_t>(train[i - 1] - '0');
+    if (config::CallTrainFault(entries)) return false;
+    tables.callTrain = entries;
     return true;
 }
 
