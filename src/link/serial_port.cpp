@@ -198,7 +198,13 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
     }
     lost_.store(false);
     openPortNumber_ = portNumber;
-    reader_ = std::thread(&DeviceLine::ReaderLoop, this, &port);
+    try {
+        reader_ = std::thread(&DeviceLine::ReaderLoop, this, &port);
+    } catch (...) {
+        // Out of memory for a thread: the device is put back before the program ends.
+        Close();
+        throw;
+    }
     return std::nullopt;
 }
 

@@ -339,8 +339,8 @@ TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
         if (readFirst) args.push_back("--read-first");
         Child child(
             args, scratch / "err", scratch.path(), {}, "/dev/null",
-            {std::string("LD_PRELOAD=") + TR8_SLOW_FSYNC,
-             "TR8_FSYNC_DIR=" + scratch.path().string(), "ASAN_OPTIONS=verify_asan_link_order=0"});
+            {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_FSYNC_DIR=" + scratch.path().string(),
+             "ASAN_OPTIONS=verify_asan_link_order=0"});
         ASSERT_TRUE(child.Started());
         while (!std::filesystem::exists(scratch / "begun")) {
             ASSERT_EQ(child.WaitAtMost(std::chrono::milliseconds(10)), -2)
@@ -357,6 +357,115 @@ TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0) << context;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "S9FIN"), 0) << context;
     }
+}
+
+// No memory for the port's reader thread: the program says so in French and ends with exit 1,
+// the device put back as it was found and no longer held exclusively.
+TEST(LinkBinary, NoMemoryForTheReaderThreadEndsTheCommandWithThePortPutBack) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    const termios before = CookedSettings(pty);
+    Child child({"read", (scratch / "LU.TR8").string(), "--port", pty.SlavePath()}, scratch / "err",
+                scratch.path(), {}, "/dev/null",
+                {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_NO_THREADS=1",
+                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1);
+    EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: mémoire insuffisante\n");
+    ExpectSameSettings(pty, before, "no thread");
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    int exclusive = 1;
+    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
+    EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
+}
+
+// The batch commands against a radio slower than the greetings' pace: late by 240 ms (an
+// adapter's delay), or taking 120 ms over every line it sends. Each is programmed and read in
+// step; one that refuses a record is stopped with that record named, never taken as programmed.
+struct LateRadioCase {
+    const char* name;
+    int replyDelayMs;
+    int lineDelayMs;
+    const char* command;  // program or read
+    int refuseRecord;     // -1: none
+};
+
+void PrintTo(const LateRadioCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LateRadioBinary : public ::testing::TestWithParam<LateRadioCase> {};
+
+TEST_P(LateRadioBinary, StaysInStep) {
+    const LateRadioCase& c = GetParam();
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    pty.WithRadio([&](RadioSim& r) {
+        r.Faults().replyDelayMs = c.replyDelayMs;
+        r.Faults().lineDelayMs = c.lineDelayMs;
+        r.Faults().refuseRecord = c.refuseRecord;
+        r.Memory() = Pattern();
+        return 0;
+    });
+    const std::string command = c.command;
+    const auto out = scratch / "LU.TR8";
+    std::vector<std::string> args = {"--timeout", "2",
+                                     command,     (command == "program" ? file : out).string(),
+                                     "--port",    pty.SlavePath()};
+    if (command == "program") args.push_back("--force");
+    Child child(args, scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    const int code = child.Wait();
+    const std::string err = ReadBytes(scratch / "err");
+    const auto stats = pty.WithRadio([](RadioSim& r) { return r.Stats(); });
+    if (c.refuseRecord >= 0) {
+        EXPECT_EQ(code, 1) << err;
+        EXPECT_NE(err.find("la radio a refusé l'enregistrement 12/158 (adresse AEB0)"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(stats.recordsStored, 11);
+    } else if (command == "program") {
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(stats.recordsStored, 158);
+        EXPECT_EQ(stats.programmings, 1);
+    } else {
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(ReadBytes(out), config::FormatImageText(Pattern()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, LateRadioBinary,
+    ::testing::Values(LateRadioCase{"Late240Program", 240, 0, "program", -1},
+                      LateRadioCase{"Late240Read", 240, 0, "read", -1},
+                      LateRadioCase{"SlowLinesProgram", 0, 120, "program", -1},
+                      LateRadioCase{"SlowLinesRead", 0, 120, "read", -1},
+                      LateRadioCase{"Late150RefusingAeb0", 150, 0, "program", 11}),
+    [](const ::testing::TestParamInfo<LateRadioCase>& tested) { return tested.param.name; });
+
+// What the radio held cannot be kept (a file stands where the backup folder would be made):
+// --read-first reads the radio and stops there.
+TEST(LinkBinary, ReadFirstWithABackupFolderThatCannotBeMadeSendsNoProg) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    std::ofstream(scratch / "plein").put('x');
+    Child child({"program", file.string(), "--port", pty.SlavePath(), "--read-first",
+                 "--backup-dir", (scratch / "plein" / "sauvegardes").string()},
+                scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1);
+    const std::string err = ReadBytes(scratch / "err");
+    EXPECT_NE(
+        err.find("sauvegarde impossible : dossier " + (scratch / "plein" / "sauvegardes").string()),
+        std::string::npos)
+        << err;
+    EXPECT_TRUE(err.ends_with("rien n'a été écrit dans la radio\n")) << err;
+    const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0LECTURE"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0);
 }
 
 TEST(LinkBinary, AReadTheRadioEndsEarlyExitsOneAndWritesNothing) {
