@@ -313,10 +313,8 @@ class Session {
         link::BackupResult result = backupDir_
                                         ? link::WriteBackup(image, operation, *backupDir_, Now())
                                         : link::WriteBackup(image, operation);
-        if (!result.path) {
+        if (!result.path)
             result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
-            backupFailed_ = true;
-        }
         return result;
     }
     // The file written, or nothing after a warning (not said twice): such a backup never stops
@@ -347,8 +345,6 @@ class Session {
         warned_ = cp437;
         io.err << "tr8: avertissement : " << Utf8(cp437) << '\n';
     }
-    // What the result line says after a backup that could not be written.
-    std::string BackupNote() const { return backupFailed_ ? " ; aucune sauvegarde écrite" : ""; }
     // Why what the radio held could not be kept, when it could not.
     const std::string& KeptError() const { return keptError_; }
 
@@ -400,7 +396,6 @@ class Session {
     platform::ExitActionId portRestore_ = 0;
     std::string portNote_;
     std::optional<std::filesystem::path> backupDir_;
-    bool backupFailed_ = false;
     bool backupDirGiven_ = false;  // by --backup-dir
     std::string warned_;           // the last warning about backups (CP437)
     std::string keptError_;
@@ -430,6 +425,11 @@ std::string MissingWords(const std::bitset<link::kImageWords>& received, std::si
         w = end + 1;
     }
     return list;
+}
+
+// What the result line of an operation adds when its backup could not be written.
+std::string_view BackupNote(bool written) {
+    return written ? "" : " ; aucune sauvegarde écrite";
 }
 
 // A read that came to its end line before words 0..`last` had all come.
@@ -684,15 +684,16 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             status = result.link.status;
             outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
         } else {
-            if (auto path = session.Backup(image, link::BackupOperation::Program, io))
-                backups.push_back(*path);
+            const auto backup = session.Backup(image, link::BackupOperation::Program, io);
+            if (backup) backups.push_back(*backup);
             const link::LinkResult result = session.Exchange().ProgramRadio(image);
             session.EndProgress();
             if (!result.Ok())
                 failure =
                     session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
             status = result.status;
-            outcome = result.Ok() ? "programmée" + session.BackupNote() : "échec : " + failure;
+            outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
+                                  : "échec : " + failure;
         }
         io.out << radio << " : " << outcome << '\n';
         if (failure.empty()) {
@@ -773,10 +774,11 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
                << '\n';
         return kExitFailure;
     }
-    session.Backup(*image, link::BackupOperation::Program, io);
+    const bool backedUp = session.Backup(*image, link::BackupOperation::Program, io).has_value();
     const link::LinkResult result = session.Exchange().ProgramRadio(*image);
     if (result.Ok()) {
-        session.Say("radio programmée (" + session.Device() + ")" + session.BackupNote());
+        session.Say("radio programmée (" + session.Device() + ")" +
+                    std::string(BackupNote(backedUp)));
         return kExitOk;
     }
     session.Report(result, io, ProgramConsequence(result));
@@ -817,7 +819,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
         session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
         return kExitFailure;
     }
-    session.Backup(image, link::BackupOperation::Read, io);
+    const bool backedUp = session.Backup(image, link::BackupOperation::Read, io).has_value();
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
                << " : la radio n'a pas envoyé les mots "
@@ -836,7 +838,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
     }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
-                " écrit" + session.BackupNote());
+                " écrit" + std::string(BackupNote(backedUp)));
     return kExitOk;
 }
 

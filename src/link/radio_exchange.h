@@ -15,9 +15,9 @@
 // - The reply to "PROG" (40 ms on the PC) and the reply to "LECTURE" (20 ms) may come through a
 //   USB adapter that hands received bytes over up to 16 ms late, and the reply itself takes
 //   6.25 ms on the line. In the interactive tool each of these waits therefore ends as soon as
-//   the complete reply line is in and lasts at most 250 ms; the batch commands wait up to their
-//   time limit. The greeting pace, the 500 ms pause, the wait after "FIN" and what counts as a
-//   positive reply are the PC's.
+//   the complete reply line is in and lasts at most a little over 250 ms (see below); the batch
+//   commands wait up to their time limit. The greeting pace, the 500 ms pause, the wait after
+//   "FIN" and what counts as a positive reply are the PC's.
 // - A radio, or an adapter, may answer up to `kLateAnswerMs` late: the greetings then go out
 //   faster than their answers come back. Once connected, the exchange waits until every greeting
 //   sent has been answered, or the line has said nothing for `kLateAnswerMs` since the last

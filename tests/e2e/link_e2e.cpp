@@ -181,11 +181,12 @@ TEST_F(LinkE2e, ALectureTheRadioEndsEarlySaysItIsIncompleteAndKeepsWhatCame) {
 TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
     auto tr8 = StartTr8();
     for (const std::string entry : {"P", "L"}) {
-        // The greetings are answered at once; from the menu on, every reply comes 300 ms late.
+        // The greetings are answered at once; from the menu on, every reply comes 500 ms late,
+        // later than a reply 250 ms late and its time on the line.
         SetReplyDelay(0);
         tr8->Press({"E"});
         ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
-        SetReplyDelay(300);
+        SetReplyDelay(500);
         tr8->Press({entry});
         // The shipped configuration never came from a radio: programming it is asked for.
         if (entry == "P") {
