@@ -14,7 +14,12 @@ using config::Unexpected;
 constexpr OptionSpec kGlobalOptions[] = {
     {"--com1", "APPAREIL", "périphérique série du port COM 1", "un périphérique"},
     {"--com2", "APPAREIL", "périphérique série du port COM 2", "un périphérique"},
-    {"--printer", "DEST", "imprimante : périphérique, fichier ou « |commande »", "une destination"},
+    {"--printer", "DEST", "imprimante : périphérique, fichier ou « |commande » (|lp, |lp -d FILE)",
+     "une destination"},
+    {"--printer-cp437",
+     {},
+     "envoie à un fichier ou à une commande les octets CP437 de l'imprimante "
+     "plutôt que de l'UTF-8 (|nc imprimante 9100)"},
     {"--drive-a", "REP", "répertoire qui tient lieu du lecteur A:", "un répertoire"},
     {"--drive-b", "REP", "répertoire qui tient lieu du lecteur B: (avec --drive-a)",
      "un répertoire"},
@@ -154,6 +159,7 @@ class LineReader {
         options.com1 = given.Text("--com1");
         options.com2 = given.Text("--com2");
         options.printer = given.Text("--printer");
+        options.printerCp437 = given.Flag("--printer-cp437");
         if (auto dir = given.Text("--drive-a")) options.driveA = *dir;
         if (auto dir = given.Text("--drive-b")) options.driveB = *dir;
         options.timeoutSeconds = given.Number("--timeout").value_or(options.timeoutSeconds);

@@ -8,6 +8,7 @@
 #include "cli/data_commands.h"
 #include "cli/ports_command.h"
 #include "cli/report_command.h"
+#include "cli/text_layout.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
@@ -98,6 +99,11 @@ constexpr OptionSpec kWaitOption = {
     1,
     3600};
 
+constexpr OptionSpec kBackupDirOption = {
+    "--backup-dir", "DOSSIER",
+    "dossier des sauvegardes (sinon $XDG_DATA_HOME/tr8/backups ou ~/.local/share/tr8/backups)",
+    "un dossier"};
+
 constexpr OptionSpec kProgramOptions[] = {
     kPortOption,
     kWaitOption,
@@ -113,6 +119,7 @@ constexpr OptionSpec kProgramOptions[] = {
     {"--force",
      {},
      "programme même une configuration jamais lue d'une radio (mots non interprétés à FFFFh)"},
+    kBackupDirOption,
     {"--ask-serial", {}, "avec --repeat : demande le numéro de série de chaque radio (6 chiffres)"},
     {"--confirm",
      {},
@@ -127,7 +134,7 @@ constexpr OptionSpec kProgramOptions[] = {
      "série",
      "un répertoire"},
 };
-constexpr OptionSpec kLinkOptions[] = {kPortOption, kWaitOption};
+constexpr OptionSpec kReadOptions[] = {kPortOption, kWaitOption, kBackupDirOption};
 constexpr OptionSpec kReportOptions[] = {
     {"--serial", "CHIFFRES", "ajoute la ligne du numéro de série de la radio (6 chiffres)",
      "un numéro de série", 0, 0, &CheckSerialNumber},
@@ -194,15 +201,16 @@ constexpr std::array kCommands = {
     Command{"ports",
             {},
             kPortsOptions,
-            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
-            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            "liste les ports série USB : noms stables (/dev/serial/by-id, by-path), adaptateur, "
+            "puce, prise USB, pilote, droits du compte, programme qui les tient ; marque ceux de "
+            "COM 1 et COM 2",
             &RunPorts,
             "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
             &RunProgram, "tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat", kProgramDetails},
-    Command{"read", kOutputFile, kLinkOptions,
+    Command{"read", kOutputFile, kReadOptions,
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",
             &RunRead, "tr8 read POSTE12.TR8 --port /dev/ttyUSB0"},
@@ -271,31 +279,31 @@ std::string SubcommandList(std::string_view first) {
     return words;
 }
 
+std::vector<std::string> UsageWords(const Command& command) {
+    std::vector<std::string> words;
+    for (const PositionalSpec& positional : command.positionals)
+        words.emplace_back(positional.name);
+    for (const OptionSpec& option : command.options) {
+        std::string word = "[" + std::string(option.name);
+        if (!option.valueName.empty()) word += " " + std::string(option.valueName);
+        words.push_back(word + "]");
+    }
+    return words;
+}
+
 std::string UsageArguments(const Command& command) {
     std::string text;
-    for (const PositionalSpec& positional : command.positionals) {
-        if (!text.empty()) text += ' ';
-        text += positional.name;
-    }
-    for (const OptionSpec& option : command.options) {
-        if (!text.empty()) text += ' ';
-        text += '[';
-        text += option.name;
-        if (!option.valueName.empty()) {
-            text += ' ';
-            text += option.valueName;
-        }
-        text += ']';
-    }
+    for (const std::string& word : UsageWords(command)) text += (text.empty() ? "" : " ") + word;
     return text;
 }
 
 std::string UsageLine(const Command& command) {
-    std::string line = "usage : tr8 [OPTIONS] ";
-    line += command.name;
-    const std::string arguments = UsageArguments(command);
-    if (!arguments.empty()) line += ' ' + arguments;
-    return line;
+    std::vector<std::string> words = UsageWords(command);
+    const std::string start = "usage : tr8 [OPTIONS] " + std::string(command.name);
+    std::string text = Wrapped(words, start + " ", std::string(start.size() + 1, ' '));
+    if (words.empty()) text = start + '\n';
+    text.pop_back();  // the caller ends the line
+    return text;
 }
 
 std::string OptionHelpLine(const OptionSpec& option) {
@@ -303,18 +311,13 @@ std::string OptionHelpLine(const OptionSpec& option) {
     if (!option.valueName.empty()) line += ' ' + std::string(option.valueName);
     // The names are ASCII: bytes are columns.
     line.resize(std::max<std::size_t>(line.size() + 2, 22), ' ');
-    return line + std::string(option.help) + '\n';
+    return WrappedText(option.help, line, std::string(22, ' '));
 }
 
 std::string CommandHelp(const Command& command) {
     std::string help = UsageLine(command) + '\n';
-    help += command.summary;
-    help += '\n';
-    if (!command.example.empty()) {
-        help += "exemple : ";
-        help += command.example;
-        help += '\n';
-    }
+    help += WrappedText(command.summary, "", "");
+    if (!command.example.empty()) help += WrappedText(command.example, "exemple : ", "    ");
     bool dashNoted = false;
     for (const PositionalSpec& positional : command.positionals) {
         if (positional.dash == Dash::Name) continue;
@@ -331,8 +334,8 @@ std::string CommandHelp(const Command& command) {
     }
     if (std::any_of(command.options.begin(), command.options.end(),
                     [](const OptionSpec& option) { return option.name == kPortOption.name; }))
-        help += kLinkNote;
-    help += command.details;
+        help += Reflowed(kLinkNote);
+    help += Reflowed(command.details);
     return help;
 }
 
@@ -351,9 +354,9 @@ void ReportFileError(std::string_view file, const config::FileError& error, Outp
 std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
     constexpr std::size_t kLimit = platform::kTextInputLimit;
     const auto tooLarge = [&] {
-        io.err << "tr8: " << file
-               << ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
-                  "tient en quelques kilo-octets\n";
+        config::FileError error;
+        error.kind = config::FileErrorKind::TooLarge;
+        ReportFileError(file, error, io);
         return std::nullopt;
     };
     if (file != "-") {

@@ -5,8 +5,8 @@
 namespace tr8::cli {
 
 int RunInteractive(const Options& options) {
-    return shell::RunProgram(
-        {options.com1, options.com2, options.printer, options.driveA, options.driveB});
+    return shell::RunProgram({options.com1, options.com2, options.printer, options.printerCp437,
+                              options.driveA, options.driveB});
 }
 
 }  // namespace tr8::cli

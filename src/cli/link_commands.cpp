@@ -50,6 +50,7 @@ struct LinkArguments {
     std::optional<std::string> reports;      // a report file per radio programmed
     bool json = false;                       // verify: the differences as JSON
     std::size_t words = config::kSentWords;  // verify: the words compared
+    std::optional<std::string> backupDir;    // where backups go; nothing: the usual folder
 };
 
 // The parsed arguments as the session uses them.
@@ -69,6 +70,7 @@ LinkArguments FromArguments(const Arguments& arguments) {
     parsed.reports = arguments.Text("--reports");
     parsed.json = arguments.Flag("--json");
     parsed.words = ComparedWords(arguments);
+    parsed.backupDir = arguments.Text("--backup-dir");
     return parsed;
 }
 
@@ -149,6 +151,7 @@ class ProgressBar final : public link::ExchangeView {
         Finish();
         label_ = std::move(label);
     }
+    bool Shown() const { return out_ != nullptr; }
     // A line for the person at the terminal, where the bar goes.
     void Say(std::string_view text) {
         if (!out_) return;
@@ -184,6 +187,13 @@ class Session {
     Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
             std::string progressLabel)
         : environment_(environment) {
+        if (arguments.backupDir) {
+            backupDir_ = *arguments.backupDir;
+            backupDirGiven_ = true;
+        } else if (environment.backupDir)
+            backupDir_ = *environment.backupDir;
+        else
+            backupDir_ = link::BackupDirectory();
         std::unique_ptr<link::SerialLine> line;
         if (arguments.port) {
             line = environment.openLine ? environment.openLine(*arguments.port)
@@ -236,6 +246,16 @@ class Session {
     void EndProgress() { view_->Finish(); }
     void Relabel(std::string label) { view_->Relabel(std::move(label)); }
     void Say(std::string_view text) { view_->Say(text); }
+    // A question whose answer is read from `io`: where the bar goes, and whenever the answer
+    // comes from a terminal, on standard error wherever that goes (into a journal through tee),
+    // so that a run never waits for an answer to a question nobody sees.
+    void Ask(std::string_view text, Output& io) {
+        if (view_->Shown()) {
+            view_->Say(text);
+        } else if (&io.Input() == &std::cin && platform::IsTerminal(STDIN_FILENO)) {
+            io.err << text << '\n' << std::flush;
+        }
+    }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
     // The device the session uses, as the user is told of it.
     std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
@@ -260,10 +280,16 @@ class Session {
         if (result.port)
             return platform::WithoutControlBytes(
                 Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption)));
-        if (result.status == link::LinkStatus::Abandoned && Interrupted())
-            return "interrompu par " + platform::SignalName(interrupts_->Signal());
+        if ((result.status == link::LinkStatus::Abandoned ||
+             result.status == link::LinkStatus::NotStarted) &&
+            Interrupted())
+            return Interruption();
         // It may name the device given on the command line, and goes to standard output too.
         return platform::WithoutControlBytes(Utf8(result.detail));
+    }
+    // The signal that interrupted the command, as the user is told of it.
+    std::string Interruption() const {
+        return "interrompu par " + platform::SignalName(interrupts_->Signal());
     }
     // `text` about the link, beginning with the device (a port failure names it already).
     std::string Named(const std::string& text) const {
@@ -283,17 +309,44 @@ class Session {
         io.err << '\n';
     }
 
-    // The file written, or nothing after a warning.
+    link::BackupResult WriteBackup(const config::Image& image, link::BackupOperation operation) {
+        link::BackupResult result = backupDir_
+                                        ? link::WriteBackup(image, operation, *backupDir_, Now())
+                                        : link::WriteBackup(image, operation);
+        if (!result.path)
+            result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
+        return result;
+    }
+    // The file written, or nothing after a warning (not said twice): such a backup never stops
+    // the operation.
     std::optional<std::filesystem::path> Backup(const config::Image& image,
                                                 link::BackupOperation operation, Output& io) {
-        const auto now = Now();
-        const auto dir = environment_.backupDir ? environment_.backupDir : link::BackupDirectory();
-        const link::BackupResult result = dir ? link::WriteBackup(image, operation, *dir, now)
-                                              : link::WriteBackup(image, operation);
-        // A backup that cannot be made is worth a warning, never the operation.
-        if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
+        const link::BackupResult result = WriteBackup(image, operation);
+        if (!result.path) Warn(result.error, io);
         return result.path;
     }
+    // A folder given by --backup-dir is tried before the radio is asked anything. When what the
+    // radio holds must be kept before it is programmed (`needed`), a folder that cannot be
+    // written stops the command there; else the warning comes now and the operation goes on.
+    bool TryBackupFolder(bool needed, Output& io) {
+        if (!backupDirGiven_) return true;
+        std::string problem = link::BackupFolderProblem(*backupDir_);
+        if (problem.empty()) return true;
+        problem += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
+        if (needed) {
+            Tell(Utf8(problem), "rien n'a été écrit dans la radio", io);
+            return false;
+        }
+        Warn(problem, io);
+        return true;
+    }
+    void Warn(const std::string& cp437, Output& io) {
+        if (cp437 == warned_) return;
+        warned_ = cp437;
+        io.err << "tr8: avertissement : " << Utf8(cp437) << '\n';
+    }
+    // Why what the radio held could not be kept, when it could not.
+    const std::string& KeptError() const { return keptError_; }
 
     std::chrono::system_clock::time_point Now() const {
         return environment_.now ? environment_.now() : std::chrono::system_clock::now();
@@ -314,11 +367,19 @@ class Session {
                                                                        : "vérification";
             Relabel(radio.empty() ? what : radio + " : " + what);
         };
+        // What the radio held must be kept before anything is written to it: the radio's memory
+        // would otherwise exist nowhere.
         how.backup = [&](const config::Image& before, const config::Image& sent) {
-            if (auto path = Backup(before, link::BackupOperation::BeforeProgram, io))
-                backups.push_back(*path);
+            const link::BackupResult kept =
+                WriteBackup(before, link::BackupOperation::BeforeProgram);
+            if (!kept.path) {
+                keptError_ = Utf8(kept.error);
+                return false;
+            }
+            backups.push_back(*kept.path);
             if (auto path = Backup(sent, link::BackupOperation::Program, io))
                 backups.push_back(*path);
+            return true;
         };
         auto result = link::ProgramSparingTheRadio(*exchange_, image, how);
         view_->Finish();
@@ -334,6 +395,10 @@ class Session {
     std::unique_ptr<link::RadioExchange> exchange_;
     platform::ExitActionId portRestore_ = 0;
     std::string portNote_;
+    std::optional<std::filesystem::path> backupDir_;
+    bool backupDirGiven_ = false;  // by --backup-dir
+    std::string warned_;           // the last warning about backups (CP437)
+    std::string keptError_;
 };
 
 // "1264 à 1279, 1500" style list of the words among `first` .. `last` the radio did not send;
@@ -362,6 +427,18 @@ std::string MissingWords(const std::bitset<link::kImageWords>& received, std::si
     return list;
 }
 
+// What the result line of an operation adds when its backup could not be written.
+std::string_view BackupNote(bool written) {
+    return written ? "" : " ; aucune sauvegarde écrite";
+}
+
+// A read that came to its end line before words 0..`last` had all come.
+std::string IncompleteRead(const Session& session, const std::bitset<link::kImageWords>& received,
+                           std::size_t last) {
+    return session.Device() + " : lecture incomplète : la radio a fini sans envoyer les mots " +
+           MissingWords(received, 0, last, true);
+}
+
 int Usage(std::string_view name, const std::string& message, Output& io) {
     return UsageError(*FindCommand(name), message, io);
 }
@@ -371,6 +448,7 @@ std::string_view ProgramConsequence(const link::LinkResult& result) {
     if (result.status == link::LinkStatus::Unconfirmed)
         return "la programmation n'est pas confirmée";
     if (result.status == link::LinkStatus::Refused) return "la radio n'a pas été programmée";
+    if (result.status == link::LinkStatus::NotStarted) return "rien n'a été envoyé à la radio";
     return "la radio n'est que partiellement programmée";
 }
 
@@ -386,6 +464,8 @@ std::string SafeFailure(const Session& session, const link::SafeProgramResult& r
             break;
         case link::SafeOutcome::ReadFailed:
             return session.Describe(result.link) + " ; rien n'a été écrit dans la radio";
+        case link::SafeOutcome::BackupFailed:
+            return session.KeptError() + " ; rien n'a été écrit dans la radio";
         case link::SafeOutcome::ReadIncomplete:
             return "lecture de la radio incomplète (mots " +
                    MissingWords(received, 0, link::kProgrammedWords - 1, true) +
@@ -425,33 +505,30 @@ class RunLog {
         path_ = path;
         // Rows are added in place: a device or a pipe of that name is refused as a save would
         // refuse it, and a link is followed only where a save would follow it.
-        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
-        if (target.error) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+        if (const std::error_code error = file_.Open(path)) {
+            io.err << "tr8: " << path_ << " : journal impossible à ouvrir ("
+                   << Utf8(platform::WriteErrorText(path, error)) << ")\n";
             return false;
         }
-        std::error_code error;
-        const bool fresh = !std::filesystem::exists(target.target, error) ||
-                           std::filesystem::file_size(target.target, error) == 0;
-        out_.open(target.target, std::ios::app | std::ios::binary);
-        if (!out_) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(errno)) << ")\n";
-            return false;
-        }
-        if (fresh) Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
-        return static_cast<bool>(out_);
+        return !file_.WasEmpty() ||
+               Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
     }
-    bool IsOpen() const { return out_.is_open(); }
-    void Row(const std::vector<std::string>& fields, Output& io) {
-        if (!out_.is_open()) return;
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes the row whole, in one write; false after telling that it could not be written.
+    bool Row(const std::vector<std::string>& fields, Output& io) {
+        if (!IsOpen()) return true;
+        std::string row;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out_ << separator_;
-            out_ << Field(fields[i]);
+            if (i > 0) row += separator_;
+            row += Field(fields[i]);
         }
-        out_ << "\r\n" << std::flush;
-        if (!out_) io.err << "tr8: " << path_ << " : écriture impossible dans le journal\n";
+        row += "\r\n";
+        if (const std::error_code error = file_.Append(row)) {
+            io.err << "tr8: " << path_ << " : écriture impossible dans le journal ("
+                   << Utf8(platform::SystemErrorText(error)) << ") : fin de la série\n";
+            return false;
+        }
+        return true;
     }
 
   private:
@@ -466,7 +543,7 @@ class RunLog {
         return quoted + '"';
     }
 
-    std::ofstream out_;
+    platform::AppendFile file_;
     std::string path_;
     char separator_ = ',';
 };
@@ -484,8 +561,11 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       const std::string& file,
                                                       const std::string& serial, int number,
                                                       Output& io) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    if (const std::error_code error = platform::CreateFolders(dir)) {
+        io.err << "tr8: " << dir << " : rapport non écrit ("
+               << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+        return std::nullopt;
+    }
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text = platform::Cp437ToUtf8(
         report::ReportText(config::DecodedTables(image), platform::ShownName(name), serial));
@@ -500,7 +580,7 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
         if (written == std::errc::file_exists) continue;
         if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
-                   << Utf8(platform::SystemErrorText(written)) << ")\n";
+                   << Utf8(platform::WriteErrorText(path, written)) << ")\n";
             return std::nullopt;
         }
         return path;
@@ -509,22 +589,40 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     return std::nullopt;
 }
 
+// Whether files can be written into `dir` (made when missing), tried as they are written (a
+// temporary file for a name such as `trial`, removed at once), before any radio; false after
+// telling why `what` ("rapports") cannot be written.
+bool FolderWritable(const std::string& dir, std::string_view trial, std::string_view what,
+                    Output& io) {
+    std::error_code error = platform::CreateFolders(dir);
+    if (!error) {
+        platform::AtomicWrite write;
+        error = write.Begin(std::filesystem::path(dir) / trial, platform::WriteMode::NewOnly);
+        if (error == std::errc::file_exists) error.clear();
+    }
+    if (!error) return true;
+    io.err << "tr8: " << dir << " : " << what << " impossibles à écrire ("
+           << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+    return false;
+}
+
 // Asks for the serial number of the next radio until six digits come; nothing when the input
 // ends (Ctrl-D, Ctrl-C).
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
                                      Output& io) {
     for (;;) {
-        session.Say(confirm ? "branchez la " + radio +
+        session.Ask(confirm ? "branchez la " + radio +
                                   ", mettez-la sous tension, puis tapez son numéro de série (6 "
                                   "chiffres) et Entrée ; Ctrl-C pour terminer"
                             : radio +
                                   " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
-                                  "terminer");
+                                  "terminer",
+                    io);
         const auto answer = ReadAnswer(io);
         if (!answer) return std::nullopt;
         const auto refused = CheckSerialNumber(*answer);
         if (!refused) return answer;
-        session.Say(*refused);
+        session.Ask(*refused, io);
     }
 }
 
@@ -537,10 +635,14 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     session.NotePort(io);
     RunLog log;
     if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
+    if (arguments.reports && !FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io))
+        return kExitFailure;
+    if (!session.TryBackupFolder(arguments.readFirst, io)) return kExitFailure;
     session.ShowWaiting(true);
     int programmed = 0;
     int failed = 0;
-    bool lost = false;  // the run ended on trouble with the port itself
+    bool lost = false;     // the run ended on trouble with the port itself
+    bool logLost = false;  // a row of the log could not be written
     for (int number = 1;; ++number) {
         const std::string radio = "radio " + std::to_string(number);
         std::string serial;
@@ -549,8 +651,10 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             if (!given) break;
             serial = *given;
         } else if (arguments.confirm) {
-            session.Say("branchez la " + radio +
-                        ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour terminer");
+            session.Ask("branchez la " + radio +
+                            ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
+                            "terminer",
+                        io);
             if (!ReadAnswer(io)) break;
         } else {
             session.Say("branchez la " + radio + " et mettez-la sous tension (" + session.Device() +
@@ -580,15 +684,16 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             status = result.link.status;
             outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
         } else {
-            if (auto path = session.Backup(image, link::BackupOperation::Program, io))
-                backups.push_back(*path);
+            const auto backup = session.Backup(image, link::BackupOperation::Program, io);
+            if (backup) backups.push_back(*backup);
             const link::LinkResult result = session.Exchange().ProgramRadio(image);
             session.EndProgress();
             if (!result.Ok())
                 failure =
                     session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
             status = result.status;
-            outcome = result.Ok() ? "programmée" : "échec : " + failure;
+            outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
+                                  : "échec : " + failure;
         }
         io.out << radio << " : " << outcome << '\n';
         if (failure.empty()) {
@@ -602,9 +707,12 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
         io.out.flush();
         std::string files;
         for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
-        log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io);
+        // A run whose log cannot be kept stops after the radio in hand.
+        if (!log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io))
+            logLost = true;
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
+        if (status == link::LinkStatus::Abandoned || lost || logLost || session.Interrupted())
+            break;
 
         if (arguments.confirm) {
             session.Say("débranchez la " + radio);
@@ -626,7 +734,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     io.out << "bilan : " << Count(programmed, "radio programmée", "radios programmées") << ", "
            << Count(failed, "échec", "échecs") << '\n';
     io.out.flush();
-    return programmed > 0 && failed == 0 && !lost ? kExitOk : kExitFailure;
+    return programmed > 0 && failed == 0 && !lost && !logLost ? kExitOk : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -651,7 +759,8 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
 
     Session session(options, *arguments, environment,
                     arguments->readFirst ? "lecture" : "programmation");
-    if (!session.Connect(io)) return kExitFailure;
+    if (!session.TryBackupFolder(arguments->readFirst, io) || !session.Connect(io))
+        return kExitFailure;
     if (arguments->readFirst) {
         std::vector<std::filesystem::path> backups;
         const auto result =
@@ -665,10 +774,11 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
                << '\n';
         return kExitFailure;
     }
-    session.Backup(*image, link::BackupOperation::Program, io);
+    const bool backedUp = session.Backup(*image, link::BackupOperation::Program, io).has_value();
     const link::LinkResult result = session.Exchange().ProgramRadio(*image);
     if (result.Ok()) {
-        session.Say("radio programmée (" + session.Device() + ")");
+        session.Say("radio programmée (" + session.Device() + ")" +
+                    std::string(BackupNote(backedUp)));
         return kExitOk;
     }
     session.Report(result, io, ProgramConsequence(result));
@@ -677,8 +787,17 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
 
 int Read(const Options& options, const LinkArguments* arguments, Output& io,
          LinkEnvironment& environment) {
+    // OUT is made ready before the radio is asked for anything: a folder missing or not
+    // writable is known before the whole read, not after it.
+    platform::AtomicWrite out;
+    if (arguments->file != "-") {
+        if (const std::error_code error = out.Begin(arguments->file)) {
+            ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+            return kExitFailure;
+        }
+    }
     Session session(options, *arguments, environment, "lecture");
-    if (!session.Connect(io)) return kExitFailure;
+    if (!session.TryBackupFolder(false, io) || !session.Connect(io)) return kExitFailure;
     config::Image image{};
     const link::LinkResult result = session.Exchange().ReadRadio(image);
     if (!result.Ok()) {
@@ -690,23 +809,36 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
     // An end line before every word a programming sends has come is no complete read: such an
     // image would program a fleet with zeros.
     if (!session.Exchange().ReadComplete()) {
-        session.Tell(session.Device() +
-                         " : lecture incomplète : la radio a fini sans envoyer les mots " +
-                         MissingWords(received, 0, link::kProgrammedWords - 1, true),
+        session.Tell(IncompleteRead(session, received, link::kProgrammedWords - 1),
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
-    session.Backup(image, link::BackupOperation::Read, io);
+    // A signal that came after the read ends the command as it would have ended the read: the
+    // file is written whole or not at all.
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
+        return kExitFailure;
+    }
+    const bool backedUp = session.Backup(image, link::BackupOperation::Read, io).has_value();
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
                << " : la radio n'a pas envoyé les mots "
                << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
     }
-    if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    if (arguments->file == "-") {
+        if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    } else if (const std::error_code error = out.Commit(config::FormatImageText(image))) {
+        ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+        return kExitFailure;
+    }
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), arguments->file + " écrit", io);
+        return kExitFailure;
+    }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
-                " écrit");
+                " écrit" + std::string(BackupNote(backedUp)));
     return kExitOk;
 }
 
@@ -724,6 +856,13 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
     session.EndProgress();
     if (result.Ok()) {
         const auto& received = session.Exchange().ReceivedWords();
+        // Words never received cannot be compared: nothing is told of a radio read in part.
+        for (std::size_t w = 0; w < arguments->words; ++w) {
+            if (received.test(w)) continue;
+            session.Tell(IncompleteRead(session, received, arguments->words - 1),
+                         "comparaison impossible", io);
+            return kExitUsage;
+        }
         std::size_t first = 0;
         while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
             ++first;

@@ -13,6 +13,7 @@ struct Options {
     std::optional<std::string> com1;              // --com1 DEV: the device of COM 1
     std::optional<std::string> com2;              // --com2 DEV
     std::optional<std::string> printer;           // --printer DEST: device, file or "|command"
+    bool printerCp437 = false;                    // --printer-cp437: CP437 to a file or command
     std::optional<std::filesystem::path> driveA;  // --drive-a DIR
     std::optional<std::filesystem::path> driveB;  // --drive-b DIR (only with --drive-a)
     int timeoutSeconds = 10;  // --timeout SECONDS: limit of each wait for the radio

@@ -102,6 +102,11 @@ void RadioExchange::TakeKey() {
     if (key == kEscKey) abandon_ = true;
 }
 
+bool RadioExchange::StoppedBeforeStart() {
+    while (keys_.KeyWaiting() && !abandon_) TakeKey();
+    return abandon_;
+}
+
 void RadioExchange::CountProgress(std::uint8_t every) {
     if (++progressCount_ == every) {
         view_.ProgressDot();
@@ -146,14 +151,20 @@ LinkResult RadioExchange::ConnectRadio() {
     const std::int64_t start = clock_.NowMs();
     LinkResult result;
     bool answered = false;
+    // Greetings gone out and lines taken since, and when the last of either happened.
+    int greetings = 0;
+    int answers = 0;
+    std::int64_t lastHeard = start;
     do {
         TakeKey();
         if (!SendCommand('0', kGreetingText)) {
             result = PortFailed();
             break;
         }
+        ++greetings;
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
+        lastHeard = sent;
         view_.Waiting(sent - start);
         const auto keepPace = [&] {
             const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
@@ -167,7 +178,11 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         // A key ends the wait early; it is read at the next round, after this greeting's time.
         if (waited == WaitResult::Key) keepPace();
-        answered = port_.LineReceived() && ReadReply();
+        if (port_.LineReceived()) {
+            ++answers;
+            lastHeard = clock_.NowMs();
+            answered = ReadReply();
+        }
         if (!answered) {
             // A refusal that came early still leaves the greetings their usual pace.
             keepPace();
@@ -185,7 +200,24 @@ LinkResult RadioExchange::ConnectRadio() {
     if (!result.Ok()) return result;
     connected_ = !abandon_;
     if (!connected_) return Failure(LinkStatus::Abandoned, platform::Text("liaison abandonnée"_cp));
+    AwaitOwedAnswers(greetings - answers, lastHeard);
     return {};
+}
+
+void RadioExchange::AwaitOwedAnswers(int owed, std::int64_t lastHeard) {
+    while (owed > 0) {
+        const std::int64_t rest = kLateAnswerMs - (clock_.NowMs() - lastHeard);
+        if (rest <= 0) break;
+        if (port_.WaitForLineOrKey(static_cast<int>(rest), nullptr, clock_) != WaitResult::Line)
+            break;
+        while (owed > 0 && port_.ReceiveQueue().LinesWaiting() > 0) {
+            (void)TakeLine();
+            --owed;
+            lastHeard = clock_.NowMs();
+        }
+        port_.ClearLineReceived();
+    }
+    port_.ClearQueue(port_.ReceiveQueue());
 }
 
 LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t count,
@@ -236,6 +268,9 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
 LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     abandon_ = false;
     portFailure_.reset();
+    if (StoppedBeforeStart())
+        return Failure(LinkStatus::NotStarted,
+                       platform::Text("programmation abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "PROG")) return PortFailed();
     AwaitLine(timing_.progReplyMs);
@@ -316,6 +351,9 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     readFinished_ = false;
     received_.reset();
     portFailure_.reset();
+    if (StoppedBeforeStart())
+        return Failure(LinkStatus::NotStarted,
+                       platform::Text("lecture abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "LECTURE")) return PortFailed();
     AwaitLine(timing_.readReplyMs);
@@ -418,8 +456,9 @@ VerifyResult RadioExchange::VerifyRadio(const RadioImage& image) {
     copy.fill(0xFFFF);
     result.link = ReadRadio(copy);
     if (!result.link.Ok()) {
-        result.outcome = result.link.status == LinkStatus::Abandoned ? VerifyOutcome::Abandoned
-                                                                     : VerifyOutcome::LinkFailure;
+        const bool abandoned = result.link.status == LinkStatus::Abandoned ||
+                               result.link.status == LinkStatus::NotStarted;
+        result.outcome = abandoned ? VerifyOutcome::Abandoned : VerifyOutcome::LinkFailure;
         return result;
     }
     for (std::size_t w = 0; w < kProgrammedWords; ++w) {

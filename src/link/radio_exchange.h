@@ -15,11 +15,17 @@
 // - The reply to "PROG" (40 ms on the PC) and the reply to "LECTURE" (20 ms) may come through a
 //   USB adapter that hands received bytes over up to 16 ms late, and the reply itself takes
 //   6.25 ms on the line. In the interactive tool each of these waits therefore ends as soon as
-//   the complete reply line is in and lasts at most 250 ms; the batch commands wait up to their
-//   time limit. The greeting pace, the 500 ms pause, the wait after "FIN" and what counts as a
-//   positive reply are the PC's.
-// - A reply or record that was already waiting before "PROG" or "LECTURE" went out (a late
-//   answer to an earlier greeting) is no answer to them: the receive queue is cleared first.
+//   the complete reply line is in and lasts at most a little over 250 ms (see below); the batch
+//   commands wait up to their time limit. The greeting pace, the 500 ms pause, the wait after
+//   "FIN" and what counts as a positive reply are the PC's.
+// - A radio, or an adapter, may answer up to `kLateAnswerMs` late: the greetings then go out
+//   faster than their answers come back. Once connected, the exchange waits until every greeting
+//   sent has been answered, or the line has said nothing for `kLateAnswerMs` since the last
+//   greeting or answer, and drops what came: a late answer to a greeting is never taken for the
+//   answer to "PROG" or "LECTURE". From then on each line goes out only after the previous one
+//   was answered or its wait ended, so every reply is judged against the line it answers; a
+//   refusal is never taken for the answer to an earlier record. The reply waits of the
+//   interactive tool leave room for such a late reply and its time on the line.
 
 #include <bitset>
 #include <cstdint>
@@ -36,6 +42,9 @@ namespace tr8::link {
 
 inline constexpr std::string_view kGreetingText = "tr8 V2.xx";
 
+// How late a radio (or the adapter between) may answer and still be understood.
+inline constexpr int kLateAnswerMs = 250;
+
 // Every wait of an exchange, in milliseconds. The defaults are the interactive tool's: fixed
 // limits where the radio must answer at once, no limit (Esc only) where it may take its time.
 // A wait ends as soon as what it waits for has come.
@@ -43,12 +52,14 @@ struct ExchangeTiming {
     int greetingPauseMs = 500;     // before the first greeting
     int greetingIntervalMs = 100;  // from one greeting to the next
     int connectLimitMs = -1;       // greeting loop; negative: until the radio answers or Esc
-    int progReplyMs = 250;         // reply to "PROG", at most (see the design notes)
-    int readReplyMs = 250;         // reply to "LECTURE", at most
-    int finSliceMs = 100;          // the wait after "FIN" goes in slices ...
-    int finSlices = 10;            // ... this many ...
-    bool finWholeSlices = true;    // ... each lasting its whole time (else: up to the reply)
-    int recordLimitMs = -1;        // each record's reply, each record read; negative: no limit
+    // Reply to "PROG" and to "LECTURE", at most: a reply `kLateAnswerMs` late, its time on the
+    // line and the adapter's hand-over (see the design notes).
+    int progReplyMs = kLateAnswerMs + 100;
+    int readReplyMs = kLateAnswerMs + 100;
+    int finSliceMs = 100;        // the wait after "FIN" goes in slices ...
+    int finSlices = 10;          // ... this many ...
+    bool finWholeSlices = true;  // ... each lasting its whole time (else: up to the reply)
+    int recordLimitMs = -1;      // each record's reply, each record read; negative: no limit
 };
 
 // Batch commands: every wait for the radio lasts up to `limitMs`; the greetings go on for that
@@ -57,6 +68,7 @@ ExchangeTiming BatchTiming(int limitMs, bool keepGreeting);
 
 enum class LinkStatus {
     Done,
+    NotStarted,   // Esc (or an interrupt) came before "PROG" or "LECTURE": nothing was sent
     Abandoned,    // Esc (or an interrupt) during the exchange
     Refused,      // no positive, complete reply where the radio must answer at once
     TimedOut,     // a limit of the timing ran out
@@ -92,10 +104,12 @@ class RadioExchange {
     // Opens the port, then greets the radio until it answers positively, Esc, or the timing's
     // limit. Done means connected.
     LinkResult ConnectRadio();
-    // Sends image words 0..1263 as 158 records, then the end line and its wait.
+    // Sends image words 0..1263 as 158 records, then the end line and its wait. An Esc waiting
+    // before "PROG" goes out (an interrupt that came while a backup was written) sends nothing.
     LinkResult ProgramRadio(const RadioImage& image);
     // Reads the radio's memory into `image`, record by record as they come; words the radio does
-    // not send are left as they were (see `ReceivedWords`).
+    // not send are left as they were (see `ReceivedWords`). As `ProgramRadio`, nothing is sent
+    // after an Esc that came before "LECTURE".
     LinkResult ReadRadio(RadioImage& image);
     // Reads the radio into a copy and compares words 0..1263 with `image`.
     VerifyResult VerifyRadio(const RadioImage& image);
@@ -133,9 +147,14 @@ class RadioExchange {
     std::string TakeLine();
     // Reads a waiting key (both bytes of an extended key); Esc sets `Abandon`.
     void TakeKey();
+    // Takes the keys waiting; true when one was Esc.
+    bool StoppedBeforeStart();
     void CountProgress(std::uint8_t every);
     LinkResult PortFailed();
     bool AwaitLine(int limitMs);
+    // Takes the answers still owed to `owed` greetings as they come, until none is owed or the
+    // line has been quiet for `kLateAnswerMs` since `lastHeard`; then empties the receive queue.
+    void AwaitOwedAnswers(int owed, std::int64_t lastHeard);
 
     SerialPort& port_;
     LinkClock& clock_;

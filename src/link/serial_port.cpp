@@ -21,6 +21,9 @@ std::string AccessAdvice(platform::PortAccess access, const std::string& group) 
         case platform::PortAccess::JoinGroup:
             return std::string("ajoutez votre compte au groupe "_cp) + group +
                    " (sudo usermod -aG " + group + " $USER) puis ouvrez une nouvelle session";
+        case platform::PortAccess::ReopenSession:
+            return std::string("votre compte est dans le groupe "_cp) + group +
+                   std::string(", mais pas cette session, ouverte avant : reconnectez-vous"_cp);
         case platform::PortAccess::GroupHasNothing:
             return std::string("les droits du périphérique ne donnent rien à son groupe "_cp) +
                    group +
@@ -35,14 +38,17 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
         case PortError::Busy:
             failure.holders = platform::FindPortHolders(failure.device, context);
             break;
-        case PortError::PermissionDenied:
-            failure.groupHasNothing =
-                platform::DeviceAccess(failure.device, context, &failure.group) ==
-                platform::PortAccess::GroupHasNothing;
+        case PortError::PermissionDenied: {
+            const platform::PortAccess access =
+                platform::DeviceAccess(failure.device, context, &failure.group);
+            failure.groupHasNothing = access == platform::PortAccess::GroupHasNothing;
+            failure.sessionPredatesGroup = access == platform::PortAccess::ReopenSession;
             break;
+        }
         case PortError::NotFound:
             failure.brailleDriver = platform::BrailleDriverInstalled(context);
             break;
+        case PortError::InUse:
         case PortError::NotSerial:
         case PortError::Other:
         case PortError::Lost:
@@ -87,13 +93,20 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
             std::string group = failure.group;
             if (group.empty() || group == "root") group = "dialout";
             text += " : accès refusé ; "_cp;
-            text += AccessAdvice(failure.groupHasNothing ? platform::PortAccess::GroupHasNothing
-                                                         : platform::PortAccess::JoinGroup,
-                                 group);
+            text +=
+                AccessAdvice(failure.groupHasNothing        ? platform::PortAccess::GroupHasNothing
+                             : failure.sessionPredatesGroup ? platform::PortAccess::ReopenSession
+                                                            : platform::PortAccess::JoinGroup,
+                             group);
             break;
         }
         case PortError::Busy:
             text += " : " + PortBusyText(failure);
+            break;
+        case PortError::InUse:
+            text += " : port utilisé par "_cp;
+            text += platform::Utf8ToCp437(HolderList(failure.holders));
+            text += " : fermez-le"_cp;
             break;
         case PortError::NotSerial:
             text += " n'est pas un port série"_cp;
@@ -176,9 +189,22 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
         ExplainPortFailure(explained, context_);
         return explained;
     }
+    // Looked at once the device is held exclusively, so that no program comes in after the look.
+    if (auto holders = platform::FindPortHolders(path, context_); !holders.empty()) {
+        device_.Close();
+        PortFailure inUse{PortError::InUse, path, 0};
+        inUse.holders = std::move(holders);
+        return inUse;
+    }
     lost_.store(false);
     openPortNumber_ = portNumber;
-    reader_ = std::thread(&DeviceLine::ReaderLoop, this, &port);
+    try {
+        reader_ = std::thread(&DeviceLine::ReaderLoop, this, &port);
+    } catch (...) {
+        // Out of memory for a thread: the device is put back before the program ends.
+        Close();
+        throw;
+    }
     return std::nullopt;
 }
 

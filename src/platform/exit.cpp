@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -69,12 +70,21 @@ void OnHeapExhausted() {
     OutOfMemory();
 }
 
+// A thread that cannot be started is the system out of memory (or out of the resources a
+// thread takes, which come from the same place): told the same way.
+bool OutOfResources(const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again ||
+           error.code() == std::errc::not_enough_memory;
+}
+
 void OnTerminate() {
     if (const auto error = std::current_exception()) {
         try {
             std::rethrow_exception(error);
         } catch (const std::bad_alloc&) {
             OutOfMemory();
+        } catch (const std::system_error& e) {
+            if (OutOfResources(e)) OutOfMemory();
         } catch (...) {
         }
     }
@@ -131,6 +141,13 @@ void RunTimeError(int code) {
     _exit(code);
 }
 
+void QuitNow() {
+    RunExitActions();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}
+
 void OutOfMemory() {
     delete[] memoryReserve;
     memoryReserve = nullptr;
@@ -151,6 +168,9 @@ int RunGuardingMemory(const std::function<int()>& body) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    } catch (const std::system_error& error) {
+        if (!OutOfResources(error)) throw;
         OutOfMemory();
     }
 }

@@ -29,12 +29,17 @@ void RunExitActions();
 // and ends the program with exit code N.
 [[noreturn]] void RunTimeError(int code);
 
+// The user ended the program where no menu could (the request to enlarge a terminal too small
+// for the screen): runs the exit procedure and ends the program with exit code 0.
+[[noreturn]] void QuitNow();
+
 // Memory exhausted: runs the exit procedure, writes "tr8: mémoire insuffisante" on standard
 // error and ends the program with exit code 1. Never an abort.
 [[noreturn]] void OutOfMemory();
 
-// Runs `body` and returns its result; a std::bad_alloc that leaves it (after the objects it made
-// have put back what they changed) ends the program as OutOfMemory does.
+// Runs `body` and returns its result; a std::bad_alloc that leaves it, or a thread that could not
+// be started (std::system_error of EAGAIN or ENOMEM), ends the program as OutOfMemory does, after
+// the objects it made have put back what they changed.
 int RunGuardingMemory(const std::function<int()>& body);
 
 // Installs the handlers once: SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the exit procedure

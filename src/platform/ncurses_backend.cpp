@@ -117,6 +117,7 @@ class NcursesBackend final : public TerminalBackend {
     void Draw();
     void DrawCell(int x, int y, const Cell& cell);
     void DrawTooSmall(int width);
+    void TakeBlindKey(const Key& key);
     bool TooSmall() const;
     void Resize();
     bool TakeWindowChange();
@@ -440,7 +441,7 @@ void NcursesBackend::DrawTooSmall(int width) {
     const std::string size =
         std::to_string(last_.Columns()) + (utf8_ ? " × " : " x ") + std::to_string(last_.Rows());
     std::string text = utf8_ ? "Agrandissez le terminal à " : "Agrandissez le terminal a ";
-    text += size + " au moins";
+    text += size + " au moins (Esc, q : quitter)";
     // Cut to the terminal's width, counting characters, not bytes.
     std::string shown;
     int count = 0;
@@ -500,7 +501,10 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
     for (;;) {
         while (decoder_.HasKey()) {
             const Key next = decoder_.TakeKey();
-            if (TooSmall()) continue;  // typed blind: dropped
+            if (TooSmall()) {
+                TakeBlindKey(next);
+                continue;
+            }
             key = next;
             return WaitResult::Key;
         }
@@ -523,7 +527,7 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
                 // Typed while the terminal was too small (whatever a pending resize brings):
                 // nobody saw what these keys would act on.
                 if (TooSmall()) {
-                    while (decoder_.HasKey()) decoder_.TakeKey();
+                    while (decoder_.HasKey()) TakeBlindKey(decoder_.TakeKey());
                 }
             }
             if ((fds[2].revents & POLLIN) && TakeWindowChange()) Draw();
@@ -550,6 +554,16 @@ bool NcursesBackend::WaitDescriptor(int fd, int timeoutMs) {
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
         if (ready == 0) return false;
     }
+}
+
+// A key typed while the terminal is too small acts on nothing the user can see and is dropped,
+// except the keys the request to enlarge it offers for quitting: on a terminal that cannot be
+// made larger they are the only way out.
+void NcursesBackend::TakeBlindKey(const Key& key) {
+    constexpr std::uint8_t kCtrlC = 3;
+    if (key == PlainKey(keys::Esc) || key == PlainKey(kCtrlC) || key == PlainKey('q') ||
+        key == PlainKey('Q'))
+        QuitNow();
 }
 
 void NcursesBackend::Bell() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/system_text.h"
 
 extern char** environ;
@@ -215,7 +216,12 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
         if (writeError == 0 || writeError == EPIPE) return std::nullopt;
         failed.detail = Reason(writeError, PrinterKind::Command);
     } else if (WIFEXITED(status)) {
-        failed.detail = platform::Text("code de sortie "_cp) + std::to_string(WEXITSTATUS(status));
+        // The print queue's own refusal (no such queue, the queue stopped): its printer is not
+        // ready for this report.
+        failed = {platform::Text("imprimante non prête"_cp),
+                  "|" + Utf8ToCp437(WithoutControlBytes(command)) +
+                      platform::Text(" : code de sortie "_cp) + std::to_string(WEXITSTATUS(status)),
+                  true};
     } else if (WIFSIGNALED(status)) {
         failed.detail =
             platform::Text("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
@@ -259,7 +265,8 @@ bool PrinterStatusReady(int status, bool usbPrinter) {
     return selected && !paperOut && !error && (usbPrinter || !busy);
 }
 
-PrinterDevice::PrinterDevice(std::string_view destination) : name_(destination) {}
+PrinterDevice::PrinterDevice(std::string_view destination, PrinterText text)
+    : name_(destination), text_(text) {}
 
 bool PrinterDevice::Ready() {
     const PrinterDestination destination = ParsePrinterDestination(name_);
@@ -275,12 +282,21 @@ bool PrinterDevice::Ready() {
     return PrinterStatusReady(status, family == DeviceFamily::Usb);
 }
 
-std::optional<PrinterError> PrinterDevice::Print(std::string_view bytes) {
+std::optional<PrinterError> PrinterDevice::Print(std::string_view cp437) {
     const PrinterDestination destination = ParsePrinterDestination(name_);
+    const bool keepCp437 = destination.kind == PrinterKind::Device || text_ == PrinterText::Cp437;
+    const std::string converted = keepCp437 ? std::string() : Cp437ToUtf8(cp437);
+    const std::string_view bytes = keepCp437 ? cp437 : std::string_view(converted);
     switch (destination.kind) {
         case PrinterKind::Command:
             return PrintThroughCommand(destination.target, bytes);
         case PrinterKind::File: {
+            // Reports are added in place: a link on the way is followed only where a save would
+            // follow it.
+            if (const WriteTarget target = ResolveWriteTarget(destination.target);
+                target.error == make_error_code(WriteRefusal::UnprotectedLink))
+                return PrinterError{Text("impression impossible sur "_cp) + Utf8ToCp437(name_),
+                                    WriteErrorText(destination.target, target.error)};
             Fd file(::open(destination.target.c_str(),
                            O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644));
             if (!file.Valid()) return SystemError(name_, destination.kind, errno);

@@ -7,7 +7,10 @@
 //   - "|command": the command is started through /bin/sh -c for each report, with the report on
 //     its standard input; a command that fails is a failed print.
 // A path that does not exist is a file to create, except below /dev/, where it is a printer that
-// is not plugged in. The report's bytes go out unchanged (CP437).
+// is not plugged in. A device (a parallel or USB line printer) gets the report's bytes unchanged
+// (CP437), as the PC's printer did; a file or a command gets them in UTF-8, which every spooler
+// (CUPS's text filter) and editor of today reads, unless CP437 is asked for (a command that feeds
+// a raw printer, such as nc to its port 9100).
 
 #include <optional>
 #include <string>
@@ -18,6 +21,9 @@ namespace tr8::platform {
 inline constexpr std::string_view kDefaultPrinter = "/dev/lp0";
 
 enum class PrinterKind { Device, File, Command };
+
+// The text a destination gets: as its kind wants it, or CP437 whatever it is.
+enum class PrinterText { ForKind, Cp437 };
 
 struct PrinterDestination {
     PrinterKind kind = PrinterKind::Device;
@@ -33,6 +39,9 @@ PrinterDestination ParsePrinterDestination(std::string_view text);
 struct PrinterError {
     std::string message;
     std::string detail;
+    // The destination took the report but said it could not print it (a print command that
+    // ended with an error status): shown as a printer that is not ready.
+    bool notReady = false;
 };
 
 // The status byte of a printer port (the parallel port's status lines as the printer interface
@@ -49,23 +58,25 @@ class Printer {
     // ready when it opens and its status says so (a device without a status line, such as a
     // serial printer, is ready once it opens).
     virtual bool Ready() = 0;
-    // Sends one whole report; nothing on success.
-    virtual std::optional<PrinterError> Print(std::string_view bytes) = 0;
+    // Sends one whole report, given in CP437; nothing on success.
+    virtual std::optional<PrinterError> Print(std::string_view cp437) = 0;
     // The destination as given, for messages; empty when it has none to show.
     virtual std::string_view Name() const { return {}; }
 };
 
 class PrinterDevice final : public Printer {
   public:
-    explicit PrinterDevice(std::string_view destination = kDefaultPrinter);
+    explicit PrinterDevice(std::string_view destination = kDefaultPrinter,
+                           PrinterText text = PrinterText::ForKind);
 
     bool Ready() override;
-    std::optional<PrinterError> Print(std::string_view bytes) override;
+    std::optional<PrinterError> Print(std::string_view cp437) override;
 
     std::string_view Name() const override { return name_; }
 
   private:
     std::string name_;
+    PrinterText text_;
 };
 
 }  // namespace tr8::platform

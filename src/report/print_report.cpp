@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -37,6 +39,20 @@ constexpr std::int16_t kErrorLeft = 6;
 constexpr std::int16_t kErrorRight = 75;
 constexpr std::int16_t kErrorTop = 11;
 
+// The "imprimante non prête" box: that line, then `more`, then the way to another printer.
+ui::AlertBox NotReadyBox(std::vector<std::string> more) {
+    ui::AlertBox box;
+    box.lines = {platform::Text("           imprimante non prête"_cp)};
+    for (auto& line : more) box.lines.push_back("  " + std::move(line));
+    box.lines.emplace_back(kOtherPrinter);
+    box.title = {};
+    box.left = 15;
+    box.top = 7;
+    box.minWidth = 41;
+    box.doubleLine = false;
+    return box;
+}
+
 // Reads one key; an extended key is read whole (its 0 and its scan code). True for Esc.
 bool ReadKeyIsEsc() {
     const std::uint8_t code = platform::ReadKey();
@@ -68,19 +84,12 @@ bool WaitForPrinter(platform::Printer& printer) {
     while (!printer.Ready()) {
         if (!box.IsOpen()) {
             ui::AlarmBeep();
-            ui::AlertBox notReady;
             // Most PCs have no parallel port any more: say what is waited for and how to
             // print elsewhere.
-            notReady.lines = {platform::Text("           imprimante non prête"_cp)};
+            std::vector<std::string> waited;
             if (!printer.Name().empty())
-                notReady.lines.push_back("  en attente de " +
-                                         platform::WithoutControlBytes(printer.Name()));
-            notReady.lines.emplace_back(kOtherPrinter);
-            notReady.title = {};
-            notReady.left = 15;
-            notReady.top = 7;
-            notReady.minWidth = 41;
-            notReady.doubleLine = false;
+                waited.push_back("en attente de " + platform::WithoutControlBytes(printer.Name()));
+            ui::AlertBox notReady = NotReadyBox(std::move(waited));
             notReady.hint = ui::kAbandonHint;
             box.Open(notReady);
         }
@@ -95,6 +104,10 @@ bool WaitForPrinter(platform::Printer& printer) {
 }
 
 void ShowPrintError(const platform::PrinterError& error) {
+    if (error.notReady) {
+        ui::ShowAlertBox(NotReadyBox({error.detail}));
+        return;
+    }
     ui::AlertBox box;
     box.lines = {error.message};
     if (!error.detail.empty()) box.lines.push_back(error.detail);

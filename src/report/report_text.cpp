@@ -327,8 +327,8 @@ std::string ReportText(const config::WorkingTables& tables, std::string_view fil
     ReportWriter out;
     PrintHeader(out, fileName, tables.model != 0, serial);
     PrintBody(out, tables);
+    // Nothing after the form feed: a line end there would feed a blank sheet.
     out << "\f";
-    out.EndLine();
     return out.Take();
 }
 

@@ -58,7 +58,8 @@ int RunProgram(const StartupSettings& options) {
 
     // 5: the printer is opened for each report, on the destination of the command line.
     platform::PrinterDevice printer(
-        options.printer.value_or(std::string(platform::kDefaultPrinter)));
+        options.printer.value_or(std::string(platform::kDefaultPrinter)),
+        options.printerCp437 ? platform::PrinterText::Cp437 : platform::PrinterText::ForKind);
 
     // 7.
     program.drives = DetectDrives(options.driveA, options.driveB, platform::StartDirectory());

@@ -14,6 +14,7 @@ struct StartupSettings {
     std::optional<std::string> com1;              // the device of COM 1
     std::optional<std::string> com2;              // the device of COM 2
     std::optional<std::string> printer;           // device, file or "|command"
+    bool printerCp437 = false;                    // CP437 to a file or a command too
     std::optional<std::filesystem::path> driveA;  // the directory of drive A:
     std::optional<std::filesystem::path> driveB;  // the directory of drive B: (only with driveA)
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "config/config_file.h"
 #include "config/radio_words.h"
 #include "config/working_tables.h"
+#include "platform/files.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/fake_machine.h"
@@ -311,6 +313,90 @@ TEST(ReadCommand, WritesNothingUnlessTheReadCompletes) {
     }
 }
 
+// OUT is made ready before the radio is asked for anything: into a folder that is not there, no
+// "LECTURE" goes out, and nothing is left behind by a read that fails.
+TEST(ReadCommand, AnOutputThatCannotBeWrittenIsKnownBeforeTheRadioIsRead) {
+    CommandRig rig;
+    const auto out = rig.scratch / "none" / "READ.TR8";
+    EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 1);
+    EXPECT_EQ(rig.Err(), "tr8: " + out.string() +
+                             ": écriture impossible : fichier ou répertoire introuvable\n");
+    EXPECT_EQ(rig.radio.Stats().greetings, 0);
+    for (const std::string& line : rig.radio.Stats().lines)
+        EXPECT_EQ(line.find("LECTURE"), std::string::npos);
+    EXPECT_TRUE(rig.Backups().empty());
+
+    CommandRig failing;
+    failing.radio.Faults().silentFromRecord = 100;
+    EXPECT_EQ(
+        failing.Run(RunReadWith, {(failing.scratch / "READ.TR8").string(), "--port", "radio"}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(failing.scratch.path()))
+        EXPECT_FALSE(platform::IsTemporaryFileName(entry.path().filename().string()))
+            << entry.path();
+}
+
+// A folder of backups given on the command line is tried before the radio is asked anything.
+// A programming that must keep what the radio holds stops there; the others say it at once and
+// go on without their backup (here to a radio that does not answer: no backup is tried after).
+TEST(LinkCommands, ABackupFolderThatCannotBeWrittenIsKnownBeforeTheRadio) {
+    using Runner = int (*)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&);
+    struct Case {
+        const char* name;
+        Runner run;
+        std::vector<std::string> extra;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"read", RunReadWith, {}, false},
+        {"program", RunProgramWith, {"--force"}, false},
+        {"program --read-first", RunProgramWith, {"--force", "--read-first"}, true},
+        {"program --repeat --keep-radio-words",
+         RunProgramWith,
+         {"--repeat", "--keep-radio-words", "--wait", "1"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig rig;
+        rig.radio.Faults().refuseGreeting = true;
+        const auto file = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(file, Pattern(1)));
+        const auto folder = file / "sauvegardes";  // below a file: no folder can be made there
+        std::vector<std::string> args = {
+            c.run == RunReadWith ? (rig.scratch / "LU.TR8").string() : file.string(), "--port",
+            "radio", "--backup-dir", folder.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::ostringstream out;
+        Output io{out, rig.err};
+        EXPECT_EQ(c.run(rig.options, args, io, rig.environment), 1);
+        const std::string problem =
+            "sauvegarde impossible : dossier " + folder.string() +
+            " : un élément du chemin n'est pas un répertoire (--backup-dir choisit un autre "
+            "dossier)";
+        if (c.stops) {
+            EXPECT_EQ(rig.Err(), "tr8: " + problem + " ; rien n'a été écrit dans la radio\n");
+            EXPECT_EQ(rig.radio.Stats().greetings, 0);
+        } else {
+            EXPECT_TRUE(rig.Err().starts_with("tr8: avertissement : " + problem + "\n"))
+                << rig.Err();
+            EXPECT_GT(rig.radio.Stats().greetings, 0);
+        }
+
+        // A folder that can be written is left as it was found: empty.
+        CommandRig fine;
+        fine.radio.Faults().refuseGreeting = true;
+        const auto made = fine.scratch / "sauvegardes";
+        ASSERT_TRUE(config::WriteImageFile(fine.scratch / "RADIO.TR8", Pattern(1)));
+        args[0] = c.run == RunReadWith ? (fine.scratch / "LU.TR8").string()
+                                       : (fine.scratch / "RADIO.TR8").string();
+        args[4] = made.string();
+        Output fineIo{out, fine.err};
+        c.run(fine.options, args, fineIo, fine.environment);
+        EXPECT_EQ(fine.Err().find("avertissement"), std::string::npos) << fine.Err();
+        EXPECT_TRUE(std::filesystem::is_empty(made));
+    }
+}
+
 TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
     const config::Image file = Pattern(0x3C3C);
     struct Case {
@@ -331,6 +417,15 @@ TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
         {"a refused record", [](RadioSim& r) { r.Faults().badChecksumRecord = 2; }, 2,
          "comparaison impossible"},
         {"no radio", [](RadioSim& r) { r.Faults().silent = true; }, 2, "accueil"},
+        // Nothing was compared beyond the two records: no setting is listed as different.
+        {"the read ends after two records",
+         [](RadioSim& r) {
+             r.Memory()[900] ^= 1;
+             r.Faults().replaceRecord[2] = "S9030000FC";
+         },
+         2,
+         "tr8: radiosim : lecture incomplète : la radio a fini sans envoyer les mots 16 à 1263 "
+         "(AE20 à B7DE) ; comparaison impossible\n"},
     };
     for (const auto& c : cases) {
         CommandRig rig;
@@ -341,9 +436,11 @@ TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
         EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio", "--wait", "1"}), c.code)
             << c.name;
         EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << rig.Err();
+        if (c.code != 1) {
+            EXPECT_EQ(rig.out, "") << c.name;
+        }
         if (c.code == 0) {
             EXPECT_EQ(rig.Err(), "") << c.name;
-            EXPECT_EQ(rig.out, "") << c.name;
         }
         EXPECT_TRUE(rig.Backups().empty());
     }
@@ -459,6 +556,59 @@ TEST(ProgramCommand, ReadFirstKeepsTheRadiosImageThenProgramsAndVerifies) {
         EXPECT_TRUE(rig.progress.str().ends_with("radio programmée et vérifiée (radiosim)\n"))
             << rig.progress.str();
     }
+}
+
+// A folder that cannot be made (a file stands in its place): what the radio held could not be
+// kept, so the programmings that read it first stop before PROG; the others go on and say so.
+TEST(ProgramCommand, ABackupThatCannotBeWrittenStopsOnlyTheProgrammingsThatReadFirst) {
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        const char* said;  // on the result line, or in the error
+    };
+    const std::vector<Case> cases = {
+        {{"--read-first"}, 1, "; rien n'a été écrit dans la radio\n"},
+        {{"--keep-radio-words"}, 1, "; rien n'a été écrit dans la radio\n"},
+        {{"--force"}, 0, "radio programmée (radiosim) ; aucune sauvegarde écrite\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0]);
+        CommandRig rig;
+        rig.radio.Memory() = Pattern(0x1357);
+        const auto path = rig.scratch / "FLOTTE.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, AsProgrammed(Pattern(0x2468))));
+        const auto full = rig.scratch / "plein";
+        std::ofstream(full).put('x');
+        std::vector<std::string> args = {path.string(), "--port", "banc", "--backup-dir",
+                                         (full / "sauvegardes").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(rig.Run(RunProgramWith, args), c.code) << rig.Err();
+        const auto& lines = rig.radio.Stats().lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), c.code == 0 ? 1 : 0);
+        if (c.code == 0) {
+            EXPECT_NE(rig.Err().find("tr8: avertissement : sauvegarde impossible"),
+                      std::string::npos)
+                << rig.Err();
+            EXPECT_TRUE(rig.progress.str().ends_with(c.said)) << rig.progress.str();
+        } else {
+            EXPECT_NE(rig.Err().find("sauvegarde impossible : dossier " +
+                                     (full / "sauvegardes").string()),
+                      std::string::npos)
+                << rig.Err();
+            EXPECT_TRUE(rig.Err().ends_with(c.said)) << rig.Err();
+        }
+    }
+    // --backup-dir chooses the folder.
+    CommandRig rig;
+    const auto dir = rig.scratch / "ailleurs";
+    EXPECT_EQ(rig.Run(RunReadWith, {(rig.scratch / "LU.TR8").string(), "--port", "banc",
+                                    "--backup-dir", dir.string()}),
+              0)
+        << rig.Err();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(rig.Backups().empty());
 }
 
 TEST(ProgramCommand, ReadFirstWritesNothingWhenTheReadIsIncompleteOrTheCheckFails) {

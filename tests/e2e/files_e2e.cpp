@@ -2,11 +2,19 @@
 // print the report to a file and find the text that `tr8 report` gives; change the colours and
 // the port, save the options and find them at the next start.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #include "tmux_session.h"
@@ -74,27 +82,100 @@ TEST_F(FilesE2e, SaveLeaveStartAgainAndLoad) {
     EXPECT_EQ(tr8->WaitForExit(), 0);
 }
 
-TEST_F(FilesE2e, PrintToAFileGivesTheTextOfTheReportCommand) {
-    const auto paper = scratch.path() / "paper.txt";
-    auto tr8 = StartTr8("--printer " + Quote(paper.string()));
-    tr8->Press({"Right", "Enter", "I"});
-    ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
-    // The sixth digit ends the entry by itself.
-    tr8->SendText("123456");
-    ASSERT_TRUE(tr8->WaitThrough("impression en cours", 10000, [&] {
-        std::error_code error;
-        return std::filesystem::file_size(paper, error) > 0 && !error;
-    })) << tr8->ScreenText();
-    tr8->Press({"Escape", "Right", "Right", "Right", "S"});
-    EXPECT_EQ(tr8->WaitForExit(), 0);
+// A line printer that a pseudo-terminal stands in for: raw, and read as the report comes.
+class PaperPrinter {
+  public:
+    PaperPrinter() {
+        if (::pipe(stop_) != 0) return;
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        termios raw{};
+        if (::tcgetattr(master_, &raw) != 0) return;
+        ::cfmakeraw(&raw);
+        if (::tcsetattr(master_, TCSANOW, &raw) != 0) return;
+        path_ = ::ptsname(master_);
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                pollfd fds[2] = {{master_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+                const ssize_t count = ::read(master_, buffer, sizeof buffer);
+                if (count > 0) {
+                    std::lock_guard lock(mutex_);
+                    paper_.append(buffer, static_cast<std::size_t>(count));
+                } else if (fds[0].revents & POLLHUP) {
+                    ::poll(fds + 1, 1, 10);  // nobody has the device open now
+                }
+            }
+        });
+    }
+    ~PaperPrinter() {
+        if (reader_.joinable()) {
+            [[maybe_unused]] const auto written = ::write(stop_[1], "x", 1);
+            reader_.join();
+        }
+        for (const int fd : {master_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    const std::string& Path() const { return path_; }
+    std::string Paper() {
+        std::lock_guard lock(mutex_);
+        return paper_;
+    }
 
+  private:
+    int master_ = -1;
+    int stop_[2] = {-1, -1};
+    std::string path_;
+    std::mutex mutex_;
+    std::string paper_;
+    std::thread reader_;
+};
+
+// The report reaches each kind of destination as that kind reads it: a file and a print command
+// (CUPS's lp) in UTF-8, a line printer in CP437; the text is the report command's, and nothing
+// follows its form feed.
+TEST_F(FilesE2e, PrintGivesTheTextOfTheReportCommandInEachDestinationsCharacters) {
     std::filesystem::copy_file(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8",
                                scratch.path() / "PROGDEF.TR8");
-    const std::string expected =
-        RunCommand("cd " + Quote(scratch.path().string()) + " && " + Quote(kBinary) +
-                   " report PROGDEF.TR8 --serial 123456 --cp437");
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(testing::ReadBytes(paper), expected);
+    const auto report = [&](const std::string& options) {
+        return RunCommand("cd " + Quote(scratch.path().string()) + " && " + Quote(kBinary) +
+                          " report PROGDEF.TR8 --serial 123456 " + options);
+    };
+    const std::string utf8 = report("");
+    const std::string cp437 = report("--cp437");
+    ASSERT_TRUE(utf8.ends_with("\r\n\f")) << utf8.substr(utf8.size() - 10);
+    ASSERT_NE(utf8, cp437);
+
+    PaperPrinter printer;
+    ASSERT_FALSE(printer.Path().empty());
+    const auto file = scratch.path() / "paper.txt";
+    const auto piped = scratch.path() / "piped.txt";
+    struct Case {
+        std::string destination;
+        std::function<std::string()> paper;
+        const std::string& expected;
+    };
+    const std::vector<Case> cases = {
+        {file.string(), [&] { return testing::ReadBytes(file); }, utf8},
+        {"|cat > " + Quote(piped.string()), [&] { return testing::ReadBytes(piped); }, utf8},
+        {printer.Path(), [&] { return printer.Paper(); }, cp437},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        auto tr8 = StartTr8("--printer " + Quote(c.destination));
+        tr8->Press({"Right", "Enter", "I"});
+        ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
+        // The sixth digit ends the entry by itself.
+        tr8->SendText("123456");
+        ASSERT_TRUE(tr8->WaitThrough("impression en cours", 10000, [&] {
+            return c.paper().ends_with("\f");
+        })) << tr8->ScreenText();
+        EXPECT_EQ(tr8->ScreenText().find("erreur"), std::string::npos) << tr8->ScreenText();
+        tr8->Press({"Escape", "Right", "Right", "Right", "S"});
+        EXPECT_EQ(tr8->WaitForExit(), 0);
+        EXPECT_EQ(c.paper(), c.expected);
+    }
 }
 
 TEST_F(FilesE2e, ColoursAndPortSavedAndFoundAtTheNextStart) {

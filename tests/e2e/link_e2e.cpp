@@ -181,11 +181,12 @@ TEST_F(LinkE2e, ALectureTheRadioEndsEarlySaysItIsIncompleteAndKeepsWhatCame) {
 TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
     auto tr8 = StartTr8();
     for (const std::string entry : {"P", "L"}) {
-        // The greetings are answered at once; from the menu on, every reply comes 300 ms late.
+        // The greetings are answered at once; from the menu on, every reply comes 500 ms late,
+        // later than a reply 250 ms late and its time on the line.
         SetReplyDelay(0);
         tr8->Press({"E"});
         ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
-        SetReplyDelay(300);
+        SetReplyDelay(500);
         tr8->Press({entry});
         // The shipped configuration never came from a radio: programming it is asked for.
         if (entry == "P") {
@@ -205,13 +206,11 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
 }
 
 TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
-    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
     termios before{};
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    ASSERT_TRUE(pty.DeviceSettings(before));
     before.c_lflag |= ICANON | ECHO;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    ASSERT_TRUE(pty.SetDeviceSettings(before));
+    ASSERT_TRUE(pty.DeviceSettings(before));
 
     // The shell in the pane compares its terminal's settings before and after.
     auto tr8 = StartTr8(
@@ -220,7 +219,7 @@ TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
     tr8->Press({"E"});
     ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
     termios open{};
-    ASSERT_EQ(::tcgetattr(fd, &open), 0);
+    ASSERT_TRUE(pty.DeviceSettings(open));
     EXPECT_EQ(open.c_lflag & ICANON, 0u);
     // In raw mode Ctrl-\ reaches the program as a key, not as a signal.
     tr8->Press({"C-\\"});
@@ -233,11 +232,10 @@ TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
     ASSERT_TRUE(tr8->WaitFor("TERMINAL-OK")) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Programmation"), std::string::npos) << tr8->ScreenText();
     termios after{};
-    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    ASSERT_TRUE(pty.DeviceSettings(after));
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
-    ::close(fd);
 }
 
 }  // namespace

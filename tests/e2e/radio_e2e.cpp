@@ -135,6 +135,66 @@ TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
     EXPECT_EQ(tr8->WaitForExit(), 0);
 }
 
+// A radio that answers 240 ms late (through an adapter's delay), or one that takes 120 ms over
+// every line it sends (longer than the greetings' pace, so greetings pile up unanswered): the
+// menu programs it and reads it in step, each record acknowledged by its own reply.
+struct LateRadioCase {
+    const char* simulator;  // the simulated radio's options
+    bool programming;       // else a read
+};
+
+void PrintTo(const LateRadioCase& c, std::ostream* out) {
+    *out << c.simulator << (c.programming ? ", programmation" : ", lecture");
+}
+
+class LateRadioE2e : public RadioE2e, public ::testing::WithParamInterface<LateRadioCase> {};
+
+TEST_P(LateRadioE2e, TheMenuProgramsAndReadsInStep) {
+    const LateRadioCase& c = GetParam();
+    auto held =
+        config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+    ASSERT_TRUE(held.has_value());
+    for (std::size_t w = 0; w < 1280; w += 7) (*held)[w] = static_cast<std::uint16_t>(w);
+    ASSERT_TRUE(config::WriteImageFile(scratch.path() / "held.TR8", *held));
+    auto radio = StartRadio(std::string(c.simulator) + " --load held.TR8 --save memory.TR8");
+    auto tr8 = StartTr8();
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Lecture", 10000)) << tr8->ScreenText();
+    if (c.programming) {
+        tr8->Press({"Enter"});
+        ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
+        tr8->Send("O");
+        ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 100000, RadioSaved()))
+            << tr8->ScreenText();
+        EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+        const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
+        const auto shipped =
+            config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+        ASSERT_TRUE(sent.has_value());
+        for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ((*sent)[w], (*shipped)[w]) << w;
+    } else {
+        tr8->Press({"L"});
+        ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 100000, ReadBackedUp()))
+            << tr8->ScreenText();
+        EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+        EXPECT_EQ(tr8->ScreenText().find("incompl"), std::string::npos) << tr8->ScreenText();
+        for (const auto& entry :
+             std::filesystem::directory_iterator(scratch.path() / "data" / "tr8" / "backups")) {
+            const auto read = config::ReadImageFile(entry.path());
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(*read, *held);
+        }
+    }
+    tr8->Press({"Escape", "Left", "Left", "Left", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, LateRadioE2e,
+                         ::testing::Values(LateRadioCase{"--reply-delay 240", true},
+                                           LateRadioCase{"--reply-delay 240", false},
+                                           LateRadioCase{"--line-delay 120", true},
+                                           LateRadioCase{"--line-delay 120", false}));
+
 TEST_F(RadioE2e, NoAnswerKeepsTheConnectionWindowUntilEsc) {
     auto radio = StartRadio("--silent");
     auto tr8 = StartTr8();

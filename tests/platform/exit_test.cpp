@@ -93,6 +93,18 @@ TEST(ExitProcedureDeathTest, MemoryExhaustionEndsWithAFrenchMessageAndCodeOne) {
         },
         ::testing::ExitedWithCode(1),
         std::string("^port put back\nterminal put back\n") + kMessage);
+    // A thread that could not be started is told the same way.
+    EXPECT_EXIT(
+        {
+            AddExitAction([] { std::fputs("terminal put back\n", stderr); });
+            RunGuardingMemory([]() -> int {
+                PortPutBack port;
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            });
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^port put back\nterminal put back\n") + kMessage);
     // One that meets a function that may not throw.
     EXPECT_EXIT(
         {

@@ -1,7 +1,9 @@
 #include "platform/printer_device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,13 +89,37 @@ TEST_F(PrinterDeviceTest, DestinationKindFollowsTheTextAndThePath) {
     }
 }
 
-TEST_F(PrinterDeviceTest, FileGetsEachReportAppendedUnchanged) {
-    const std::string path = PathOf("paper.txt");
-    PrinterDevice printer(path);
-    EXPECT_TRUE(printer.Ready());
-    ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
-    ASSERT_EQ(printer.Print("second\r\n\f\r\n"), std::nullopt);
-    EXPECT_EQ(Contents(path), AllBytes() + "second\r\n\f\r\n");
+TEST_F(PrinterDeviceTest, FileGetsEachReportAppendedInUtf8OrInCp437WhenAskedFor) {
+    for (const PrinterText text : {PrinterText::ForKind, PrinterText::Cp437}) {
+        const std::string path = PathOf(text == PrinterText::Cp437 ? "cp437.txt" : "utf8.txt");
+        PrinterDevice printer(path, text);
+        EXPECT_TRUE(printer.Ready());
+        ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
+        ASSERT_EQ(printer.Print("second\r\n\f"), std::nullopt);
+        const std::string first = text == PrinterText::Cp437 ? AllBytes() : Cp437ToUtf8(AllBytes());
+        EXPECT_EQ(Contents(path), first + "second\r\n\f");
+    }
+}
+
+// A line printer gets the PC's bytes: a pseudo-terminal stands in for one, its settings raw.
+TEST_F(PrinterDeviceTest, ACharacterDeviceGetsTheBytesInCp437) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(master, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(master, TCSANOW, &raw), 0);
+    PrinterDevice printer(::ptsname(master));
+    const std::string report = "\xC9\xCD\xBB caract\x8Are\r\n\f";
+    ASSERT_EQ(printer.Print(report), std::nullopt);
+    std::string got(64, '\0');
+    const ssize_t count = ::read(master, got.data(), got.size());
+    ASSERT_GT(count, 0);
+    got.resize(static_cast<std::size_t>(count));
+    EXPECT_EQ(got, report);
+    ::close(master);
 }
 
 TEST_F(PrinterDeviceTest, FileThatCannotBeWrittenIsAnError) {
@@ -105,20 +131,28 @@ TEST_F(PrinterDeviceTest, FileThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(error->detail, "dossier introuvable");
 }
 
-TEST_F(PrinterDeviceTest, CommandGetsTheReportOnItsInput) {
-    const std::string path = PathOf("piped.txt");
-    PrinterDevice printer("|cat > '" + path + "'");
-    EXPECT_TRUE(printer.Ready());
-    ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
-    EXPECT_EQ(Contents(path), AllBytes());
+TEST_F(PrinterDeviceTest, CommandGetsTheReportOnItsInputInUtf8OrInCp437WhenAskedFor) {
+    for (const PrinterText text : {PrinterText::ForKind, PrinterText::Cp437}) {
+        const std::string path = PathOf("piped.txt");
+        PrinterDevice printer("|cat > '" + path + "'", text);
+        EXPECT_TRUE(printer.Ready());
+        ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
+        EXPECT_EQ(Contents(path),
+                  text == PrinterText::Cp437 ? AllBytes() : Cp437ToUtf8(AllBytes()));
+    }
 }
 
-TEST_F(PrinterDeviceTest, FailingCommandIsReportedWithItsCodeAndWhatItSaid) {
+// A print queue that refuses the report (lp -d on a queue that does not exist) is a printer that
+// is not ready, named with the command and its status.
+TEST_F(PrinterDeviceTest, FailingCommandIsANotReadyPrinterWithItsCodeAndWhatItSaid) {
     PrinterDevice printer("|cat > /dev/null; echo 'file lp absente' >&2; exit 3");
     const auto error = printer.Print("report\r\n");
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message, "la commande d'impression a échoué"_cp);
-    EXPECT_EQ(error->detail, "code de sortie 3 : file lp absente");
+    EXPECT_TRUE(error->notReady);
+    EXPECT_EQ(error->message, "imprimante non prête"_cp);
+    EXPECT_EQ(error->detail,
+              "|cat > /dev/null; echo 'file lp absente' >&2; exit 3 : code de sortie 3 : file lp "
+              "absente");
 }
 
 TEST_F(PrinterDeviceTest, CommandThatStopsReadingJudgedByItsExitStatus) {
@@ -127,7 +161,7 @@ TEST_F(PrinterDeviceTest, CommandThatStopsReadingJudgedByItsExitStatus) {
     EXPECT_EQ(PrinterDevice("|exit 0").Print(large), std::nullopt);
     const auto error = PrinterDevice("|exit 1").Print(large);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->detail, "code de sortie 1");
+    EXPECT_EQ(error->detail, "|exit 1 : code de sortie 1");
 }
 
 TEST_F(PrinterDeviceTest, CommandOutputIsKeptOffTheTerminal) {

@@ -212,7 +212,7 @@ class ScriptedTerminal {
 
 constexpr WindowSize kStock{80, 24};
 constexpr WindowSize kGrid{80, 25};
-const std::string kEnlarge = "Agrandissez le terminal à 80 × 25 au moins";
+const std::string kEnlarge = "Agrandissez le terminal à 80 × 25 au moins (Esc, q : quitter)";
 const std::string kLeaveAlternateScreen = "\x1b[?1049l";
 
 }  // namespace
@@ -287,6 +287,20 @@ TEST(WindowSize, TerminalThatIgnoresTheRequestShowsTheRequestToEnlargeIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(terminal.Requests().size(), 1u);
     EXPECT_EQ(terminal.Size(), (WindowSize{100, 30}));
+}
+
+// A terminal that cannot be made larger (a stock xterm, a pane of fixed size): the request says
+// how to quit, and these keys end the program with its terminal put back.
+TEST(WindowSize, EscCtrlCOrQQuitFromTheRequestToEnlarge) {
+    for (const char* key : {"\x1b", "\x03", "q"}) {
+        ScriptedTerminal terminal(kStock, false);
+        ASSERT_TRUE(terminal.Started());
+        terminal.WaitToShow(kEnlarge);
+        terminal.Type(key);
+        const int status = terminal.Ended();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(key[0]);
+        EXPECT_NE(terminal.Output().rfind(kLeaveAlternateScreen), std::string::npos) << int(key[0]);
+    }
 }
 
 TEST(WindowSize, InsideTmuxOrScreenNothingIsAsked) {

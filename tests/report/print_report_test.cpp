@@ -143,6 +143,27 @@ TEST_F(HeadlessTest, PrintReportSendsTheReportWithTheSerialNumberWhenGiven) {
     EXPECT_EQ(printer.printed[1], report::ReportText(tables, "ESSAI.TR8", ""));
 }
 
+// A print queue that refuses the report (lp -d on a queue that does not exist ends with status
+// 1): the printer is not ready, and the box says which command said so.
+TEST_F(HeadlessTest, AFailedPrintCommandIsShownAsAPrinterNotReady) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    platform::PrinterDevice printer("|cat > /dev/null; exit 1");
+    term.TypeKeys("{Esc}");
+    term.Then([&] {
+        EXPECT_NE(term.Row(7).find("│           imprimante non prête"), std::string::npos);
+        EXPECT_NE(term.Row(8).find("│  |cat > /dev/null; exit 1 : code de sortie 1│"),
+                  std::string::npos)
+            << term.Row(8);
+        EXPECT_NE(term.Row(9).find("│  autre imprimante : tr8 --printer '|lp'"), std::string::npos);
+        EXPECT_NE(term.Row(25).find("Appuyez sur une touche"), std::string::npos);
+    });
+    term.TypeKeys("x");
+    EXPECT_EQ(report::PrintReport(printer, Tables(), "ESSAI.TR8"), report::PrintOutcome::Failed);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(term.Cells(), before);
+}
+
 TEST_F(HeadlessTest, FailedPrintIsShownUntilAKey) {
     term.FillWithPattern();
     const auto before = term.Cells();

@@ -20,7 +20,7 @@ const std::string kSeparator = "             ───────────�
 
 // The report's lines as UTF-8, split at its CR LF line ends.
 Lines SplitLines(const std::string& cp437) {
-    EXPECT_TRUE(cp437.ends_with("\r\n"));
+    EXPECT_TRUE(cp437.ends_with("\r\n") || cp437.ends_with("\r\n\f"));
     const std::string text = Cp437ToUtf8(cp437);
     Lines lines;
     std::size_t start = 0;
@@ -183,7 +183,8 @@ TEST(Report, HeaderNamesFileTypeAndSerialNumber) {
 
 TEST(Report, SectionsInOrderEndedByFormFeed) {
     const std::string text = ReportText(SmallConfiguration(), "ESSAI.TR8", "");
-    EXPECT_TRUE(text.ends_with("\r\n\f\r\n"));
+    // Nothing follows the form feed: a line end there would feed a blank sheet.
+    EXPECT_TRUE(text.ends_with("\r\n\f"));
     const Lines lines = SplitLines(text);
     // Header, then the body opens with an empty line before the channel title.
     ASSERT_GE(lines.size(), 7u);

@@ -4,8 +4,10 @@
 // the serial port discovery to read instead of the machine's own.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,13 +67,43 @@ class FakeMachine {
         fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-id" / link);
     }
 
-    // A process with `device` open on descriptor 3.
+    // The name udev gives by where the adapter is plugged in.
+    void AddByPath(const std::string& link, const std::string& device) {
+        fs::create_directories(root() / "dev" / "serial" / "by-path");
+        fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-path" / link);
+    }
+
+    // A file of the hardware database, in the system's folder (or the administrator's, /etc).
+    void AddHwdb(const std::string& name, const std::string& text, bool local = false) {
+        const fs::path dir = root() / (local ? "etc" : "usr/lib") / "udev" / "hwdb.d";
+        fs::create_directories(dir);
+        std::ofstream(dir / name) << text;
+    }
+
+    // A lock on `device` in /proc/locks, as flock() makes one, by a process of any account.
+    void AddLock(pid_t pid, const std::string& device) {
+        struct stat info {};
+        ::stat((root() / "dev" / device).c_str(), &info);
+        fs::create_directories(root() / "proc");
+        char line[128];
+        std::snprintf(line, sizeof line, "1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n",
+                      static_cast<int>(pid), ::major(info.st_dev), ::minor(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+        std::ofstream(root() / "proc" / "locks", std::ios::app) << line;
+    }
+
+    // A process with `device` open on descriptor 3: as the kernel's, its descriptor's link leads
+    // to the open file, here the one of this tree.
     void AddProcess(pid_t pid, const std::string& comm, const std::string& device) {
+        AddProcessOpening(pid, comm, root() / fs::path(device).relative_path());
+    }
+    // A process with the file at `path` (of the machine itself) open on descriptor 3.
+    void AddProcessOpening(pid_t pid, const std::string& comm, const fs::path& path) {
         const fs::path dir = root() / "proc" / std::to_string(pid);
         fs::create_directories(dir / "fd");
         std::ofstream(dir / "comm") << comm << '\n';
         fs::create_symlink("/dev/null", dir / "fd" / "0");
-        fs::create_symlink(device, dir / "fd" / "3");
+        fs::create_symlink(path, dir / "fd" / "3");
     }
 
     void Chmod(const std::string& name, fs::perms perms) {

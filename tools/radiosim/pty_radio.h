@@ -1,7 +1,8 @@
 #pragma once
 
 // A simulated radio behind a pseudo-terminal: the tool opens the slave side as it would open a
-// serial adapter, and a thread answers on the master side.
+// serial adapter, and a thread answers on the master side. The radio holds only the master side:
+// nothing but the tool has the device open, as with a radio on a cable.
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+struct termios;
 
 #include "platform/serial_device.h"
 #include "radiosim/radio_sim.h"
@@ -28,6 +31,11 @@ class PtyRadio {
     void Stop();
     // The device the tool opens.
     const std::string& SlavePath() const { return slavePath_; }
+    // The settings (termios) of that device, as the tool finds them when it opens it and leaves
+    // them when it closes it: read and set through the radio's side, so that a test never holds
+    // the device open beside the tool. False when the system refuses.
+    bool DeviceSettings(termios& settings) const;
+    bool SetDeviceSettings(const termios& settings) const;
 
     // True when the radio has taken `sent` bytes and answered all of them, and everything it
     // answered (`delivered` bytes) has reached the tool: nothing more will come until the tool
@@ -51,7 +59,6 @@ class PtyRadio {
     RadioSim& radio_;
     std::mutex mutex_;
     int master_ = -1;
-    int slave_ = -1;  // kept open so the master never sees the line hang up
     std::string slavePath_;
     platform::WakeSignal stop_;
     std::thread thread_;
