@@ -813,18 +813,18 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
-    // A signal that came after the read ends the command as it would have ended the read: the
-    // file is written whole or not at all.
-    if (session.Interrupted()) {
-        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
-        return kExitFailure;
-    }
     const bool backedUp = session.Backup(image, link::BackupOperation::Read, io).has_value();
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
                << " : la radio n'a pas envoyé les mots "
                << MissingWords(received, link::kProgrammedWords, link::kImageWords - 1, false)
                << " (laissés à 0)\n";
+    }
+    // A signal that came after the read (while its backup was flushed) ends the command as it
+    // would have ended the read: the file is written whole or not at all.
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
+        return kExitFailure;
     }
     if (arguments->file == "-") {
         if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;

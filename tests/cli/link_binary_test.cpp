@@ -327,6 +327,27 @@ TEST(LinkBinary, AProgramOpeningTheDeviceLaterMakesTheExchangeFailNeverHang) {
     }
 }
 
+// Runs the program with `args` on a slow stick (its fsync waits for the test), sends it `signal`
+// while its first flush is under way, then lets the flush end. The exit code; -2 when the program
+// ended before any flush began.
+int SignalledWhileFlushing(const std::vector<std::string>& args, int signal,
+                           const ScratchDir& scratch) {
+    Child child(
+        args, scratch / "err", scratch.path(), {}, "/dev/null",
+        {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_FSYNC_DIR=" + scratch.path().string(),
+         "ASAN_OPTIONS=verify_asan_link_order=0"});
+    if (!child.Started()) return -1;
+    while (!std::filesystem::exists(scratch / "begun")) {
+        if (child.WaitAtMost(std::chrono::milliseconds(10)) != -2) {
+            ADD_FAILURE() << "ended without a flush: " << ReadBytes(scratch / "err");
+            return -2;
+        }
+    }
+    child.Signal(signal);
+    std::ofstream(scratch / "go").put('\n');
+    return child.Wait();
+}
+
 // A signal while the backup is being flushed to a slow stick, after the radio has answered and
 // before PROG: the command ends and the radio is sent nothing more.
 TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
@@ -337,18 +358,7 @@ TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
         std::vector<std::string> args = {"program", file.string(), "--port", pty.SlavePath(),
                                          "--force"};
         if (readFirst) args.push_back("--read-first");
-        Child child(
-            args, scratch / "err", scratch.path(), {}, "/dev/null",
-            {std::string("LD_PRELOAD=") + TR8_PRELOAD, "TR8_FSYNC_DIR=" + scratch.path().string(),
-             "ASAN_OPTIONS=verify_asan_link_order=0"});
-        ASSERT_TRUE(child.Started());
-        while (!std::filesystem::exists(scratch / "begun")) {
-            ASSERT_EQ(child.WaitAtMost(std::chrono::milliseconds(10)), -2)
-                << ReadBytes(scratch / "err");
-        }
-        child.Signal(SIGINT);
-        std::ofstream(scratch / "go").put('\n');
-        EXPECT_EQ(child.Wait(), 1) << context;
+        EXPECT_EQ(SignalledWhileFlushing(args, SIGINT, scratch), 1) << context;
         EXPECT_NE(ReadBytes(scratch / "err")
                       .find("interrompu par SIGINT ; rien n'a été envoyé à la radio"),
                   std::string::npos)
@@ -466,6 +476,20 @@ TEST(LinkBinary, ReadFirstWithABackupFolderThatCannotBeMadeSendsNoProg) {
     const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0LECTURE"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0);
+}
+
+// A signal while the backup of a read is flushed: the command ends as the read would have, and
+// its output is not written.
+TEST(LinkBinary, ASignalDuringTheFinalWritesOfAReadWritesNothing) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    const auto out = scratch / "LU.TR8";
+    EXPECT_EQ(
+        SignalledWhileFlushing({"read", out.string(), "--port", pty.SlavePath()}, SIGTERM, scratch),
+        1);
+    EXPECT_EQ(ReadBytes(scratch / "err"),
+              "tr8: " + pty.SlavePath() + " : interrompu par SIGTERM ; rien n'a été écrit\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(LinkBinary, AReadTheRadioEndsEarlyExitsOneAndWritesNothing) {
