@@ -1,4 +1,4 @@
-#include "config/file_menu.h"
+#include "screens/file_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,9 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::config {
+namespace tr8::screens {
+
+using namespace tr8::config;
 
 using namespace platform::literals;
 
@@ -224,4 +226,4 @@ bool AskReplace(std::string_view existingName) {
     return replace;
 }
 
-}  // namespace tr8::config
+}  // namespace tr8::screens

@@ -1,4 +1,4 @@
-#include "link/eeprom_menu.h"
+#include "screens/eeprom_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,9 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::link {
+namespace tr8::screens {
+
+using namespace tr8::link;
 
 using namespace tr8::platform::literals;
 
@@ -395,4 +397,4 @@ void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) 
         &ui::MainMenuColours);
 }
 
-}  // namespace tr8::link
+}  // namespace tr8::screens

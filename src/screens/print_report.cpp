@@ -1,4 +1,4 @@
-#include "report/print_report.h"
+#include "screens/print_report.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::report {
+namespace tr8::screens {
 
 using namespace platform::literals;
 
@@ -111,7 +111,7 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
                          std::string_view currentFileName) {
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
-    const std::string text = ReportText(tables, currentFileName, serial);
+    const std::string text = report::ReportText(tables, currentFileName, serial);
     if (const auto failure = ui::WhileBusy([&] { return printer.Print(text); })) {
         ShowPrintError(*failure);
         return PrintOutcome::Failed;
@@ -119,4 +119,4 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
     return PrintOutcome::Printed;
 }
 
-}  // namespace tr8::report
+}  // namespace tr8::screens
