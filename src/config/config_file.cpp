@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "config/working_tables.h"
 #include "platform/cp437.h"
@@ -197,6 +198,17 @@ Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image&
             fault.systemError = error.value();
         return Unexpected{fault};
     }
+    return {};
+}
+
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables) {
+    auto read = ReadImageFile(path);
+    if (!read) return Unexpected{read.error()};
+    WorkingTables decoded = tables;
+    DecodeImage(*read, decoded);
+    image = *read;
+    tables = std::move(decoded);
     return {};
 }
 

@@ -17,6 +17,7 @@
 
 #include "config/expected.h"
 #include "config/image.h"
+#include "config/working_tables.h"
 #include "platform/files.h"
 
 namespace tr8::config {
@@ -56,6 +57,12 @@ std::string FormatImageText(const Image& image);
 Expected<Image, FileError> ReadImageFile(const std::filesystem::path& path);
 // Writes the file atomically: a crash or a full disk leaves the old file, never a half one.
 Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image);
+
+// A load of the file menu: reads the file into a scratch image and decodes it into scratch
+// tables; only when the whole file is good do they replace `image` and `tables`. On an error
+// both are untouched.
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables);
 
 inline constexpr std::string_view kDefaultConfigurationName = "PROGDEF.TR8";
 

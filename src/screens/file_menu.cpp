@@ -50,17 +50,6 @@ std::string DirectoryText(const std::filesystem::path& directory) {
 
 }  // namespace
 
-Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
-                                        WorkingTables& tables) {
-    auto read = ReadImageFile(path);
-    if (!read) return Unexpected{read.error()};
-    WorkingTables decoded = tables;
-    DecodeImage(*read, decoded);
-    image = *read;
-    tables = std::move(decoded);
-    return {};
-}
-
 std::string FitForDisplay(std::string_view text, int width) {
     const auto room = static_cast<std::size_t>(std::max(width, 0));
     if (text.size() <= room) return std::string(text);

@@ -79,12 +79,6 @@ class FileMenu {
 // (CP437, when given) in the box's top border: true for O.
 bool AskReplace(std::string_view existingName = {});
 
-// Reads the file into a scratch image and decodes it into scratch tables; only when the whole
-// file is good do they replace `image` and `tables`. On an error both are untouched.
-config::Status<config::FileError> LoadConfigurationFile(const std::filesystem::path& path,
-                                                        config::Image& image,
-                                                        config::WorkingTables& tables);
-
 // The box of a file that cannot be loaded: it names the file and, when the fault is on a line,
 // the line, says what is wrong and waits for a key.
 void ShowLoadError(std::string_view fileName, const config::FileError& error);
