@@ -47,8 +47,8 @@ void ShowHelp(std::string_view topic) {
 
     ui::MessageLine hint("Appuyez sur une touche"_cp);
     const auto rows = static_cast<std::int16_t>(text->lines.size());
-    ui::Window window(kLeft, kTop, kRight, static_cast<std::int16_t>(kTop + rows - 1), true, true,
-                      true, false, kBackground, kForeground);
+    ui::Window window(kLeft, kTop, kRight, static_cast<std::int16_t>(kTop + rows - 1),
+                      {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     window.SetTitle("AIDE");
     // Each line is put into its own row as it stands: a line of the full width does not wrap
     // or scroll the window, and control bytes in the file show as characters instead of moving

@@ -62,13 +62,14 @@ void OpenOrRedraw(ui::Window& window, std::int16_t x1, std::int16_t y1, std::int
                   std::int16_t y2, bool doubleLine, bool shadow, ui::ColourPair colours,
                   bool& first) {
     if (first) {
-        window.Init(x1, y1, x2, y2, true, true, doubleLine, shadow, colours.background,
-                    colours.foreground);
+        window.Init(x1, y1, x2, y2,
+                    {.frame = doubleLine ? ui::Frame::Double : ui::Frame::Single,
+                     .shadow = shadow,
+                     .colours = colours});
         first = false;
         return;
     }
-    window.background = colours.background;
-    window.foreground = colours.foreground;
+    window.style.colours = colours;
     ui::ApplyColours(colours);
     window.Draw();
 }
@@ -85,8 +86,10 @@ ColourPicker::~ColourPicker() {
 bool ColourPicker::Init(const PreviewProcedure& preview, std::uint8_t& attribute,
                         std::string_view footer) {
     hint.Init(kColourPickerHint);
-    Window::Init(kLeft, kTop, kRight, kBottom, true, true, true, true, kPickerBackground,
-                 kPickerForeground);
+    Window::Init(kLeft, kTop, kRight, kBottom,
+                 {.frame = ui::Frame::Double,
+                  .shadow = true,
+                  .colours = {kPickerBackground, kPickerForeground}});
     SetTitle(kColourPickerTitle);
     platform::TextColor(kFooterForeground);
     SetFooter(footer);
@@ -129,7 +132,7 @@ void ColourPicker::DrawGrid() {
 void ColourPicker::OpenCursor(PickerCell cell) {
     const auto column = static_cast<std::int16_t>(CellColumn(cell.foreground));
     const auto row = static_cast<std::int16_t>(CellRow(cell.background));
-    cursorWindow.Init(column, row, column, row, true, true, false, false, 0, 15);
+    cursorWindow.Init(column, row, column, row, {.frame = ui::Frame::Single, .colours = {0, 15}});
     platform::TextColor(cell.foreground);
     platform::TextBackground(cell.background);
     platform::ClrScr();

@@ -141,8 +141,8 @@ class ProgressWindow {
   public:
     ProgressWindow(std::int16_t left, std::int16_t right, std::int16_t y, std::string_view hint,
                    std::string_view text)
-        : window_(left, Column(y + 2), right, Column(y + 4), true, true, true, false,
-                  kProgressBackground, kProgressText),
+        : window_(left, Column(y + 2), right, Column(y + 4),
+                  {.frame = ui::Frame::Double, .colours = {kProgressBackground, kProgressText}}),
           hint_(hint) {
         window_.Activate();
         platform::Write(text);
@@ -204,8 +204,8 @@ void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     context.port.portNumber = SerialPortSetting == 0 ? 0 : 1;
     ui::MessageLine hint("liaison avec la eeprom"_cp);
-    ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7), true, true, true,
-                      false, ui::AlertColours.background, ui::AlertColours.foreground);
+    ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7),
+                      {.frame = ui::Frame::Double, .colours = ui::AlertColours});
     window.SetTitle("connexion");
     platform::Write("Branchez le poste"_cp);
     NewLine();

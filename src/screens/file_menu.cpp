@@ -73,7 +73,8 @@ void ShowLoadError(std::string_view fileName, const FileError& error) {
 }
 
 std::string AskSaveName(std::string_view directory) {
-    ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow, true, true, true, false, 15, 0);
+    ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow,
+                   {.frame = ui::Frame::Double, .colours = {15, 0}});
     box.SetTitle("sauvegarde dans");
     // The footer's blanks on each side must stay within the frame.
     box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
@@ -203,7 +204,7 @@ void FileMenu::Help(std::string_view topic) const {
 
 bool AskReplace(std::string_view existingName) {
     ui::MessageLine hint("Tapez O ou N");
-    ui::Window box(6, 12, 50, 12, true, true, false, false, 15, 0);
+    ui::Window box(6, 12, 50, 12, {.frame = ui::Frame::Single, .colours = {15, 0}});
     // The title's blanks on each side must stay within the frame.
     if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();

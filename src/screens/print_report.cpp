@@ -50,7 +50,7 @@ bool ReadKeyIsEsc() {
 }  // namespace
 
 std::string AskSerialNumber() {
-    ui::Window box(17, 7, 51, 7, true, true, false, false, 15, 0);
+    ui::Window box(17, 7, 51, 7, {.frame = ui::Frame::Single, .colours = {15, 0}});
     ui::MessageLine hint(kSerialHint);
     box.Activate();
     ui::ShowCursor();

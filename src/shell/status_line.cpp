@@ -34,8 +34,8 @@ void WriteStatus(ui::Window& window, std::string_view text) {
 }  // namespace
 
 void OpenStatusLine() {
-    FileNameWindow().Init(1, 24, 14, 24, true, false, false, false, 15, 0);
-    ModelWindow().Init(16, 24, 22, 24, true, false, false, false, 15, 0);
+    FileNameWindow().Init(1, 24, 14, 24, {.colours = {15, 0}});
+    ModelWindow().Init(16, 24, 22, 24, {.colours = {15, 0}});
     ShowFileName();
     ShowModel();
 }

@@ -53,8 +53,8 @@ void Picker::Open(int x1, int y1, std::string_view hintText, std::string_view fu
     hint.Init(hintText);
     Window::Init(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
                  static_cast<std::int16_t>(x1 + kPickerInteriorWidth - 1),
-                 static_cast<std::int16_t>(y1 + kPickerInteriorHeight - 1), true, true, true, false,
-                 ListColours.normal.background, ListColours.normal.foreground);
+                 static_cast<std::int16_t>(y1 + kPickerInteriorHeight - 1),
+                 {.frame = Frame::Double, .colours = ListColours.normal});
     // The title is written over the window's background in the colour of the highlight's
     // background.
     platform::TextColor(ListColours.highlight.background);

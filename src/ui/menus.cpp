@@ -139,8 +139,8 @@ void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int
     TakeItems(texts, maxLength, total, longest);
     hint.Init(hintText);
     Window::Init(atX, atY, static_cast<std::int16_t>(atX + longest - 1),
-                 static_cast<std::int16_t>(atY + count - 1), true, true, false, withShadow,
-                 colours->inactive.background, colours->inactive.foreground);
+                 static_cast<std::int16_t>(atY + count - 1),
+                 {.frame = Frame::Single, .shadow = withShadow, .colours = colours->inactive});
     itemCallback = std::move(onItem);
     RunUntilClosed();
 }
@@ -207,8 +207,8 @@ void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
     if (count == 0 || total > ScreenColumns()) platform::RunTimeError(200);
     spacing = static_cast<std::int16_t>(BarSpacing(ScreenColumns(), total, count));
     hint.Init(kMenuBarHint);
-    Window::Init(1, 1, static_cast<std::int16_t>(ScreenColumns()), 1, false, false, false, false,
-                 colours->inactive.background, colours->inactive.foreground);
+    Window::Init(1, 1, static_cast<std::int16_t>(ScreenColumns()), 1,
+                 {.saveUnder = false, .colours = colours->inactive});
     itemCallback = std::move(onItem);
     FlushKeyboard();
     RunUntilClosed();

@@ -54,8 +54,8 @@ const ui::CharSet& FrequencyCharacters() {
 
 // A one-row framed box for typing, on row y + 2 from column x, `width` columns wide.
 void OpenEntryBox(ui::Window& box, int x, int y, int width) {
-    box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2), true, true, false, false,
-             kBackground, kForeground);
+    box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2),
+             {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
 }
 
 void Write(std::string_view text) {
@@ -78,7 +78,7 @@ int WhereInRow() {
 }
 
 void OpenChannelWindow(ui::Window& window) {
-    window.Init(39, 3, 79, 7, true, true, true, false, kBackground, kForeground);
+    window.Init(39, 3, 79, 7, {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
 }
 
 // The CTCSS number of the chosen side of every channel of the range.
@@ -319,7 +319,8 @@ void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
 
 void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
     ui::Window window;
-    window.Init(42, 3, 41 + kListColumns, 22, true, true, true, false, kBackground, kForeground);
+    window.Init(42, 3, 41 + kListColumns, 22,
+                {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     state.listTop = 1;
     ShowChannelList(window, tables, state);
     for (;;) {

@@ -148,14 +148,15 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
         std::string("Espace  "), std::string(kChannelItem), std::string("Code appel   A"),
         std::string("Code relais  R"), std::string("Fin de saisie")};
     ui::Window entry;
-    entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2), true, true, false, false, kBackground,
-               kForeground);
+    entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
+               {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
     ui::ShowCursor();
     platform::Write("Nouveau symbole :");
     DisplayComposition composition(tables);
 
     ui::Window preview;
-    preview.Init(61, 16, 68, 16, true, true, true, false, kBackground, kForeground);
+    preview.Init(61, 16, 68, 16,
+                 {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     ShowPreview(preview, tables, composition);
 
     ui::PullDownMenu menu;
@@ -194,7 +195,8 @@ void RunDisplayBranch(config::WorkingTables& tables, int x, int y) {
                                                    std::string("Bouton appel")};
     const int buttons = CallButtonCount(tables);
     ui::Window window;
-    window.Init(51, 3, 79, S16(buttons + 4), true, true, true, false, kBackground, kForeground);
+    window.Init(51, 3, 79, S16(buttons + 4),
+                {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     ShowDisplay(window, tables);
     if (buttons != 0 && tables.selCallPresent) {
         ui::PullDownMenu menu;

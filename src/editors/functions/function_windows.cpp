@@ -182,8 +182,8 @@ void ShowScanning(const config::WorkingTables& tables) {
 
 void OpenAreaWindow(ui::Window& window, const WindowArea& area) {
     window.Init(static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top),
-                static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom), true,
-                true, true, false, 15, 0);
+                static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom),
+                {.frame = ui::Frame::Double, .colours = {15, 0}});
 }
 
 }  // namespace tr8::editors::functions

@@ -55,7 +55,7 @@ class OptionsEditor {
 
     void Run(std::int16_t x, std::int16_t y) {
         window_.Init(kOptionsWindowLeft, kOptionsWindowTop, kOptionsWindowRight,
-                     kOptionsWindowBottom, true, true, true, false, 15, 0);
+                     kOptionsWindowBottom, {.frame = ui::Frame::Double, .colours = {15, 0}});
         ShowCallOptions(tables_);
         static const std::array<std::string, 7> items{
             platform::Text("Vérif. du déclench. relais"_cp),

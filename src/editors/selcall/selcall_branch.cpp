@@ -50,9 +50,9 @@ class SequenceEditor {
     explicit SequenceEditor(config::WorkingTables& tables) : tables_(tables) {}
 
     void Run(std::int16_t x, std::int16_t y) {
-        window_.Init(kSequenceWindowLeft, kSequenceWindowTop, kSequenceWindowRight,
-                     kSequenceWindowBottom, true, true, true, false, kWindowBackground,
-                     kWindowForeground);
+        window_.Init(
+            kSequenceWindowLeft, kSequenceWindowTop, kSequenceWindowRight, kSequenceWindowBottom,
+            {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
         ShowSequences(tables_);
         static const std::array<std::string, 3> items{platform::Text("Séquences"_cp),
                                                       platform::Text("Train d'appel"_cp),
@@ -313,7 +313,7 @@ void ShowSelCallPresence(const config::WorkingTables& tables) {
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
     ui::Window window;
     window.Init(kPresenceWindowLeft, kPresenceWindowRow, kPresenceWindowRight, kPresenceWindowRow,
-                true, true, true, false, kWindowBackground, kWindowForeground);
+                {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
     ShowSelCallPresence(tables);
     const auto entryX = static_cast<std::int16_t>(x);
     static const std::array<std::string, 2> items{"OUI", "NON"};
