@@ -147,23 +147,15 @@ void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int
 
 void VerticalMenu::DrawItems() {
     SetColours(0);
-    // One column and one row more than the interior, so that writing the last cell of the last
-    // item does not scroll it.
-    SetOutputArea(x, y, lowerRight.x + 1, lowerRight.y + 1);
-    const auto width = static_cast<std::size_t>(lowerRight.x - x + 1);
+    const auto width = static_cast<std::size_t>(Width());
     for (int i = 1; i <= count; ++i) {
-        platform::GotoXY(1, i);
         std::string shown(ItemText(i));
         shown.resize(width, ' ');
         if (i == current) {
-            SetColours(1);
-            platform::Write(shown);
-            SetColours(0);
+            Put(1, i, shown, colours->Pair(1));
         } else {
-            SetColours(2);
-            platform::Write(shown.front());
-            SetColours(0);
-            platform::Write(std::string_view(shown).substr(1));
+            Put(1, i, shown.substr(0, 1), colours->Pair(2));
+            Put(2, i, shown.substr(1), colours->Pair(0));
         }
     }
     Select();
@@ -216,23 +208,22 @@ void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
 
 void MenuBar::DrawItems() {
     SetColours(0);
-    // Items that fill the row to its last cell would otherwise scroll the one-row bar.
-    SetOutputArea(x, y, lowerRight.x, lowerRight.y + 1);
     const std::string half = Spaces(spacing / 2);
+    int column = 1;
+    const auto put = [&](std::string_view text, int pair) {
+        Put(column, 1, text, colours->Pair(pair));
+        column += static_cast<int>(text.size());
+    };
     for (int i = 1; i <= count; ++i) {
         const std::string_view text = ItemText(i);
-        platform::Write(half);
+        put(half, 0);
         if (i == current) {
-            SetColours(1);
-            platform::Write(text);
-            SetColours(0);
+            put(text, 1);
         } else if (!text.empty()) {
-            SetColours(2);
-            platform::Write(text.front());
-            SetColours(0);
-            platform::Write(text.substr(1));
+            put(text.substr(0, 1), 2);
+            put(text.substr(1), 0);
         }
-        if (i != count) platform::Write(half);
+        if (i != count) put(half, 0);
     }
     Select();
 }

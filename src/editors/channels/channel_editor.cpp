@@ -72,11 +72,6 @@ std::string RightAligned(int value, std::size_t width) {
     return text;
 }
 
-// Characters written so far on the cursor's row of the output area.
-int WhereInRow() {
-    return platform::WhereX() - 1;
-}
-
 void OpenChannelWindow(ui::Window& window) {
     window.Init(39, 3, 79, 7, {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
 }
@@ -289,32 +284,26 @@ void ShowChannel(ui::Window& window, config::WorkingTables& tables, const Editor
 void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
                      const EditorState& state) {
     window.Activate();
-    for (int n = state.listTop; n < state.listTop + kListRows; ++n) {
-        if (n != state.listTop) Write("\n");
-        ui::ClearLine();
-        Write(n <= 9 ? "n°  "_cp : "n° "_cp);
-        WriteNumber(n);
-        Write(":");
-        if (n > config::kChannelTotal) continue;
-        const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
-        if (!ChannelPresent(channel)) continue;
-        std::string row = "Tx " + ListFrequencyText({channel.txFreq, channel.txFine}) +
-                          ui::Spaces(channel.txFine != 0 ? 5 : 8) + "Rx " +
-                          ListFrequencyText({channel.rxFreq, channel.rxFine});
-        // The closing blanks only clear; a row of a file whose rests reach 1000 would otherwise
-        // reach the last column, wrap and push the rows below out of the window.
-        const int room = kListColumns - 1 - WhereInRow();
-        row +=
-            ui::Spaces(std::min(channel.rxFine != 0 ? 3 : 4, room - static_cast<int>(row.size())));
-        Write(row);
+    for (int row = 1; row <= kListRows; ++row) {
+        const int n = state.listTop + row - 1;
+        std::string text =
+            std::string(n <= 9 ? "n°  "_cp : "n° "_cp) + std::to_string(n) + std::string(":");
+        if (n <= config::kChannelTotal) {
+            const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
+            if (ChannelPresent(channel)) {
+                text += "Tx " + ListFrequencyText({channel.txFreq, channel.txFine}) +
+                        ui::Spaces(channel.txFine != 0 ? 5 : 8) + "Rx " +
+                        ListFrequencyText({channel.rxFreq, channel.rxFine});
+            }
+        }
+        window.PutRow(row, text);
     }
 }
 
 void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
     window.Activate();
-    ui::ClearLine();
-    Write("Canal préférentiel : "_cp);
-    Write(RightAligned(tables.preferredChannel, 3));
+    window.PutRow(
+        1, std::string("Canal préférentiel : "_cp) + RightAligned(tables.preferredChannel, 3));
 }
 
 void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
