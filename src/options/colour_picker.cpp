@@ -1,5 +1,7 @@
 #include "options/colour_picker.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -30,27 +32,16 @@ ui::ColourPair PairOfAttribute(std::uint8_t attribute) {
     return PairOf(CellOf(attribute));
 }
 
-// The sample lines are eight characters, the preview's width, so each line runs on to the next
-// row by itself. The last one goes in with PutText: written through the console, its last
-// character would scroll the window.
-void WriteMenuSample(ui::ColourPair window, ui::ColourPair letter, ui::ColourPair rest,
-                     ui::ColourPair active) {
+// The four sample lines of a menu preview, one on each row of the preview's interior.
+void WriteMenuSample(const ui::Window& preview, ui::ColourPair window, ui::ColourPair letter,
+                     ui::ColourPair rest, ui::ColourPair active) {
     for (int line = 1; line <= 4; ++line) {
-        const char number = static_cast<char>('0' + line);
+        const std::string number(1, static_cast<char>('0' + line));
         if (line == 3) {
-            ui::ApplyColours(active);
-            platform::Write("Choix  ");
-            platform::Write(number);
-            continue;
-        }
-        ui::ApplyColours(letter);
-        platform::Write('C');
-        ui::ApplyColours(rest);
-        if (line < 4) {
-            platform::Write("hoix  ");
-            platform::Write(number);
+            preview.Put(1, line, "Choix  " + number, active);
         } else {
-            ui::PutText(std::string("hoix  ") + number);
+            preview.Put(1, line, "C", letter);
+            preview.Put(2, line, "hoix  " + number, rest);
         }
     }
     ui::ApplyColours(window);
@@ -133,30 +124,30 @@ void ColourPicker::OpenCursor(PickerCell cell) {
     const auto column = static_cast<std::int16_t>(CellColumn(cell.foreground));
     const auto row = static_cast<std::int16_t>(CellRow(cell.background));
     cursorWindow.Init(column, row, column, row, {.frame = ui::Frame::Single, .colours = {0, 15}});
-    platform::TextColor(cell.foreground);
-    platform::TextBackground(cell.background);
-    platform::ClrScr();
-    ui::PutText("x");
+    const ui::ColourPair colours = PairOf(cell);
+    ui::ApplyColours(colours);
+    cursorWindow.Put(1, 1, "x", colours);
 }
 
 void PreviewInactiveItem(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair candidate = PairOfAttribute(attribute);
     OpenOrRedraw(window, 50, 5, 57, 8, false, true, candidate, first);
-    WriteMenuSample(candidate, ui::MainMenuColours.firstLetter, candidate,
+    WriteMenuSample(window, candidate, ui::MainMenuColours.firstLetter, candidate,
                     ui::MainMenuColours.active);
 }
 
 void PreviewActiveItem(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair inactive = ui::MainMenuColours.inactive;
     OpenOrRedraw(window, 50, 6, 57, 9, false, true, inactive, first);
-    WriteMenuSample(inactive, ui::MainMenuColours.firstLetter, inactive,
+    WriteMenuSample(window, inactive, ui::MainMenuColours.firstLetter, inactive,
                     PairOfAttribute(attribute));
 }
 
 void PreviewFirstLetter(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair inactive = ui::MainMenuColours.inactive;
     OpenOrRedraw(window, 50, 7, 57, 10, false, true, inactive, first);
-    WriteMenuSample(inactive, PairOfAttribute(attribute), inactive, ui::MainMenuColours.active);
+    WriteMenuSample(window, inactive, PairOfAttribute(attribute), inactive,
+                    ui::MainMenuColours.active);
 }
 
 void PreviewAlertWindow(ui::Window& window, std::uint8_t attribute, bool& first) {
