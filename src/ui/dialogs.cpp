@@ -300,10 +300,11 @@ void OpenAlertBox::Open(const AlertBox& box) {
     if (!box.title.empty()) window_.SetTitle(box.title);
     const auto shown = static_cast<std::size_t>(std::max(0, width - box.indent - box.endBlanks));
     for (int i = 0; i < rows && i < count; ++i) {
-        platform::GotoXY(1, i + 1);
-        WriteRow(
+        window_.Put(
+            1, i + 1,
             Spaces(box.indent) +
-            std::string(std::string_view(box.lines[static_cast<std::size_t>(i)]).substr(0, shown)));
+                std::string(
+                    std::string_view(box.lines[static_cast<std::size_t>(i)]).substr(0, shown)));
     }
     if (!box.hint.empty()) {
         hint_.Init(box.hint);

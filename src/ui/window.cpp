@@ -25,15 +25,6 @@ void PutCell(int x, int y, std::uint8_t character) {
     platform::TheConsole().PutCell(x, y, character);
 }
 
-// Puts the text into the cells of screen row y from column x on, in the current attribute,
-// leaving out the cells outside columns left..right: the one way a window writes text.
-void PutClipped(int x, int y, std::string_view text, int left, int right) {
-    for (const char c : text) {
-        if (x >= left && x <= right) PutCell(x, y, static_cast<std::uint8_t>(c));
-        ++x;
-    }
-}
-
 void WholeScreen() {
     SetOutputArea(1, 1, ScreenColumns(), ScreenRows());
 }
@@ -141,7 +132,7 @@ void Window::Put(int column, int row, std::string_view text, ColourPair colours)
     if (row < 1 || row > Height()) return;
     const std::uint8_t callerAttribute = platform::TextAttr();
     ApplyColours(colours);
-    PutClipped(x + column - 1, y + row - 1, text, x, lowerRight.x);
+    PutCells(x + column - 1, y + row - 1, text, x, lowerRight.x);
     platform::SetTextAttr(callerAttribute);
 }
 
@@ -168,7 +159,7 @@ void Window::WriteBorderText(int row, std::string_view text) {
         const int n = static_cast<int>(text.size());
         const int column = (width - n) / 2 + x - 1;
         // A text longer than the interior is cut at the screen's edges.
-        PutClipped(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
+        PutCells(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
     }
     Select();
     platform::GotoXY(cursorX, cursorY);
