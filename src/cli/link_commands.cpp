@@ -149,6 +149,7 @@ class ProgressBar final : public link::ExchangeView {
         Finish();
         label_ = std::move(label);
     }
+    bool Shown() const { return out_ != nullptr; }
     // A line for the person at the terminal, where the bar goes.
     void Say(std::string_view text) {
         if (!out_) return;
@@ -236,6 +237,16 @@ class Session {
     void EndProgress() { view_->Finish(); }
     void Relabel(std::string label) { view_->Relabel(std::move(label)); }
     void Say(std::string_view text) { view_->Say(text); }
+    // A question whose answer is read from `io`: where the bar goes, and whenever the answer
+    // comes from a terminal, on standard error wherever that goes (into a journal through tee),
+    // so that a run never waits for an answer to a question nobody sees.
+    void Ask(std::string_view text, Output& io) {
+        if (view_->Shown()) {
+            view_->Say(text);
+        } else if (&io.Input() == &std::cin && platform::IsTerminal(STDIN_FILENO)) {
+            io.err << text << '\n' << std::flush;
+        }
+    }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
     // The device the session uses, as the user is told of it.
     std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
@@ -360,6 +371,13 @@ std::string MissingWords(const std::bitset<link::kImageWords>& received, std::si
         w = end + 1;
     }
     return list;
+}
+
+// A read that came to its end line before words 0..`last` had all come.
+std::string IncompleteRead(const Session& session, const std::bitset<link::kImageWords>& received,
+                           std::size_t last) {
+    return session.Device() + " : lecture incomplète : la radio a fini sans envoyer les mots " +
+           MissingWords(received, 0, last, true);
 }
 
 int Usage(std::string_view name, const std::string& message, Output& io) {
@@ -514,17 +532,18 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
                                      Output& io) {
     for (;;) {
-        session.Say(confirm ? "branchez la " + radio +
+        session.Ask(confirm ? "branchez la " + radio +
                                   ", mettez-la sous tension, puis tapez son numéro de série (6 "
                                   "chiffres) et Entrée ; Ctrl-C pour terminer"
                             : radio +
                                   " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
-                                  "terminer");
+                                  "terminer",
+                    io);
         const auto answer = ReadAnswer(io);
         if (!answer) return std::nullopt;
         const auto refused = CheckSerialNumber(*answer);
         if (!refused) return answer;
-        session.Say(*refused);
+        session.Ask(*refused, io);
     }
 }
 
@@ -549,8 +568,10 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             if (!given) break;
             serial = *given;
         } else if (arguments.confirm) {
-            session.Say("branchez la " + radio +
-                        ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour terminer");
+            session.Ask("branchez la " + radio +
+                            ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
+                            "terminer",
+                        io);
             if (!ReadAnswer(io)) break;
         } else {
             session.Say("branchez la " + radio + " et mettez-la sous tension (" + session.Device() +
@@ -690,9 +711,7 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
     // An end line before every word a programming sends has come is no complete read: such an
     // image would program a fleet with zeros.
     if (!session.Exchange().ReadComplete()) {
-        session.Tell(session.Device() +
-                         " : lecture incomplète : la radio a fini sans envoyer les mots " +
-                         MissingWords(received, 0, link::kProgrammedWords - 1, true),
+        session.Tell(IncompleteRead(session, received, link::kProgrammedWords - 1),
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
@@ -724,6 +743,13 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
     session.EndProgress();
     if (result.Ok()) {
         const auto& received = session.Exchange().ReceivedWords();
+        // Words never received cannot be compared: nothing is told of a radio read in part.
+        for (std::size_t w = 0; w < arguments->words; ++w) {
+            if (received.test(w)) continue;
+            session.Tell(IncompleteRead(session, received, arguments->words - 1),
+                         "comparaison impossible", io);
+            return kExitUsage;
+        }
         std::size_t first = 0;
         while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
             ++first;

@@ -146,14 +146,20 @@ LinkResult RadioExchange::ConnectRadio() {
     const std::int64_t start = clock_.NowMs();
     LinkResult result;
     bool answered = false;
+    // Greetings gone out and lines taken since, and when the last of either happened.
+    int greetings = 0;
+    int answers = 0;
+    std::int64_t lastHeard = start;
     do {
         TakeKey();
         if (!SendCommand('0', kGreetingText)) {
             result = PortFailed();
             break;
         }
+        ++greetings;
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
+        lastHeard = sent;
         view_.Waiting(sent - start);
         const auto keepPace = [&] {
             const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
@@ -167,7 +173,11 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         // A key ends the wait early; it is read at the next round, after this greeting's time.
         if (waited == WaitResult::Key) keepPace();
-        answered = port_.LineReceived() && ReadReply();
+        if (port_.LineReceived()) {
+            ++answers;
+            lastHeard = clock_.NowMs();
+            answered = ReadReply();
+        }
         if (!answered) {
             // A refusal that came early still leaves the greetings their usual pace.
             keepPace();
@@ -185,7 +195,24 @@ LinkResult RadioExchange::ConnectRadio() {
     if (!result.Ok()) return result;
     connected_ = !abandon_;
     if (!connected_) return Failure(LinkStatus::Abandoned, platform::Text("liaison abandonnée"_cp));
+    AwaitOwedAnswers(greetings - answers, lastHeard);
     return {};
+}
+
+void RadioExchange::AwaitOwedAnswers(int owed, std::int64_t lastHeard) {
+    while (owed > 0) {
+        const std::int64_t rest = kLateAnswerMs - (clock_.NowMs() - lastHeard);
+        if (rest <= 0) break;
+        if (port_.WaitForLineOrKey(static_cast<int>(rest), nullptr, clock_) != WaitResult::Line)
+            break;
+        while (owed > 0 && port_.ReceiveQueue().LinesWaiting() > 0) {
+            (void)TakeLine();
+            --owed;
+            lastHeard = clock_.NowMs();
+        }
+        port_.ClearLineReceived();
+    }
+    port_.ClearQueue(port_.ReceiveQueue());
 }
 
 LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t count,

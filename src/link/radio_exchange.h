@@ -18,8 +18,14 @@
 //   the complete reply line is in and lasts at most 250 ms; the batch commands wait up to their
 //   time limit. The greeting pace, the 500 ms pause, the wait after "FIN" and what counts as a
 //   positive reply are the PC's.
-// - A reply or record that was already waiting before "PROG" or "LECTURE" went out (a late
-//   answer to an earlier greeting) is no answer to them: the receive queue is cleared first.
+// - A radio, or an adapter, may answer up to `kLateAnswerMs` late: the greetings then go out
+//   faster than their answers come back. Once connected, the exchange waits until every greeting
+//   sent has been answered, or the line has said nothing for `kLateAnswerMs` since the last
+//   greeting or answer, and drops what came: a late answer to a greeting is never taken for the
+//   answer to "PROG" or "LECTURE". From then on each line goes out only after the previous one
+//   was answered or its wait ended, so every reply is judged against the line it answers; a
+//   refusal is never taken for the answer to an earlier record. The reply waits of the
+//   interactive tool leave room for such a late reply and its time on the line.
 
 #include <bitset>
 #include <cstdint>
@@ -36,6 +42,9 @@ namespace tr8::link {
 
 inline constexpr std::string_view kGreetingText = "tr8 V2.xx";
 
+// How late a radio (or the adapter between) may answer and still be understood.
+inline constexpr int kLateAnswerMs = 250;
+
 // Every wait of an exchange, in milliseconds. The defaults are the interactive tool's: fixed
 // limits where the radio must answer at once, no limit (Esc only) where it may take its time.
 // A wait ends as soon as what it waits for has come.
@@ -43,12 +52,14 @@ struct ExchangeTiming {
     int greetingPauseMs = 500;     // before the first greeting
     int greetingIntervalMs = 100;  // from one greeting to the next
     int connectLimitMs = -1;       // greeting loop; negative: until the radio answers or Esc
-    int progReplyMs = 250;         // reply to "PROG", at most (see the design notes)
-    int readReplyMs = 250;         // reply to "LECTURE", at most
-    int finSliceMs = 100;          // the wait after "FIN" goes in slices ...
-    int finSlices = 10;            // ... this many ...
-    bool finWholeSlices = true;    // ... each lasting its whole time (else: up to the reply)
-    int recordLimitMs = -1;        // each record's reply, each record read; negative: no limit
+    // Reply to "PROG" and to "LECTURE", at most: a reply `kLateAnswerMs` late, its time on the
+    // line and the adapter's hand-over (see the design notes).
+    int progReplyMs = kLateAnswerMs + 100;
+    int readReplyMs = kLateAnswerMs + 100;
+    int finSliceMs = 100;        // the wait after "FIN" goes in slices ...
+    int finSlices = 10;          // ... this many ...
+    bool finWholeSlices = true;  // ... each lasting its whole time (else: up to the reply)
+    int recordLimitMs = -1;      // each record's reply, each record read; negative: no limit
 };
 
 // Batch commands: every wait for the radio lasts up to `limitMs`; the greetings go on for that
@@ -136,6 +147,9 @@ class RadioExchange {
     void CountProgress(std::uint8_t every);
     LinkResult PortFailed();
     bool AwaitLine(int limitMs);
+    // Takes the answers still owed to `owed` greetings as they come, until none is owed or the
+    // line has been quiet for `kLateAnswerMs` since `lastHeard`; then empties the receive queue.
+    void AwaitOwedAnswers(int owed, std::int64_t lastHeard);
 
     SerialPort& port_;
     LinkClock& clock_;

@@ -324,6 +324,12 @@ TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
             r.Memory().fill(static_cast<std::uint16_t>(i));
             return 0;
         });
+        // Standard error is a file, as through tee: the question is there all the same before
+        // the run waits for its answer.
+        ASSERT_TRUE(AwaitText(scratch / "err", "branchez la radio " + std::to_string(i + 1) +
+                                                   ", mettez-la sous tension, puis tapez son "
+                                                   "numéro de série"))
+            << ReadBytes(scratch / "err");
         if (i == 0) terminal.Type("12345\n");  // a digit short: asked again
         terminal.Type(serials[i] + "\n");
         ASSERT_TRUE(AwaitText(scratch / "out", "radio " + std::to_string(i + 1) + " : "))

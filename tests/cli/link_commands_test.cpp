@@ -331,6 +331,15 @@ TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
         {"a refused record", [](RadioSim& r) { r.Faults().badChecksumRecord = 2; }, 2,
          "comparaison impossible"},
         {"no radio", [](RadioSim& r) { r.Faults().silent = true; }, 2, "accueil"},
+        // Nothing was compared beyond the two records: no setting is listed as different.
+        {"the read ends after two records",
+         [](RadioSim& r) {
+             r.Memory()[900] ^= 1;
+             r.Faults().replaceRecord[2] = "S9030000FC";
+         },
+         2,
+         "tr8: radiosim : lecture incomplète : la radio a fini sans envoyer les mots 16 à 1263 "
+         "(AE20 à B7DE) ; comparaison impossible\n"},
     };
     for (const auto& c : cases) {
         CommandRig rig;
@@ -341,9 +350,11 @@ TEST(VerifyCommand, ExitCodesTellEqualDifferentAndTrouble) {
         EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "radio", "--wait", "1"}), c.code)
             << c.name;
         EXPECT_NE(rig.Err().find(c.message), std::string::npos) << c.name << rig.Err();
+        if (c.code != 1) {
+            EXPECT_EQ(rig.out, "") << c.name;
+        }
         if (c.code == 0) {
             EXPECT_EQ(rig.Err(), "") << c.name;
-            EXPECT_EQ(rig.out, "") << c.name;
         }
         EXPECT_TRUE(rig.Backups().empty());
     }

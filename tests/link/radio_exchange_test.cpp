@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/link_host.h"
@@ -80,7 +81,9 @@ TEST(Connect, GreetsEveryHundredMillisecondsUntilTheRadioAnswers) {
     EXPECT_TRUE(rig.exchange.Connected());
     ASSERT_FALSE(rig.clock.delays.empty());
     EXPECT_EQ(rig.clock.delays.front(), 500);
-    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100);
+    // Three greetings went unanswered: their answers may still be on their way, and are
+    // waited for up to the time a late answer may take.
+    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100 + kLateAnswerMs);
     EXPECT_EQ(rig.line->sent, Repeat("S0tr8 V2.xx\r", 4));
     // Each command line goes out in one batch.
     EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4, 12));
@@ -200,7 +203,7 @@ TEST(Program, WithoutAPositiveCompleteReplyToProgNothingIsSent) {
         EXPECT_EQ(result.status, LinkStatus::Refused) << c.name;
         EXPECT_NE(result.detail.find("PROG"), std::string::npos) << c.name;
         EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0PROG"}) << c.name;
-        EXPECT_LE(rig.clock.NowMs() - start, 250) << c.name;
+        EXPECT_LE(rig.clock.NowMs() - start, ExchangeTiming{}.progReplyMs) << c.name;
     }
 }
 
@@ -527,8 +530,11 @@ TEST(ReplyWaits, TheInteractiveToolTakesRepliesUpTo250MsLateAndTheBatchCommandsT
         bool batch;
         bool ok;
     };
-    const std::vector<Case> cases = {
-        {30, false, true}, {240, false, true}, {260, false, false}, {260, true, true}};
+    const std::vector<Case> cases = {{30, false, true},
+                                     {240, false, true},
+                                     {250, false, true},
+                                     {400, false, false},
+                                     {400, true, true}};
     for (const auto& c : cases) {
         const std::string name =
             std::to_string(c.delayMs) + " ms" + (c.batch ? ", batch" : ", interactive");
@@ -548,12 +554,66 @@ TEST(ReplyWaits, TheInteractiveToolTakesRepliesUpTo250MsLateAndTheBatchCommandsT
             if (!c.ok) {
                 EXPECT_EQ(result.status, LinkStatus::Refused) << name;
                 // The wait lasted its limit and no more, and nothing followed.
-                EXPECT_EQ(late->NowMs() - start, 250) << name;
+                EXPECT_EQ(late->NowMs() - start, ExchangeTiming{}.progReplyMs) << name;
                 EXPECT_EQ(late->radio.Stats().lines.size(), 1u) << name;
             } else if (programming) {
                 EXPECT_EQ(late->radio.Stats().recordsStored, 158) << name;
             } else {
                 EXPECT_EQ(image, late->radio.Memory()) << name;
+            }
+        }
+    }
+}
+
+// From the first greeting on: a radio slower than the greetings' pace answers greetings that the
+// tool sent before it was connected; those answers must never be taken for the answers to what
+// follows, and each record must be judged by its own reply.
+TEST(ReplyWaits, ALateRadioStaysInStepFromTheGreetingOn) {
+    struct Case {
+        const char* name;
+        int delayMs;
+        int refuseRecord;      // -1: none
+        int silentFromRecord;  // -1: none
+        std::string named;     // in the failure; empty: programmed
+    };
+    const std::vector<Case> cases = {
+        {"150 ms", 150, -1, -1, ""},
+        {"240 ms", 240, -1, -1, ""},
+        {"refused at AEB0", 150, 11, -1, "refusé l'enregistrement 12/158 (adresse AEB0)"},
+        {"silent on the last record", 150, -1, 157, "l'enregistrement 158/158 (adresse B7D0)"},
+    };
+    for (const auto& c : cases) {
+        // A fault is named when the batch limit ends the wait (the interactive tool waits for
+        // Esc, as without delay).
+        for (const bool batch : {false, true}) {
+            if (!c.named.empty() && !batch) continue;
+            const std::string name = std::string(c.name) + (batch ? ", batch" : ", interactive");
+            auto* late = new LateRadio(c.delayMs);
+            late->radio.Faults().refuseRecord = c.refuseRecord;
+            late->radio.Faults().silentFromRecord = c.silentFromRecord;
+            SerialPort port{std::unique_ptr<SerialLine>(late)};
+            ScriptedKeys keys;
+            CountingView view;
+            RadioExchange exchange(port, *late, keys, view,
+                                   batch ? BatchTiming(10'000, false) : ExchangeTiming{});
+            ASSERT_TRUE(exchange.ConnectRadio().Ok()) << name;
+            const RadioImage image = Pattern(3);
+            const LinkResult programmed = exchange.ProgramRadio(image);
+            if (c.named.empty()) {
+                ASSERT_TRUE(programmed.Ok()) << name << ": " << programmed.detail;
+                EXPECT_EQ(late->radio.Stats().recordsStored, 158) << name;
+                EXPECT_EQ(late->radio.Stats().programmings, 1) << name;
+                // And a read right after takes the records in their order.
+                RadioImage read{};
+                const LinkResult result = exchange.ReadRadio(read);
+                ASSERT_TRUE(result.Ok()) << name << ": " << result.detail;
+                EXPECT_TRUE(exchange.ReadComplete()) << name;
+                EXPECT_EQ(read, late->radio.Memory()) << name;
+            } else {
+                EXPECT_EQ(programmed.status, LinkStatus::TimedOut) << name;
+                EXPECT_NE(programmed.detail.find(platform::Utf8ToCp437(c.named)), std::string::npos)
+                    << name << ": " << programmed.detail;
+                EXPECT_LT(late->radio.Stats().recordsStored, 158) << name;
             }
         }
     }

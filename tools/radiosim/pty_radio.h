@@ -1,7 +1,8 @@
 #pragma once
 
 // A simulated radio behind a pseudo-terminal: the tool opens the slave side as it would open a
-// serial adapter, and a thread answers on the master side.
+// serial adapter, and a thread answers on the master side. The radio holds only the master side:
+// nothing but the tool has the device open, as with a radio on a cable.
 
 #include <atomic>
 #include <chrono>
@@ -51,7 +52,6 @@ class PtyRadio {
     RadioSim& radio_;
     std::mutex mutex_;
     int master_ = -1;
-    int slave_ = -1;  // kept open so the master never sees the line hang up
     std::string slavePath_;
     platform::WakeSignal stop_;
     std::thread thread_;

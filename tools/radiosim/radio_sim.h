@@ -31,7 +31,12 @@ struct SimFaults {
     bool lowerCase = false;       // reading: records in lower-case hexadecimal
     bool unendedReplies = false;  // every line goes out without its line end
     bool paced = false;           // on a pseudo-terminal: bytes pass at 9600 bit/s
-    int replyDelayMs = 0;         // on a pseudo-terminal: what it sends arrives this much later
+    // On a pseudo-terminal: what it sends arrives this much later, as through an adapter that
+    // hands bytes over late; it goes on taking what the tool sends meanwhile.
+    int replyDelayMs = 0;
+    // On a pseudo-terminal: a radio slow to answer: it takes this long over every line it sends,
+    // one after another (the reply to "LECTURE" and the first record each take it).
+    int lineDelayMs = 0;
     // Reading: record N goes out as this line instead (without its line end), good or not.
     std::map<int, std::string> replaceRecord;
 };

@@ -36,7 +36,9 @@ constexpr std::string_view kUsage =
     "  --replace-record N LINE  reading: send LINE in the place of record N\n"
     "  --paced                  pass bytes at the pace of 9600 bit/s\n"
     "  --reply-delay MS         what the radio sends arrives MS milliseconds late (as through\n"
-    "                           a USB adapter's latency timer)\n";
+    "                           a USB adapter's latency timer)\n"
+    "  --line-delay MS          the radio takes MS milliseconds over every line it sends, one\n"
+    "                           line after another\n";
 
 bool SaveMemory(const std::string& path, const tr8::link::RadioImage& memory) {
     const std::string temporary = path + ".tmp";
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
             faults.paced = true;
         } else if (arg == "--reply-delay") {
             faults.replyDelayMs = number();
+        } else if (arg == "--line-delay") {
+            faults.lineDelayMs = number();
         } else {
             std::cerr << "tr8-radiosim: unknown option " << arg << "\n" << kUsage;
             return 2;
