@@ -62,10 +62,6 @@ void Write(std::string_view text) {
     platform::Write(text);
 }
 
-void WriteNumber(int value) {
-    platform::WriteNumber(value);
-}
-
 std::string RightAligned(int value, std::size_t width) {
     std::string text = std::to_string(value);
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -252,33 +248,27 @@ void ShowChannel(ui::Window& window, config::WorkingTables& tables, const Editor
     channel.present = ChannelPresent(channel);
     window.Activate();
     platform::ClrScr();
-    Write("               canal n°"_cp);
-    WriteNumber(state.currentChannel);
-
-    platform::GotoXY(1, 2);
-    Write("Fréquence d'émission en Mhz   : "_cp);
-    if (channel.txFreq != config::kNoFrequency) {
-        Write(WindowFrequencyText({channel.txFreq, channel.txFine}));
-    }
-    platform::GotoXY(1, 3);
-    Write("Fréquence de réception en Mhz : "_cp);
-    if (channel.rxFreq != config::kNoFrequency) {
-        Write(WindowFrequencyText({channel.rxFreq, channel.rxFine}));
-    }
-    platform::GotoXY(1, 4);
-    if (channel.txCtcss == config::kNoCtcss) {
-        Write("Absence du CTCSS en émission.   "_cp);
-    } else {
-        Write("CTCSS en émission             : "_cp);
-        WriteNumber(channel.txCtcss);
-    }
-    platform::GotoXY(1, 5);
-    if (channel.rxCtcss == config::kNoCtcss) {
-        Write("Absence du CTCSS en réception."_cp);
-    } else {
-        Write("CTCSS en réception            : "_cp);
-        WriteNumber(channel.rxCtcss);
-    }
+    window.Put(1, 1,
+               std::string("               canal n°"_cp) + std::to_string(state.currentChannel));
+    const auto frequency = [](std::uint16_t freq, std::uint16_t fine) {
+        return freq != config::kNoFrequency ? WindowFrequencyText({freq, fine}) : std::string();
+    };
+    window.Put(1, 2,
+               std::string("Fréquence d'émission en Mhz   : "_cp) +
+                   frequency(channel.txFreq, channel.txFine));
+    window.Put(1, 3,
+               std::string("Fréquence de réception en Mhz : "_cp) +
+                   frequency(channel.rxFreq, channel.rxFine));
+    window.Put(
+        1, 4,
+        channel.txCtcss == config::kNoCtcss
+            ? std::string("Absence du CTCSS en émission.   "_cp)
+            : std::string("CTCSS en émission             : "_cp) + std::to_string(channel.txCtcss));
+    window.Put(
+        1, 5,
+        channel.rxCtcss == config::kNoCtcss
+            ? std::string("Absence du CTCSS en réception."_cp)
+            : std::string("CTCSS en réception            : "_cp) + std::to_string(channel.rxCtcss));
 }
 
 void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
