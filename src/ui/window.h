@@ -93,14 +93,14 @@ class Window : public Point {
     // working in another one.
     void Activate();
 
-    // Writes the text on row y of the interior from column x (both counted from the interior's
-    // upper-left corner, 1-based), in the given colours or the window's: each character into
-    // its own cell, cut at the interior's edges. Nothing wraps or scrolls, not even in the
+    // Writes the text on `row` of the interior from `column` on (both counted from the
+    // interior's upper-left corner, 1-based), in the given colours or the window's: each
+    // character into its own cell, cut at the interior's edges. Nothing wraps or scrolls, not even in the
     // interior's last cell, and control bytes show as their glyphs. The cursor, the output area
     // and the current colours stay as they are.
     void Put(int column, int row, std::string_view text, ColourPair colours) const;
     void Put(int column, int row, std::string_view text) const;
-    // The text from column 1 of row y and blanks after it to the right edge, in the window's
+    // The text from column 1 of `row` and blanks after it to the right edge, in the window's
     // colours: the row shows nothing of what it showed before.
     void PutRow(int row, std::string_view text) const;
     int Width() const { return lowerRight.x - x + 1; }
