@@ -19,30 +19,31 @@ namespace {
 
 using namespace platform::literals;
 
-void NewLine() {
-    platform::Write("\r\n");
-}
+// The window's rows from the first on, one after the other.
+class Rows {
+  public:
+    explicit Rows(const ui::Window& window) : window_(window) {}
+    void Line(std::string_view text) { window_.Put(1, ++row_, text); }
+    void YesNo(std::string_view label, bool flag) {
+        Line(std::string(label) + std::string(ui::YesNoText(flag)));
+    }
+    // A row that may be shorter than what it showed before.
+    void ClearedLine(std::string_view text) { window_.PutRow(++row_, text); }
 
-void WriteYesNoLine(std::string_view label, bool flag) {
-    platform::Write(label);
-    platform::Write(ui::YesNoText(flag));
-    NewLine();
-}
+  private:
+    const ui::Window& window_;
+    int row_ = 0;
+};
 
 // The three rows of an enabled feature, or three cleared rows.
-void ShowFeature(const config::ToneFeature& feature, std::string_view toneLabel,
+void ShowFeature(Rows& rows, const config::ToneFeature& feature, std::string_view toneLabel,
                  std::string_view sendLabel, std::string_view decodeLabel) {
     if (feature.present) {
-        platform::Write(toneLabel);
-        platform::Write(feature.tone);
-        NewLine();
-        WriteYesNoLine(sendLabel, feature.send);
-        WriteYesNoLine(decodeLabel, feature.decode);
+        rows.Line(std::string(toneLabel) + feature.tone);
+        rows.YesNo(sendLabel, feature.send);
+        rows.YesNo(decodeLabel, feature.decode);
     } else {
-        for (int row = 0; row < 3; ++row) {
-            ui::ClearLine();
-            NewLine();
-        }
+        for (int row = 0; row < 3; ++row) rows.ClearedLine("");
     }
 }
 
@@ -56,7 +57,7 @@ class OptionsEditor {
     void Run(std::int16_t x, std::int16_t y) {
         window_.Init(kOptionsWindowLeft, kOptionsWindowTop, kOptionsWindowRight,
                      kOptionsWindowBottom, {.frame = ui::Frame::Double, .colours = {15, 0}});
-        ShowCallOptions(tables_);
+        ShowCallOptions(window_, tables_);
         static const std::array<std::string, 7> items{
             platform::Text("Vérif. du déclench. relais"_cp),
             platform::Text("Accusé de réception d'appel"_cp),
@@ -84,7 +85,7 @@ class OptionsEditor {
     void Redraw() {
         const std::uint8_t attribute = platform::TextAttr();
         window_.Activate();
-        ShowCallOptions(tables_);
+        ShowCallOptions(window_, tables_);
         platform::SetTextAttr(attribute);
     }
 
@@ -207,31 +208,24 @@ class OptionsEditor {
 
 }  // namespace
 
-void ShowCallOptions(const config::WorkingTables& tables) {
-    platform::GotoXY(1, 1);
-    WriteYesNoLine("Vérif du déclenchement relais       : "_cp, tables.relayCheck);
-
-    ui::ClearLine();
-    if (tables.returnCallSequence != 0) {
-        platform::Write("Séquence de retour appel       : "_cp);
-        platform::Write(tables.sequences.at(tables.returnCallSequence).name);
-    } else {
-        platform::Write("Pas de séquence de retour appel."_cp);
-    }
-    NewLine();
-
-    WriteYesNoLine("Appel de groupe                     : ", tables.groupCall.present);
+void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables) {
+    Rows rows(window);
+    rows.YesNo("Vérif du déclenchement relais       : "_cp, tables.relayCheck);
+    rows.ClearedLine(tables.returnCallSequence != 0
+                         ? std::string("Séquence de retour appel       : "_cp) +
+                               tables.sequences.at(tables.returnCallSequence).name
+                         : std::string("Pas de séquence de retour appel."_cp));
+    rows.YesNo("Appel de groupe                     : ", tables.groupCall.present);
     ShowFeature(
-        tables.groupCall, "  Tonalité de groupe                :   "_cp,
+        rows, tables.groupCall, "  Tonalité de groupe                :   "_cp,
         "  Envoi d'appel de groupe           : ", "  Décodage d'appel de groupe        : "_cp);
-    WriteYesNoLine("Appel général                       : "_cp, tables.generalCall);
-    WriteYesNoLine("Code d'état                         : "_cp, tables.statusCodes.present);
-    ShowFeature(tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
+    rows.YesNo("Appel général                       : "_cp, tables.generalCall);
+    rows.YesNo("Code d'état                         : "_cp, tables.statusCodes.present);
+    ShowFeature(rows, tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
                 "  Emission de codes d'état          : "_cp,
                 "  Décodage de codes d'état          : "_cp);
-    WriteYesNoLine("Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
-    platform::Write("Ouverture BF sur récep. d'un A. S.  : "_cp);
-    platform::Write(ui::YesNoText(tables.audioOnSelCall));
+    rows.YesNo("Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
+    rows.YesNo("Ouverture BF sur récep. d'un A. S.  : "_cp, tables.audioOnSelCall);
 }
 
 void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {

@@ -304,17 +304,17 @@ void RunSelCallYesMenu(config::WorkingTables& tables, std::int16_t x, std::int16
 
 }  // namespace
 
-void ShowSelCallPresence(const config::WorkingTables& tables) {
-    platform::GotoXY(1, 1);
-    platform::Write("Présence d'appels sélectifs : "_cp);
-    platform::Write(ui::YesNoText(tables.selCallPresent));
+void ShowSelCallPresence(const ui::Window& window, const config::WorkingTables& tables) {
+    window.Put(1, 1,
+               std::string("Présence d'appels sélectifs : "_cp) +
+                   std::string(ui::YesNoText(tables.selCallPresent)));
 }
 
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
     ui::Window window;
     window.Init(kPresenceWindowLeft, kPresenceWindowRow, kPresenceWindowRight, kPresenceWindowRow,
                 {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
-    ShowSelCallPresence(tables);
+    ShowSelCallPresence(window, tables);
     const auto entryX = static_cast<std::int16_t>(x);
     static const std::array<std::string, 2> items{"OUI", "NON"};
     ui::PullDownMenu menu;
@@ -325,7 +325,7 @@ void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
             SetSelCallPresent(tables, yes);
             const std::uint8_t attribute = platform::TextAttr();
             window.Activate();
-            ShowSelCallPresence(tables);
+            ShowSelCallPresence(window, tables);
             platform::SetTextAttr(attribute);
             if (!yes) return true;
             RunSelCallYesMenu(tables, entryX, Below(PositionOf(menu).y));
