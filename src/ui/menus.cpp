@@ -209,21 +209,17 @@ void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
 void MenuBar::DrawItems() {
     SetColours(0);
     const std::string half = Spaces(spacing / 2);
-    int column = 1;
-    const auto put = [&](std::string_view text, int pair) {
-        Put(column, 1, text, colours->Pair(pair));
-        column += static_cast<int>(text.size());
-    };
+    WindowWriter out(*this);
     for (int i = 1; i <= count; ++i) {
         const std::string_view text = ItemText(i);
-        put(half, 0);
+        out.Write(half, colours->Pair(0));
         if (i == current) {
-            put(text, 1);
+            out.Write(text, colours->Pair(1));
         } else if (!text.empty()) {
-            put(text.substr(0, 1), 2);
-            put(text.substr(1), 0);
+            out.Write(text.substr(0, 1), colours->Pair(2));
+            out.Write(text.substr(1), colours->Pair(0));
         }
-        if (i != count) put(half, 0);
+        if (i != count) out.Write(half, colours->Pair(0));
     }
     Select();
 }

@@ -146,6 +146,30 @@ void Window::PutRow(int row, std::string_view text) const {
         std::string(text.substr(0, static_cast<std::size_t>(used))) + Spaces(Width() - used));
 }
 
+void WindowWriter::Write(std::string_view text) {
+    Write(text, window_.style.colours);
+}
+
+void WindowWriter::Write(std::string_view text, ColourPair colours) {
+    window_.Put(column_, row_, text, colours);
+    column_ += static_cast<int>(std::min(text.size(), static_cast<std::size_t>(window_.Width())));
+}
+
+void WindowWriter::ClearToEnd() {
+    if (column_ <= window_.Width())
+        window_.Put(column_, row_, Spaces(window_.Width() - column_ + 1));
+}
+
+void WindowWriter::NewLine() {
+    column_ = 1;
+    ++row_;
+}
+
+void WindowWriter::MoveTo(int column, int row) {
+    column_ = column;
+    row_ = row;
+}
+
 void Window::WriteBorderText(int row, std::string_view text) {
     const std::uint8_t callerAttribute = platform::TextAttr();
     const int cursorX = platform::WhereX();

@@ -95,9 +95,9 @@ class Window : public Point {
 
     // Writes the text on `row` of the interior from `column` on (both counted from the
     // interior's upper-left corner, 1-based), in the given colours or the window's: each
-    // character into its own cell, cut at the interior's edges. Nothing wraps or scrolls, not even in the
-    // interior's last cell, and control bytes show as their glyphs. The cursor, the output area
-    // and the current colours stay as they are.
+    // character into its own cell, cut at the interior's edges. Nothing wraps or scrolls, not even
+    // in the interior's last cell, and control bytes show as their glyphs. The cursor, the output
+    // area and the current colours stay as they are.
     void Put(int column, int row, std::string_view text, ColourPair colours) const;
     void Put(int column, int row, std::string_view text) const;
     // The text from column 1 of `row` and blanks after it to the right edge, in the window's
@@ -119,6 +119,28 @@ class Window : public Point {
 
   private:
     void WriteBorderText(int row, std::string_view text);
+};
+
+// Writes into a window the way text runs on a page: from column 1 of row 1, each text after the
+// one before, on the next row when asked. Everything goes through the window's Put, so a text
+// that reaches the right edge is cut there and nothing ever wraps or scrolls.
+class WindowWriter {
+  public:
+    explicit WindowWriter(const Window& window) : window_(window) {}
+
+    // In the window's colours, or in the given ones.
+    void Write(std::string_view text);
+    void Write(std::string_view text, ColourPair colours);
+    // Blanks from the current column to the right edge; the column stays.
+    void ClearToEnd();
+    void NewLine();
+    void MoveTo(int column, int row);
+    int Row() const { return row_; }
+
+  private:
+    const Window& window_;
+    int column_ = 1;
+    int row_ = 1;
 };
 
 // The hint or message line on the bottom row of the screen. It saves the row it covers, so that

@@ -203,6 +203,25 @@ TEST_F(HeadlessTest, PutWritesWithinTheInteriorAndNeverScrollsIt) {
     EXPECT_EQ(term.CharAt(17, 7), 179);
 }
 
+TEST_F(HeadlessTest, WindowWriterRunsTextOnWithoutWrappingOrScrolling) {
+    ui::Window window(11, 6, 16, 7, {.frame = ui::Frame::Single, .colours = {1, 14}});
+    window.Put(1, 1, "xxxxxx");
+    ui::WindowWriter out(window);
+    out.Write("ab");
+    out.Write("c", {5, 14});
+    out.ClearToEnd();
+    out.Write("d");
+    out.NewLine();
+    // The last row, written past its last cell: cut there, the row above stays.
+    out.Write("efghijkl");
+    EXPECT_EQ(term.Text(11, 6, 6), "abcd  ");
+    EXPECT_EQ(term.AttributeAt(13, 6), 0x5E);
+    EXPECT_EQ(term.AttributeAt(14, 6), 0x1E);
+    EXPECT_EQ(term.Text(11, 7, 6), "efghij");
+    EXPECT_EQ(term.Text(10, 8, 8), "└──────┘");
+    EXPECT_EQ(out.Row(), 2);
+}
+
 TEST_F(HeadlessTest, DestructorClosesAWindowLeftOpen) {
     term.FillWithPattern();
     const auto before = term.Cells();

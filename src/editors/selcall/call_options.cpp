@@ -19,31 +19,27 @@ namespace {
 
 using namespace platform::literals;
 
-// The window's rows from the first on, one after the other.
-class Rows {
-  public:
-    explicit Rows(const ui::Window& window) : window_(window) {}
-    void Line(std::string_view text) { window_.Put(1, ++row_, text); }
-    void YesNo(std::string_view label, bool flag) {
-        Line(std::string(label) + std::string(ui::YesNoText(flag)));
-    }
-    // A row that may be shorter than what it showed before.
-    void ClearedLine(std::string_view text) { window_.PutRow(++row_, text); }
-
-  private:
-    const ui::Window& window_;
-    int row_ = 0;
-};
+void WriteYesNoLine(ui::WindowWriter& out, std::string_view label, bool flag) {
+    out.Write(label);
+    out.Write(ui::YesNoText(flag));
+    out.NewLine();
+}
 
 // The three rows of an enabled feature, or three cleared rows.
-void ShowFeature(Rows& rows, const config::ToneFeature& feature, std::string_view toneLabel,
-                 std::string_view sendLabel, std::string_view decodeLabel) {
+void ShowFeature(ui::WindowWriter& out, const config::ToneFeature& feature,
+                 std::string_view toneLabel, std::string_view sendLabel,
+                 std::string_view decodeLabel) {
     if (feature.present) {
-        rows.Line(std::string(toneLabel) + feature.tone);
-        rows.YesNo(sendLabel, feature.send);
-        rows.YesNo(decodeLabel, feature.decode);
+        out.Write(toneLabel);
+        out.Write(std::string(1, feature.tone));
+        out.NewLine();
+        WriteYesNoLine(out, sendLabel, feature.send);
+        WriteYesNoLine(out, decodeLabel, feature.decode);
     } else {
-        for (int row = 0; row < 3; ++row) rows.ClearedLine("");
+        for (int row = 0; row < 3; ++row) {
+            out.ClearToEnd();
+            out.NewLine();
+        }
     }
 }
 
@@ -209,23 +205,30 @@ class OptionsEditor {
 }  // namespace
 
 void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables) {
-    Rows rows(window);
-    rows.YesNo("Vérif du déclenchement relais       : "_cp, tables.relayCheck);
-    rows.ClearedLine(tables.returnCallSequence != 0
-                         ? std::string("Séquence de retour appel       : "_cp) +
-                               tables.sequences.at(tables.returnCallSequence).name
-                         : std::string("Pas de séquence de retour appel."_cp));
-    rows.YesNo("Appel de groupe                     : ", tables.groupCall.present);
+    ui::WindowWriter out(window);
+    WriteYesNoLine(out, "Vérif du déclenchement relais       : "_cp, tables.relayCheck);
+
+    out.ClearToEnd();
+    if (tables.returnCallSequence != 0) {
+        out.Write("Séquence de retour appel       : "_cp);
+        out.Write(tables.sequences.at(tables.returnCallSequence).name);
+    } else {
+        out.Write("Pas de séquence de retour appel."_cp);
+    }
+    out.NewLine();
+
+    WriteYesNoLine(out, "Appel de groupe                     : ", tables.groupCall.present);
     ShowFeature(
-        rows, tables.groupCall, "  Tonalité de groupe                :   "_cp,
+        out, tables.groupCall, "  Tonalité de groupe                :   "_cp,
         "  Envoi d'appel de groupe           : ", "  Décodage d'appel de groupe        : "_cp);
-    rows.YesNo("Appel général                       : "_cp, tables.generalCall);
-    rows.YesNo("Code d'état                         : "_cp, tables.statusCodes.present);
-    ShowFeature(rows, tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
+    WriteYesNoLine(out, "Appel général                       : "_cp, tables.generalCall);
+    WriteYesNoLine(out, "Code d'état                         : "_cp, tables.statusCodes.present);
+    ShowFeature(out, tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
                 "  Emission de codes d'état          : "_cp,
                 "  Décodage de codes d'état          : "_cp);
-    rows.YesNo("Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
-    rows.YesNo("Ouverture BF sur récep. d'un A. S.  : "_cp, tables.audioOnSelCall);
+    WriteYesNoLine(out, "Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
+    out.Write("Ouverture BF sur récep. d'un A. S.  : "_cp);
+    out.Write(ui::YesNoText(tables.audioOnSelCall));
 }
 
 void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {

@@ -53,7 +53,7 @@ class SequenceEditor {
         window_.Init(
             kSequenceWindowLeft, kSequenceWindowTop, kSequenceWindowRight, kSequenceWindowBottom,
             {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
-        ShowSequences(tables_);
+        ShowSequences(window_, tables_);
         static const std::array<std::string, 3> items{platform::Text("Séquences"_cp),
                                                       platform::Text("Train d'appel"_cp),
                                                       platform::Text("EEA pour CCIR"_cp)};
@@ -92,7 +92,7 @@ class SequenceEditor {
     void Redraw() {
         const std::uint8_t attribute = platform::TextAttr();
         window_.Activate();
-        ShowSequences(tables_);
+        ShowSequences(window_, tables_);
         platform::SetTextAttr(attribute);
     }
 
