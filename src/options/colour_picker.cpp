@@ -109,14 +109,11 @@ void ColourPicker::Done() {
 }
 
 void ColourPicker::DrawGrid() {
-    for (int b = 0; b <= 7; ++b) {
-        platform::GotoXY(2, b + 2);
-        platform::TextBackground(b);
-        for (int f = 0; f <= 15; ++f) {
-            platform::TextColor(f);
-            platform::Write(" x");
-        }
-        platform::Write(' ');
+    ui::WindowWriter out(*this);
+    for (std::uint8_t b = 0; b <= 7; ++b) {
+        out.MoveTo(2, b + 2);
+        for (std::uint8_t f = 0; f <= 15; ++f) out.Write(" x", {b, f});
+        out.Write(" ", {b, 15});
     }
 }
 
@@ -153,7 +150,7 @@ void PreviewFirstLetter(ui::Window& window, std::uint8_t attribute, bool& first)
 void PreviewAlertWindow(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair candidate = PairOfAttribute(attribute);
     OpenOrRedraw(window, 50, 8, 60, 8, true, false, candidate, first);
-    platform::Write("   erreur");
+    window.Put(1, 1, "   erreur");
 }
 
 PreviewProcedure PreviewOf(ColourEntry entry) {
