@@ -77,6 +77,11 @@ constexpr OptionSpec kWaitOption = {
     1,
     3600};
 
+constexpr OptionSpec kBackupDirOption = {
+    "--backup-dir", "DOSSIER",
+    "dossier des sauvegardes (sinon $XDG_DATA_HOME/tr8/backups ou ~/.local/share/tr8/backups)",
+    "un dossier"};
+
 constexpr OptionSpec kProgramOptions[] = {
     kPortOption,
     kWaitOption,
@@ -92,6 +97,7 @@ constexpr OptionSpec kProgramOptions[] = {
     {"--force",
      {},
      "programme même une configuration jamais lue d'une radio (mots non interprétés à FFFFh)"},
+    kBackupDirOption,
     {"--ask-serial", {}, "avec --repeat : demande le numéro de série de chaque radio (6 chiffres)"},
     {"--confirm",
      {},
@@ -106,7 +112,7 @@ constexpr OptionSpec kProgramOptions[] = {
      "série",
      "un répertoire"},
 };
-constexpr OptionSpec kLinkOptions[] = {kPortOption, kWaitOption};
+constexpr OptionSpec kReadOptions[] = {kPortOption, kWaitOption, kBackupDirOption};
 constexpr OptionSpec kReportOptions[] = {
     {"--serial", "CHIFFRES", "ajoute la ligne du numéro de série de la radio (6 chiffres)",
      "un numéro de série", 0, 0, &CheckSerialNumber},
@@ -165,7 +171,7 @@ constexpr std::array kCommands = {
             "programme la radio avec FICHIER ; sortie 0 seulement quand la radio a confirmé la "
             "fin ; avec --repeat, une radio après l'autre",
             &RunProgram, "tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat", kProgramDetails},
-    Command{"read", kOutputFile, kLinkOptions,
+    Command{"read", kOutputFile, kReadOptions,
             "lit la radio et écrit SORTIE tel que la radio l'a envoyé, seulement si la lecture "
             "est complète",
             &RunRead, "tr8 read POSTE12.TR8 --port /dev/ttyUSB0"},

@@ -50,6 +50,7 @@ struct LinkArguments {
     std::optional<std::string> reports;      // a report file per radio programmed
     bool json = false;                       // verify: the differences as JSON
     std::size_t words = config::kSentWords;  // verify: the words compared
+    std::optional<std::string> backupDir;    // where backups go; nothing: the usual folder
 };
 
 // The parsed arguments as the session uses them.
@@ -69,6 +70,7 @@ LinkArguments FromArguments(const Arguments& arguments) {
     parsed.reports = arguments.Text("--reports");
     parsed.json = arguments.Flag("--json");
     parsed.words = ComparedWords(arguments);
+    parsed.backupDir = arguments.Text("--backup-dir");
     return parsed;
 }
 
@@ -185,6 +187,12 @@ class Session {
     Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
             std::string progressLabel)
         : environment_(environment) {
+        if (arguments.backupDir)
+            backupDir_ = *arguments.backupDir;
+        else if (environment.backupDir)
+            backupDir_ = *environment.backupDir;
+        else
+            backupDir_ = link::BackupDirectory();
         std::unique_ptr<link::SerialLine> line;
         if (arguments.port) {
             line = environment.openLine ? environment.openLine(*arguments.port)
@@ -271,10 +279,16 @@ class Session {
         if (result.port)
             return platform::WithoutControlBytes(
                 Utf8(link::PortFailureText(*result.port, link::PortAdvice::PortOption)));
-        if (result.status == link::LinkStatus::Abandoned && Interrupted())
-            return "interrompu par " + platform::SignalName(interrupts_->Signal());
+        if ((result.status == link::LinkStatus::Abandoned ||
+             result.status == link::LinkStatus::NotStarted) &&
+            Interrupted())
+            return Interruption();
         // It may name the device given on the command line, and goes to standard output too.
         return platform::WithoutControlBytes(Utf8(result.detail));
+    }
+    // The signal that interrupted the command, as the user is told of it.
+    std::string Interruption() const {
+        return "interrompu par " + platform::SignalName(interrupts_->Signal());
     }
     // `text` about the link, beginning with the device (a port failure names it already).
     std::string Named(const std::string& text) const {
@@ -294,17 +308,27 @@ class Session {
         io.err << '\n';
     }
 
-    // The file written, or nothing after a warning.
+    link::BackupResult WriteBackup(const config::Image& image, link::BackupOperation operation) {
+        link::BackupResult result = backupDir_
+                                        ? link::WriteBackup(image, operation, *backupDir_, Now())
+                                        : link::WriteBackup(image, operation);
+        if (!result.path) {
+            result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
+            backupFailed_ = true;
+        }
+        return result;
+    }
+    // The file written, or nothing after a warning: such a backup never stops the operation.
     std::optional<std::filesystem::path> Backup(const config::Image& image,
                                                 link::BackupOperation operation, Output& io) {
-        const auto now = Now();
-        const auto dir = environment_.backupDir ? environment_.backupDir : link::BackupDirectory();
-        const link::BackupResult result = dir ? link::WriteBackup(image, operation, *dir, now)
-                                              : link::WriteBackup(image, operation);
-        // A backup that cannot be made is worth a warning, never the operation.
+        const link::BackupResult result = WriteBackup(image, operation);
         if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
         return result.path;
     }
+    // What the result line says after a backup that could not be written.
+    std::string BackupNote() const { return backupFailed_ ? " ; aucune sauvegarde écrite" : ""; }
+    // Why what the radio held could not be kept, when it could not.
+    const std::string& KeptError() const { return keptError_; }
 
     std::chrono::system_clock::time_point Now() const {
         return environment_.now ? environment_.now() : std::chrono::system_clock::now();
@@ -325,11 +349,19 @@ class Session {
                                                                        : "vérification";
             Relabel(radio.empty() ? what : radio + " : " + what);
         };
+        // What the radio held must be kept before anything is written to it: the radio's memory
+        // would otherwise exist nowhere.
         how.backup = [&](const config::Image& before, const config::Image& sent) {
-            if (auto path = Backup(before, link::BackupOperation::BeforeProgram, io))
-                backups.push_back(*path);
+            const link::BackupResult kept =
+                WriteBackup(before, link::BackupOperation::BeforeProgram);
+            if (!kept.path) {
+                keptError_ = Utf8(kept.error);
+                return false;
+            }
+            backups.push_back(*kept.path);
             if (auto path = Backup(sent, link::BackupOperation::Program, io))
                 backups.push_back(*path);
+            return true;
         };
         auto result = link::ProgramSparingTheRadio(*exchange_, image, how);
         view_->Finish();
@@ -345,6 +377,9 @@ class Session {
     std::unique_ptr<link::RadioExchange> exchange_;
     platform::ExitActionId portRestore_ = 0;
     std::string portNote_;
+    std::optional<std::filesystem::path> backupDir_;
+    bool backupFailed_ = false;
+    std::string keptError_;
 };
 
 // "1264 à 1279, 1500" style list of the words among `first` .. `last` the radio did not send;
@@ -389,6 +424,7 @@ std::string_view ProgramConsequence(const link::LinkResult& result) {
     if (result.status == link::LinkStatus::Unconfirmed)
         return "la programmation n'est pas confirmée";
     if (result.status == link::LinkStatus::Refused) return "la radio n'a pas été programmée";
+    if (result.status == link::LinkStatus::NotStarted) return "rien n'a été envoyé à la radio";
     return "la radio n'est que partiellement programmée";
 }
 
@@ -404,6 +440,8 @@ std::string SafeFailure(const Session& session, const link::SafeProgramResult& r
             break;
         case link::SafeOutcome::ReadFailed:
             return session.Describe(result.link) + " ; rien n'a été écrit dans la radio";
+        case link::SafeOutcome::BackupFailed:
+            return session.KeptError() + " ; rien n'a été écrit dans la radio";
         case link::SafeOutcome::ReadIncomplete:
             return "lecture de la radio incomplète (mots " +
                    MissingWords(received, 0, link::kProgrammedWords - 1, true) +
@@ -609,7 +647,7 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
                 failure =
                     session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
             status = result.status;
-            outcome = result.Ok() ? "programmée" : "échec : " + failure;
+            outcome = result.Ok() ? "programmée" + session.BackupNote() : "échec : " + failure;
         }
         io.out << radio << " : " << outcome << '\n';
         if (failure.empty()) {
@@ -689,7 +727,7 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
     session.Backup(*image, link::BackupOperation::Program, io);
     const link::LinkResult result = session.Exchange().ProgramRadio(*image);
     if (result.Ok()) {
-        session.Say("radio programmée (" + session.Device() + ")");
+        session.Say("radio programmée (" + session.Device() + ")" + session.BackupNote());
         return kExitOk;
     }
     session.Report(result, io, ProgramConsequence(result));
@@ -715,6 +753,12 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                      "rien n'a été écrit", io);
         return kExitFailure;
     }
+    // A signal that came after the read ends the command as it would have ended the read: the
+    // file is written whole or not at all.
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
+        return kExitFailure;
+    }
     session.Backup(image, link::BackupOperation::Read, io);
     if (!received.all()) {
         io.err << "tr8: avertissement : " << session.Device()
@@ -723,9 +767,13 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
                << " (laissés à 0)\n";
     }
     if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    if (session.Interrupted()) {
+        session.Tell(session.Named(session.Interruption()), arguments->file + " écrit", io);
+        return kExitFailure;
+    }
     session.Say("radio lue (" + session.Device() + ") : " +
                 (arguments->file == "-" ? std::string("sortie standard") : arguments->file) +
-                " écrit");
+                " écrit" + session.BackupNote());
     return kExitOk;
 }
 

@@ -102,6 +102,11 @@ void RadioExchange::TakeKey() {
     if (key == kEscKey) abandon_ = true;
 }
 
+bool RadioExchange::StoppedBeforeStart() {
+    while (keys_.KeyWaiting() && !abandon_) TakeKey();
+    return abandon_;
+}
+
 void RadioExchange::CountProgress(std::uint8_t every) {
     if (++progressCount_ == every) {
         view_.ProgressDot();
@@ -263,6 +268,9 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
 LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     abandon_ = false;
     portFailure_.reset();
+    if (StoppedBeforeStart())
+        return Failure(LinkStatus::NotStarted,
+                       platform::Text("programmation abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "PROG")) return PortFailed();
     AwaitLine(timing_.progReplyMs);
@@ -343,6 +351,9 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
     readFinished_ = false;
     received_.reset();
     portFailure_.reset();
+    if (StoppedBeforeStart())
+        return Failure(LinkStatus::NotStarted,
+                       platform::Text("lecture abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
     if (!SendCommand('0', "LECTURE")) return PortFailed();
     AwaitLine(timing_.readReplyMs);
@@ -445,8 +456,9 @@ VerifyResult RadioExchange::VerifyRadio(const RadioImage& image) {
     copy.fill(0xFFFF);
     result.link = ReadRadio(copy);
     if (!result.link.Ok()) {
-        result.outcome = result.link.status == LinkStatus::Abandoned ? VerifyOutcome::Abandoned
-                                                                     : VerifyOutcome::LinkFailure;
+        const bool abandoned = result.link.status == LinkStatus::Abandoned ||
+                               result.link.status == LinkStatus::NotStarted;
+        result.outcome = abandoned ? VerifyOutcome::Abandoned : VerifyOutcome::LinkFailure;
         return result;
     }
     for (std::size_t w = 0; w < kProgrammedWords; ++w) {

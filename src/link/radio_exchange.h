@@ -68,6 +68,7 @@ ExchangeTiming BatchTiming(int limitMs, bool keepGreeting);
 
 enum class LinkStatus {
     Done,
+    NotStarted,   // Esc (or an interrupt) came before "PROG" or "LECTURE": nothing was sent
     Abandoned,    // Esc (or an interrupt) during the exchange
     Refused,      // no positive, complete reply where the radio must answer at once
     TimedOut,     // a limit of the timing ran out
@@ -103,10 +104,12 @@ class RadioExchange {
     // Opens the port, then greets the radio until it answers positively, Esc, or the timing's
     // limit. Done means connected.
     LinkResult ConnectRadio();
-    // Sends image words 0..1263 as 158 records, then the end line and its wait.
+    // Sends image words 0..1263 as 158 records, then the end line and its wait. An Esc waiting
+    // before "PROG" goes out (an interrupt that came while a backup was written) sends nothing.
     LinkResult ProgramRadio(const RadioImage& image);
     // Reads the radio's memory into `image`, record by record as they come; words the radio does
-    // not send are left as they were (see `ReceivedWords`).
+    // not send are left as they were (see `ReceivedWords`). As `ProgramRadio`, nothing is sent
+    // after an Esc that came before "LECTURE".
     LinkResult ReadRadio(RadioImage& image);
     // Reads the radio into a copy and compares words 0..1263 with `image`.
     VerifyResult VerifyRadio(const RadioImage& image);
@@ -144,6 +147,8 @@ class RadioExchange {
     std::string TakeLine();
     // Reads a waiting key (both bytes of an extended key); Esc sets `Abandon`.
     void TakeKey();
+    // Takes the keys waiting; true when one was Esc.
+    bool StoppedBeforeStart();
     void CountProgress(std::uint8_t every);
     LinkResult PortFailed();
     bool AwaitLine(int limitMs);

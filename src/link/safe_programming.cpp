@@ -22,7 +22,10 @@ SafeProgramResult ProgramSparingTheRadio(RadioExchange& exchange, const config::
         return result;
     }
     result.sent = how.keepRadioWords ? config::KeepRadioWords(file, result.before) : file;
-    if (how.backup) how.backup(result.before, result.sent);
+    if (how.backup && !how.backup(result.before, result.sent)) {
+        result.outcome = SafeOutcome::BackupFailed;
+        return result;
+    }
     begin(SafeStep::Program);
     result.link = exchange.ProgramRadio(result.sent);
     if (!result.link.Ok()) {

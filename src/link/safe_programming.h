@@ -18,14 +18,17 @@ struct SafeProgramming {
     bool keepRadioWords = false;
     // Called as each step begins (a place to say so on the screen).
     std::function<void(SafeStep)> stepBegins;
-    // Keeps what the radio held and what is about to be sent, before anything is written to it.
-    std::function<void(const config::Image& before, const config::Image& sent)> backup;
+    // Keeps what the radio held and what is about to be sent, before anything is written to it;
+    // false when what the radio held could not be kept: nothing is then written to the radio,
+    // since its memory would exist nowhere else.
+    std::function<bool(const config::Image& before, const config::Image& sent)> backup;
 };
 
 enum class SafeOutcome {
     Verified,        // programmed, and the radio read back as sent
     ReadFailed,      // the first read did not complete: nothing was written
     ReadIncomplete,  // the first read ended without every word 0..1263: nothing was written
+    BackupFailed,    // what the radio held could not be kept: nothing was written
     ProgramFailed,   // the programming did not complete
     VerifyFailed,    // the read back did not complete
     Different,       // the radio read back differs from what was sent

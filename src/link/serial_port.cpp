@@ -43,6 +43,7 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
         case PortError::NotFound:
             failure.brailleDriver = platform::BrailleDriverInstalled(context);
             break;
+        case PortError::InUse:
         case PortError::NotSerial:
         case PortError::Other:
         case PortError::Lost:
@@ -94,6 +95,11 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
         }
         case PortError::Busy:
             text += " : " + PortBusyText(failure);
+            break;
+        case PortError::InUse:
+            text += " : port utilisé par "_cp;
+            text += platform::Utf8ToCp437(HolderList(failure.holders));
+            text += " : fermez-le"_cp;
             break;
         case PortError::NotSerial:
             text += " n'est pas un port série"_cp;
@@ -175,6 +181,13 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
         PortFailure explained{ErrorOf(failure->error), path, failure->systemError};
         ExplainPortFailure(explained, context_);
         return explained;
+    }
+    // Looked at once the device is held exclusively, so that no program comes in after the look.
+    if (auto holders = platform::FindPortHolders(path, context_); !holders.empty()) {
+        device_.Close();
+        PortFailure inUse{PortError::InUse, path, 0};
+        inUse.holders = std::move(holders);
+        return inUse;
     }
     lost_.store(false);
     openPortNumber_ = portNumber;

@@ -25,7 +25,9 @@ namespace tr8::link {
 // options file by the options.
 extern std::uint8_t SerialPortSetting;
 
-enum class PortError { NotFound, PermissionDenied, Busy, NotSerial, Other, Lost };
+// Busy: the device would not open (another program holds it exclusively, or its lock); InUse: it
+// opened, but other programs have it open too and would take the radio's replies.
+enum class PortError { NotFound, PermissionDenied, Busy, InUse, NotSerial, Other, Lost };
 
 struct PortFailure {
     PortFailure() = default;
@@ -36,7 +38,7 @@ struct PortFailure {
     std::string device;
     int systemError = 0;
     // What was found out about the failure on the machine (see `ExplainPortFailure`).
-    std::vector<platform::PortHolder> holders;  // busy: the programs holding the device
+    std::vector<platform::PortHolder> holders;  // busy, in use: the programs holding it
     std::string group;                          // no permission: the device's group
     bool groupHasNothing = false;  // no permission: the device's mode gives its group nothing
     bool brailleDriver = false;    // not found: the braille driver is installed
@@ -97,7 +99,9 @@ std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
                          const platform::DiscoveryContext& context);
 
 // A serial device reached through the operating system, with a reader thread in the place of the
-// receive interrupt.
+// receive interrupt. A device that another program has open as well (a terminal program, a modem
+// manager's probe, which take no lock and set no exclusive mode) is refused at opening, before
+// anything is sent: that program would take the radio's replies.
 class DeviceLine final : public SerialLine {
   public:
     // `ops`: the system calls of the device (a test or a benchmark may put its own in between).

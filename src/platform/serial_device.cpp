@@ -154,8 +154,9 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
         if (exclusiveSet) ops_->SetExclusive(fd, false);
         return refuse(SerialOpenError::NotSerial, error);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The device stays non-blocking: a program that opened it too may take the bytes between the
+    // reader's wait and its read, and a blocking read would then wait for ever, past every limit
+    // and past the end of the program.
 
     fd_ = fd;
     path_ = path;
@@ -208,14 +209,18 @@ void SerialDevice::SetRts(bool on) {
 
 bool SerialDevice::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) return false;
+    // A line takes about 1 ms a byte; a device that takes nothing for this long is stuck.
+    constexpr int kStuckMs = 2000;
     std::size_t done = 0;
+    int waitedMs = 0;
     while (done < bytes.size()) {
         const long written = ops_->Write(fd_, bytes.data() + done, bytes.size() - done);
         if (written < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
+            if (errno == EAGAIN && waitedMs < kStuckMs) {
                 pollfd out{fd_, POLLOUT, 0};
                 (void)::poll(&out, 1, 100);
+                waitedMs += 100;
                 continue;
             }
             return false;

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,13 +67,6 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-// `path` as the machine names it: the part below the root, starting with "/".
-std::string BelowRoot(const fs::path& path, const fs::path& root) {
-    const fs::path relative = path.lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "..") return path.string();
-    return "/" + relative.string();
-}
-
 fs::path Canonical(const fs::path& path) {
     std::error_code error;
     fs::path resolved = fs::canonical(path, error);
@@ -126,13 +120,30 @@ PortAccess DeviceAccess(const std::string& device, const DiscoveryContext& conte
     return groupMay && !inGroup ? PortAccess::JoinGroup : PortAccess::GroupHasNothing;
 }
 
+namespace {
+
+// Pseudo-terminal slaves have the majors 136 to 143; each devpts instance (a container has its
+// own) numbers its terminals from 0 again.
+bool IsPseudoTerminal(dev_t device) {
+    return major(device) >= 136 && major(device) <= 143;
+}
+
+// Whether two open files are the same device: a character device by its number, whatever name it
+// was opened by (a stable name, a node of a container's own /dev), a pseudo-terminal also by the
+// devpts instance it belongs to; any other file by its inode.
+bool SameDevice(const struct stat& a, const struct stat& b) {
+    if (S_ISCHR(a.st_mode) != S_ISCHR(b.st_mode)) return false;
+    if (!S_ISCHR(a.st_mode)) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return a.st_rdev == b.st_rdev && (!IsPseudoTerminal(a.st_rdev) || a.st_dev == b.st_dev);
+}
+
+}  // namespace
+
 std::vector<PortHolder> FindPortHolders(const std::string& device,
                                         const DiscoveryContext& context) {
     // A stable name stands for the device it points to.
-    std::string target = device;
-    if (const fs::path resolved = Canonical(context.root / fs::path(device).relative_path());
-        !resolved.empty())
-        target = BelowRoot(resolved, Canonical(context.root));
+    struct stat target {};
+    if (::stat((context.root / fs::path(device).relative_path()).c_str(), &target) != 0) return {};
 
     std::vector<PortHolder> holders;
     std::error_code error;
@@ -148,9 +159,9 @@ std::vector<PortHolder> FindPortHolders(const std::string& device,
         std::error_code fdError;
         for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
              fd.increment(fdError)) {
-            std::error_code linkError;
-            const fs::path link = fs::read_symlink(fd->path(), linkError);
-            if (linkError || link != target) continue;
+            // The descriptor's link leads to the open file itself.
+            struct stat open {};
+            if (::stat(fd->path().c_str(), &open) != 0 || !SameDevice(open, target)) continue;
             std::string name = FirstLine(it->path() / "comm");
             if (name.empty()) name = "?";
             holders.push_back({name, pid});

@@ -111,13 +111,15 @@ void ShowFailure(const LinkResult& result) {
     ShowLinkFailure(15, 5, "Echec", "dans la liaison");
 }
 
-void Backup(EepromContext& context, const config::Image& image, BackupOperation operation,
+// False after putting what went wrong into `problems`.
+bool Backup(EepromContext& context, const config::Image& image, BackupOperation operation,
             std::vector<std::string>& problems) {
     const auto now = context.now ? context.now() : std::chrono::system_clock::now();
     const auto dir = context.backupDir ? context.backupDir : BackupDirectory();
     const BackupResult result =
         dir ? WriteBackup(image, operation, *dir, now) : WriteBackup(image, operation);
     if (!result.path) problems = Wrap(result.error, 60);
+    return result.path.has_value();
 }
 
 // The progress window of an entry (interior columns left..right, rows y + 2 .. y + 4) with its
@@ -340,8 +342,12 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         if (step == SafeStep::Verify) window.Say(" Vérification en cours"_cp);
     };
     how.backup = [&](const config::Image& before, const config::Image& sent) {
-        Backup(context, before, BackupOperation::BeforeProgram, backupProblem);
+        if (!Backup(context, before, BackupOperation::BeforeProgram, backupProblem)) {
+            backupProblem.push_back(std::string("rien n'a été programmé"_cp));
+            return false;
+        }
         Backup(context, sent, BackupOperation::Program, backupProblem);
+        return true;
     };
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
@@ -353,6 +359,8 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         case SafeOutcome::ReadIncomplete:
             ShowAlert({std::string("lecture du poste incomplète :"_cp),
                        std::string("rien n'a été programmé"_cp)});
+            break;
+        case SafeOutcome::BackupFailed:  // the box of the backup problem says it
             break;
         case SafeOutcome::Different:
             ShowLinkFailure(15, 10, "Mauvaise programmation", "Recommencez");

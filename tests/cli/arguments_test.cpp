@@ -174,7 +174,8 @@ TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
     EXPECT_EQ(global.err,
               "tr8: --timeout demande un nombre de secondes entre 1 et 3600 : « 0 »\n"
               "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] "
-              "[--repeat] [--read-first] [--keep-radio-words] [--force] [--ask-serial] "
+              "[--repeat] [--read-first] [--keep-radio-words] [--force] [--backup-dir DOSSIER] "
+              "[--ask-serial] "
               "[--confirm] [--log FICHIER.csv] [--sep CAR] [--reports REP]\n");
     const auto unknown = InvokeCommand({"frobnicate", "--help"});
     EXPECT_EQ(unknown.code, 2);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,7 +41,8 @@ class Child {
   public:
     Child(const std::vector<std::string>& args, const std::filesystem::path& errFile,
           const std::filesystem::path& dataHome, const std::filesystem::path& outFile = {},
-          const std::filesystem::path& inFile = "/dev/null") {
+          const std::filesystem::path& inFile = "/dev/null",
+          const std::vector<std::string>& moreEnvironment = {}) {
         std::vector<std::string> all = {TR8_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -48,6 +50,7 @@ class Child {
         argv.push_back(nullptr);
         std::vector<std::string> env = {"XDG_DATA_HOME=" + dataHome.string(), "HOME=/nonexistent",
                                         "LANG=C.UTF-8"};
+        env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         std::vector<char*> envp;
         for (auto& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -72,6 +75,19 @@ class Child {
     }
     bool Started() const { return pid_ > 0; }
     void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit code, or -2 after `limit` (the program is then ended).
+    int WaitAtMost(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -2;
+    }
     // The exit code; -1 when it did not exit by itself.
     int Wait() {
         int status = 0;
@@ -106,21 +122,21 @@ TEST(LinkBinary, ReadsARadioIntoAFile) {
 }
 
 // The termios of a device as another program left it: cooked, with HUPCL, at 1200 bit/s.
-termios CookedSettings(int fd) {
+termios CookedSettings(const PtyRadio& pty) {
     termios settings{};
-    EXPECT_EQ(::tcgetattr(fd, &settings), 0);
+    EXPECT_TRUE(pty.DeviceSettings(settings));
     settings.c_lflag |= ICANON | ECHO;
     settings.c_cflag |= HUPCL;
     ::cfsetispeed(&settings, B1200);
     ::cfsetospeed(&settings, B1200);
-    EXPECT_EQ(::tcsetattr(fd, TCSANOW, &settings), 0);
-    EXPECT_EQ(::tcgetattr(fd, &settings), 0);
+    EXPECT_TRUE(pty.SetDeviceSettings(settings));
+    EXPECT_TRUE(pty.DeviceSettings(settings));
     return settings;
 }
 
-void ExpectSameSettings(int fd, const termios& before, const std::string& context) {
+void ExpectSameSettings(const PtyRadio& pty, const termios& before, const std::string& context) {
     termios after{};
-    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    ASSERT_TRUE(pty.DeviceSettings(after));
     EXPECT_EQ(after.c_lflag, before.c_lflag) << context;
     EXPECT_EQ(after.c_iflag, before.c_iflag) << context;
     EXPECT_EQ(after.c_oflag, before.c_oflag) << context;
@@ -143,9 +159,7 @@ TEST(LinkBinary, ATerminatingSignalEndsAProgrammingOrAReadWithExitOneAndThePortP
             radio.Faults().silentFromRecord = 20;
             PtyRadio pty(radio);
             ASSERT_EQ(pty.Start(), "");
-            const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-            ASSERT_GE(fd, 0);
-            const termios before = CookedSettings(fd);
+            const termios before = CookedSettings(pty);
 
             Child child({programming ? "program" : "read", file.string(), "--port", pty.SlavePath(),
                          "--timeout", "600"},
@@ -174,8 +188,7 @@ TEST(LinkBinary, ATerminatingSignalEndsAProgrammingOrAReadWithExitOneAndThePortP
             } else {
                 EXPECT_FALSE(std::filesystem::exists(file)) << context;
             }
-            ExpectSameSettings(fd, before, context);
-            ::close(fd);
+            ExpectSameSettings(pty, before, context);
         }
     }
 }
@@ -186,9 +199,9 @@ TEST(LinkBinary, ADeviceHeldExclusivelyByAnotherProgramIsBusyAndItsHoldStays) {
     PtyRadio pty(radio);
     ASSERT_EQ(pty.Start(), "");
     // This test is the other program.
-    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    const termios before = CookedSettings(pty);
+    int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
-    const termios before = CookedSettings(fd);
     ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
 
     Child child({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
@@ -201,18 +214,149 @@ TEST(LinkBinary, ADeviceHeldExclusivelyByAnotherProgramIsBusyAndItsHoldStays) {
     int exclusive = 0;
     ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 1);
-    ExpectSameSettings(fd, before, "busy");
+    ExpectSameSettings(pty, before, "busy");
 
     // Once the other program lets go, the device is used and left as it was found.
     ASSERT_EQ(::ioctl(fd, TIOCNXCL), 0);
+    ::close(fd);
     Child again({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
                 scratch / "err", scratch.path());
     ASSERT_TRUE(again.Started());
     EXPECT_EQ(again.Wait(), 0) << ReadBytes(scratch / "err");
+    fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
     ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    ExpectSameSettings(fd, before, "after a read");
     ::close(fd);
+    ExpectSameSettings(pty, before, "after a read");
+}
+
+// Another program reading the device as a terminal program does, taking no lock and setting no
+// exclusive mode: cat with the device as its input.
+class Eavesdropper {
+  public:
+    explicit Eavesdropper(const std::string& device) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, device.c_str(),
+                                         O_RDONLY | O_NOCTTY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        char cat[] = "cat";
+        char* argv[] = {cat, nullptr};
+        if (posix_spawnp(&pid_, "cat", &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Eavesdropper() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_t Pid() const { return pid_; }
+    // Waits until it has the device open; false when it could not open it (and has ended).
+    bool Holds() const {
+        const std::string input = "/proc/" + std::to_string(pid_) + "/fd/0";
+        for (;;) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(input, error).string().starts_with("/dev/"))
+                return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) return false;
+            std::this_thread::yield();
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// A configuration file and the simulated radio, for a program run to work on.
+struct FileAndRadio {
+    FileAndRadio() {
+        EXPECT_TRUE(config::WriteImageFile(file, Pattern()));
+        EXPECT_EQ(pty.Start(), "");
+    }
+    ScratchDir scratch;
+    std::filesystem::path file = scratch / "RADIO.TR8";
+    RadioSim radio;
+    PtyRadio pty{radio};
+};
+
+TEST(LinkBinary, ADeviceAnotherProgramHasOpenIsRefusedNamingItAndNothingIsSent) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    Eavesdropper cat(pty.SlavePath());
+    ASSERT_TRUE(cat.Holds());
+    for (const std::string command : {"program", "read"}) {
+        std::vector<std::string> args = {command, file.string(), "--port", pty.SlavePath()};
+        if (command == "program") args.push_back("--force");
+        Child child(args, scratch / "err", scratch.path());
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), 1) << command;
+        EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: " + pty.SlavePath() +
+                                                  " : port utilisé par cat (pid " +
+                                                  std::to_string(cat.Pid()) + ") : fermez-le\n")
+            << command;
+    }
+    EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
+}
+
+// A program that opens the device once the exchange is under way (only root gets past the
+// exclusive mode) takes some of the radio's replies: the exchange fails within its limits and
+// the command ends, the device put back.
+TEST(LinkBinary, AProgramOpeningTheDeviceLaterMakesTheExchangeFailNeverHang) {
+    FileAndRadio rig;
+    auto& [scratch, file, radio, pty] = rig;
+    Child child({"--timeout", "1", "program", file.string(), "--port", pty.SlavePath(), "--force"},
+                scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    while (pty.WithRadio([](RadioSim& r) { return r.Stats().greetings; }) == 0)
+        std::this_thread::yield();
+    Eavesdropper cat(pty.SlavePath());
+    if (!cat.Holds()) GTEST_SKIP() << "the exclusive mode keeps other programs out here";
+    const auto start = std::chrono::steady_clock::now();
+    const int code = child.WaitAtMost(std::chrono::seconds(1 + 5));
+    EXPECT_NE(code, -2) << "still running " << ReadBytes(scratch / "err");
+    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1 + 5));
+    if (code == 1) {
+        EXPECT_NE(ReadBytes(scratch / "err").find("pas de réponse de la radio"), std::string::npos)
+            << ReadBytes(scratch / "err");
+    } else {
+        // The other program took nothing the exchange needed.
+        EXPECT_EQ(code, 0) << ReadBytes(scratch / "err");
+    }
+}
+
+// A signal while the backup is being flushed to a slow stick, after the radio has answered and
+// before PROG: the command ends and the radio is sent nothing more.
+TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
+    for (const bool readFirst : {false, true}) {
+        const std::string context = readFirst ? "--read-first" : "program";
+        FileAndRadio rig;
+        auto& [scratch, file, radio, pty] = rig;
+        std::vector<std::string> args = {"program", file.string(), "--port", pty.SlavePath(),
+                                         "--force"};
+        if (readFirst) args.push_back("--read-first");
+        Child child(
+            args, scratch / "err", scratch.path(), {}, "/dev/null",
+            {std::string("LD_PRELOAD=") + TR8_SLOW_FSYNC,
+             "TR8_FSYNC_DIR=" + scratch.path().string(), "ASAN_OPTIONS=verify_asan_link_order=0"});
+        ASSERT_TRUE(child.Started());
+        while (!std::filesystem::exists(scratch / "begun")) {
+            ASSERT_EQ(child.WaitAtMost(std::chrono::milliseconds(10)), -2)
+                << ReadBytes(scratch / "err");
+        }
+        child.Signal(SIGINT);
+        std::ofstream(scratch / "go").put('\n');
+        EXPECT_EQ(child.Wait(), 1) << context;
+        EXPECT_NE(ReadBytes(scratch / "err")
+                      .find("interrompu par SIGINT ; rien n'a été envoyé à la radio"),
+                  std::string::npos)
+            << context << ReadBytes(scratch / "err");
+        const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0) << context;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S9FIN"), 0) << context;
+    }
 }
 
 TEST(LinkBinary, AReadTheRadioEndsEarlyExitsOneAndWritesNothing) {

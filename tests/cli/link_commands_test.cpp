@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -470,6 +471,59 @@ TEST(ProgramCommand, ReadFirstKeepsTheRadiosImageThenProgramsAndVerifies) {
         EXPECT_TRUE(rig.progress.str().ends_with("radio programmée et vérifiée (radiosim)\n"))
             << rig.progress.str();
     }
+}
+
+// A folder that cannot be made (a file stands in its place): what the radio held could not be
+// kept, so the programmings that read it first stop before PROG; the others go on and say so.
+TEST(ProgramCommand, ABackupThatCannotBeWrittenStopsOnlyTheProgrammingsThatReadFirst) {
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        const char* said;  // on the result line, or in the error
+    };
+    const std::vector<Case> cases = {
+        {{"--read-first"}, 1, "; rien n'a été écrit dans la radio\n"},
+        {{"--keep-radio-words"}, 1, "; rien n'a été écrit dans la radio\n"},
+        {{"--force"}, 0, "radio programmée (radiosim) ; aucune sauvegarde écrite\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0]);
+        CommandRig rig;
+        rig.radio.Memory() = Pattern(0x1357);
+        const auto path = rig.scratch / "FLOTTE.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, AsProgrammed(Pattern(0x2468))));
+        const auto full = rig.scratch / "plein";
+        std::ofstream(full).put('x');
+        std::vector<std::string> args = {path.string(), "--port", "banc", "--backup-dir",
+                                         (full / "sauvegardes").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(rig.Run(RunProgramWith, args), c.code) << rig.Err();
+        const auto& lines = rig.radio.Stats().lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), c.code == 0 ? 1 : 0);
+        if (c.code == 0) {
+            EXPECT_NE(rig.Err().find("tr8: avertissement : sauvegarde impossible"),
+                      std::string::npos)
+                << rig.Err();
+            EXPECT_TRUE(rig.progress.str().ends_with(c.said)) << rig.progress.str();
+        } else {
+            EXPECT_NE(rig.Err().find("sauvegarde impossible : dossier " +
+                                     (full / "sauvegardes").string()),
+                      std::string::npos)
+                << rig.Err();
+            EXPECT_TRUE(rig.Err().ends_with(c.said)) << rig.Err();
+        }
+    }
+    // --backup-dir chooses the folder.
+    CommandRig rig;
+    const auto dir = rig.scratch / "ailleurs";
+    EXPECT_EQ(rig.Run(RunReadWith, {(rig.scratch / "LU.TR8").string(), "--port", "banc",
+                                    "--backup-dir", dir.string()}),
+              0)
+        << rig.Err();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(rig.Backups().empty());
 }
 
 TEST(ProgramCommand, ReadFirstWritesNothingWhenTheReadIsIncompleteOrTheCheckFails) {

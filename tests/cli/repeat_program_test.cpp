@@ -282,7 +282,8 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     const std::string help = out.str();
     EXPECT_TRUE(help.starts_with(
         "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES] [--repeat] "
-        "[--read-first] [--keep-radio-words] [--force] [--ask-serial] [--confirm] "
+        "[--read-first] [--keep-radio-words] [--force] [--backup-dir DOSSIER] [--ask-serial] "
+        "[--confirm] "
         "[--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
     for (const char* text :

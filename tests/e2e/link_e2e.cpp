@@ -205,13 +205,11 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
 }
 
 TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
-    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
     termios before{};
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    ASSERT_TRUE(pty.DeviceSettings(before));
     before.c_lflag |= ICANON | ECHO;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &before), 0);
-    ASSERT_EQ(::tcgetattr(fd, &before), 0);
+    ASSERT_TRUE(pty.SetDeviceSettings(before));
+    ASSERT_TRUE(pty.DeviceSettings(before));
 
     // The shell in the pane compares its terminal's settings before and after.
     auto tr8 = StartTr8(
@@ -220,7 +218,7 @@ TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
     tr8->Press({"E"});
     ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
     termios open{};
-    ASSERT_EQ(::tcgetattr(fd, &open), 0);
+    ASSERT_TRUE(pty.DeviceSettings(open));
     EXPECT_EQ(open.c_lflag & ICANON, 0u);
     // In raw mode Ctrl-\ reaches the program as a key, not as a signal.
     tr8->Press({"C-\\"});
@@ -233,11 +231,10 @@ TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
     ASSERT_TRUE(tr8->WaitFor("TERMINAL-OK")) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("Programmation"), std::string::npos) << tr8->ScreenText();
     termios after{};
-    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    ASSERT_TRUE(pty.DeviceSettings(after));
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
-    ::close(fd);
 }
 
 }  // namespace

@@ -235,6 +235,20 @@ TEST(Program, ABatchLimitEndsTheWaitForARefusedOrUnansweredRecord) {
     }
 }
 
+// Esc (an interrupt) that came before the command line went out: nothing goes out at all.
+TEST(Program, EscBeforeProgOrLectureSendsNothing) {
+    for (const bool programming : {true, false}) {
+        Rig rig;
+        rig.keys.Type('x');
+        rig.keys.Type(kEscKey);
+        RadioImage image = Pattern(4);
+        const LinkResult result =
+            programming ? rig.exchange.ProgramRadio(image) : rig.exchange.ReadRadio(image);
+        EXPECT_EQ(result.status, LinkStatus::NotStarted) << programming;
+        EXPECT_TRUE(rig.line->sent.empty()) << programming;
+    }
+}
+
 TEST(Program, EscStopsTheRecordsAndTheEndLineFollows) {
     SimFaults faults;
     faults.silentFromRecord = 10;

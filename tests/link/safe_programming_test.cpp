@@ -40,6 +40,7 @@ struct SafeRig {
         how.backup = [this](const config::Image& before, const config::Image& sent) {
             backups.push_back(before);
             sentBackups.push_back(sent);
+            return backupsWritten;
         };
         EXPECT_TRUE(exchange.ConnectRadio().Ok());
         return ProgramSparingTheRadio(exchange, file, how);
@@ -56,6 +57,7 @@ struct SafeRig {
     std::vector<SafeStep> steps;
     std::vector<config::Image> backups;
     std::vector<config::Image> sentBackups;
+    bool backupsWritten = true;
 };
 
 bool SameSentWords(const RadioImage& a, const RadioImage& b) {
@@ -94,6 +96,7 @@ TEST(SafeProgramming, NothingIsWrittenUnlessTheFirstReadIsComplete) {
     const Case cases[] = {
         {"the radio refuses the read", [](RadioSim& r) { r.Faults().refuseRead = true; },
          SafeOutcome::ReadFailed},
+        {"what the radio held cannot be kept", [](RadioSim&) {}, SafeOutcome::BackupFailed},
         {"the radio falls silent halfway", [](RadioSim& r) { r.Faults().silentFromRecord = 40; },
          SafeOutcome::ReadFailed},
         {"the radio ends the read after five records",
@@ -103,10 +106,11 @@ TEST(SafeProgramming, NothingIsWrittenUnlessTheFirstReadIsComplete) {
     for (const Case& c : cases) {
         SafeRig rig;
         c.fault(rig.radio);
+        rig.backupsWritten = c.outcome != SafeOutcome::BackupFailed;
         const RadioImage held = rig.radio.Memory();
         const auto result = rig.Run(true);
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
-        EXPECT_TRUE(rig.backups.empty()) << c.name;
+        EXPECT_EQ(rig.backups.size(), rig.backupsWritten ? 0u : 1u) << c.name;
         EXPECT_EQ(rig.radio.Stats().programmings, 0) << c.name;
         EXPECT_EQ(rig.radio.Stats().recordsStored, 0) << c.name;
         EXPECT_EQ(rig.radio.Memory(), held) << c.name;

@@ -2,6 +2,7 @@
 
 #include "platform/serial_discovery.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,32 @@ TEST(SerialDiscovery, HoldersAreTheAccountsOwnProgramsOrAnyForRoot) {
     DiscoveryContext root = machine.Context(false);
     root.uid = 0;
     EXPECT_EQ(FindPortHolders("/dev/ttyUSB0", root).size(), 2u);
+}
+
+// A device is known by its number, not by the name it was opened by: a program holding it through
+// another name holds it; one holding another device of the same kind does not.
+TEST(SerialDiscovery, HoldersAreFoundByTheDevicesNumber) {
+    int masters[2] = {-1, -1};
+    std::string slaves[2];
+    for (int i = 0; i < 2; ++i) {
+        masters[i] = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(masters[i], 0);
+        ASSERT_EQ(::grantpt(masters[i]), 0);
+        ASSERT_EQ(::unlockpt(masters[i]), 0);
+        slaves[i] = ::ptsname(masters[i]);
+    }
+    FakeMachine machine;
+    fs::create_directories(machine.root() / "dev");
+    fs::create_symlink(slaves[0], machine.root() / "dev" / "ttyS4");
+    machine.AddProcessOpening(900, "minicom", slaves[0]);
+    machine.AddProcessOpening(901, "screen", slaves[1]);
+    machine.AddProcess(902, "cat", "/dev/ttyS4");
+    const auto holders = FindPortHolders("/dev/ttyS4", machine.Context());
+    ASSERT_EQ(holders.size(), 2u);
+    EXPECT_EQ(holders[0].name, "minicom");
+    EXPECT_EQ(holders[1].pid, 902);
+    EXPECT_TRUE(FindPortHolders("/dev/ttyS5", machine.Context()).empty());
+    for (const int fd : masters) ::close(fd);
 }
 
 TEST(SerialDiscovery, TheBrailleDriverIsFoundWhereItIsInstalled) {

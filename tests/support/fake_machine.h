@@ -65,13 +65,18 @@ class FakeMachine {
         fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-id" / link);
     }
 
-    // A process with `device` open on descriptor 3.
+    // A process with `device` open on descriptor 3: as the kernel's, its descriptor's link leads
+    // to the open file, here the one of this tree.
     void AddProcess(pid_t pid, const std::string& comm, const std::string& device) {
+        AddProcessOpening(pid, comm, root() / fs::path(device).relative_path());
+    }
+    // A process with the file at `path` (of the machine itself) open on descriptor 3.
+    void AddProcessOpening(pid_t pid, const std::string& comm, const fs::path& path) {
         const fs::path dir = root() / "proc" / std::to_string(pid);
         fs::create_directories(dir / "fd");
         std::ofstream(dir / "comm") << comm << '\n';
         fs::create_symlink("/dev/null", dir / "fd" / "0");
-        fs::create_symlink(device, dir / "fd" / "3");
+        fs::create_symlink(path, dir / "fd" / "3");
     }
 
     void Chmod(const std::string& name, fs::perms perms) {

@@ -33,6 +33,15 @@ std::string PtyRadio::Start() {
     return {};
 }
 
+// On the master side of a pseudo-terminal the settings calls reach the slave's settings.
+bool PtyRadio::DeviceSettings(termios& settings) const {
+    return ::tcgetattr(master_, &settings) == 0;
+}
+
+bool PtyRadio::SetDeviceSettings(const termios& settings) const {
+    return ::tcsetattr(master_, TCSANOW, &settings) == 0;
+}
+
 void PtyRadio::Stop() {
     if (thread_.joinable()) {
         stop_.Notify();

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+struct termios;
+
 #include "platform/serial_device.h"
 #include "radiosim/radio_sim.h"
 
@@ -29,6 +31,11 @@ class PtyRadio {
     void Stop();
     // The device the tool opens.
     const std::string& SlavePath() const { return slavePath_; }
+    // The settings (termios) of that device, as the tool finds them when it opens it and leaves
+    // them when it closes it: read and set through the radio's side, so that a test never holds
+    // the device open beside the tool. False when the system refuses.
+    bool DeviceSettings(termios& settings) const;
+    bool SetDeviceSettings(const termios& settings) const;
 
     // True when the radio has taken `sent` bytes and answered all of them, and everything it
     // answered (`delivered` bytes) has reached the tool: nothing more will come until the tool
