@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "config/working_tables.h"
 #include "platform/cp437.h"
@@ -165,6 +168,17 @@ FileError WriteFailure(const std::filesystem::path& path, const std::error_code&
 Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image) {
     const std::error_code error = platform::WriteFileAtomically(path, FormatImageText(image));
     if (error) return Unexpected{WriteFailure(path, error)};
+    return {};
+}
+
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables) {
+    auto read = ReadImageFile(path);
+    if (!read) return Unexpected{read.error()};
+    WorkingTables decoded = tables;
+    DecodeImage(*read, decoded);
+    image = *read;
+    tables = std::move(decoded);
     return {};
 }
 

@@ -19,6 +19,7 @@
 
 #include "config/expected.h"
 #include "config/image.h"
+#include "config/working_tables.h"
 #include "platform/files.h"
 
 namespace tr8::config {
@@ -63,6 +64,12 @@ Expected<Image, FileError> ReadImageFile(const std::filesystem::path& path);
 FileError WriteFailure(const std::filesystem::path& path, const std::error_code& error);
 // Writes the file atomically: a crash or a full disk leaves the old file, never a half one.
 Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image);
+
+// A load of the file menu: reads the file into a scratch image and decodes it into scratch
+// tables; only when the whole file is good do they replace `image` and `tables`. On an error
+// both are untouched.
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables);
 
 inline constexpr std::string_view kDefaultConfigurationName = "PROGDEF.TR8";
 
