@@ -54,9 +54,9 @@ void BM_MenuMoveBytes(benchmark::State& state) {
         return;
     }
     DrawScreen();
-    ui::Window box(12, 3, 41, 2 + kItems, true, true, false, true,
-                   ui::MainMenuColours.inactive.background,
-                   ui::MainMenuColours.inactive.foreground);
+    ui::Window box(
+        12, 3, 41, 2 + kItems,
+        {.frame = ui::Frame::Single, .shadow = true, .colours = ui::MainMenuColours.inactive});
     ui::MessageLine hint(ui::kPullDownMenuHint);
     DrawItems(box, 1);
     terminal.Present();
@@ -81,9 +81,9 @@ void BM_WindowMoveBytes(benchmark::State& state) {
         return;
     }
     DrawScreen();
-    ui::Window box(12, 3, 41, 2 + kItems, true, true, false, true,
-                   ui::MainMenuColours.inactive.background,
-                   ui::MainMenuColours.inactive.foreground);
+    ui::Window box(
+        12, 3, 41, 2 + kItems,
+        {.frame = ui::Frame::Single, .shadow = true, .colours = ui::MainMenuColours.inactive});
     box.SetTitle("Personnalisation");
     DrawItems(box, 1);
     terminal.Present();
@@ -106,7 +106,8 @@ BENCHMARK(BM_WindowMoveBytes);
 void BM_OpenCloseWindow(benchmark::State& state) {
     DrawScreen();
     for (auto _ : state) {
-        ui::Window box(12, 3, 41, 2 + kItems, true, true, false, true, 1, 14);
+        ui::Window box(12, 3, 41, 2 + kItems,
+                       {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
         box.SetTitle("Personnalisation");
         box.Done();
         benchmark::DoNotOptimize(platform::TheScreen().At(12, 3));
@@ -118,7 +119,8 @@ BENCHMARK(BM_OpenCloseWindow);
 void BM_OpenCloseLargeWindow(benchmark::State& state) {
     ui::SetScreenMode(ui::kMode132x43);
     for (auto _ : state) {
-        ui::Window box(2, 2, 129, 40, true, true, true, true, 1, 14);
+        ui::Window box(2, 2, 129, 40,
+                       {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
         box.Done();
         benchmark::DoNotOptimize(platform::TheScreen().At(2, 2));
     }

@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interactive.h"
+#include "cli/text_layout.h"
 #include "platform/exit.h"
 #include "platform/system_text.h"
 
@@ -16,28 +17,29 @@ namespace {
 void WriteHelp(std::ostream& out) {
     out << "usage : tr8 [OPTIONS] [COMMANDE [ARGUMENTS]]\n"
            "\n"
-           "Sans commande, tr8 est l'outil interactif de programmation des radios TR_8 (mobile)\n"
-           "et TRX8 (portatif).\n"
-           "\n"
+        << Reflowed(
+               "Sans commande, tr8 est l'outil interactif de programmation des radios TR_8 "
+               "(mobile) et TRX8 (portatif).\n")
+        << "\n"
            "Options :\n";
     for (const OptionSpec& option : GlobalOptions()) out << OptionHelpLine(option);
     out << "\n"
            "Commandes :\n";
     for (const Command& command : Commands()) {
-        out << "  " << command.name;
-        const std::string arguments = UsageArguments(command);
-        if (!arguments.empty()) out << ' ' << arguments;
-        out << "\n      " << command.summary << '\n';
-        if (!command.example.empty()) out << "      exemple : " << command.example << '\n';
+        out << Wrapped(UsageWords(command), "  " + std::string(command.name) + " ", "      ");
+        out << WrappedText(command.summary, "      ", "      ");
+        if (!command.example.empty())
+            out << WrappedText(command.example, "      exemple : ", "          ");
     }
     out << "\n"
-           "« - » à la place d'un fichier lu ou écrit : l'entrée ou la sortie standard (voir\n"
-           "l'aide de chaque commande).\n"
-           "\n"
-           "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi gardée\n"
-           "dans $XDG_DATA_HOME/tr8/backups/ (par défaut ~/.local/share/tr8/backups/), sous un "
-           "nom\n"
-           "tel que 20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n";
+        << Reflowed(
+               "« - » à la place d'un fichier lu ou écrit : l'entrée ou la sortie standard "
+               "(voir l'aide de chaque commande).\n"
+               "\n"
+               "Chaque image lue dans une radio et chaque image envoyée à une radio est aussi "
+               "gardée dans $XDG_DATA_HOME/tr8/backups/ (par défaut "
+               "~/.local/share/tr8/backups/), sous un nom tel que "
+               "20261222-154501-lecture.TR8 ; celles de plus d'un an sont effacées.\n");
 }
 
 int TopUsageError(const std::string& message, std::ostream& err) {
@@ -67,8 +69,9 @@ int Run(std::span<const std::string> args, std::istream& in, std::ostream& out,
         if (line->options.help) {
             for (const Command& each : Commands()) {
                 if (each.name.starts_with(line->group + ' ')) {
-                    out << UsageLine(each) << '\n' << each.summary << '\n';
-                    if (!each.example.empty()) out << "exemple : " << each.example << '\n';
+                    out << UsageLine(each) << '\n' << WrappedText(each.summary, "", "");
+                    if (!each.example.empty())
+                        out << WrappedText(each.example, "exemple : ", "    ");
                 }
             }
             return kExitOk;

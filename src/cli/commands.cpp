@@ -8,6 +8,7 @@
 #include "cli/data_commands.h"
 #include "cli/ports_command.h"
 #include "cli/report_command.h"
+#include "cli/text_layout.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
@@ -222,8 +223,9 @@ constexpr std::array kCommands = {
     Command{"ports",
             {},
             kPortsOptions,
-            "liste les ports série USB : nom stable (/dev/serial/by-id), adaptateur, pilote, "
-            "droits du compte, programme qui les tient ; marque ceux de COM 1 et COM 2",
+            "liste les ports série USB : noms stables (/dev/serial/by-id, by-path), adaptateur, "
+            "puce, prise USB, pilote, droits du compte, programme qui les tient ; marque ceux de "
+            "COM 1 et COM 2",
             &RunPorts,
             "tr8 ports"},
     Command{"program", kFile, kProgramOptions,
@@ -299,32 +301,31 @@ std::string SubcommandList(std::string_view first) {
     return words;
 }
 
+std::vector<std::string> UsageWords(const Command& command) {
+    std::vector<std::string> words;
+    for (const PositionalSpec& positional : command.positionals)
+        words.emplace_back(positional.name);
+    for (const OptionSpec& option : command.options) {
+        std::string word = "[" + std::string(option.name);
+        if (!option.valueName.empty()) word += " " + std::string(option.valueName);
+        words.push_back(word + (option.repeated ? "]..." : "]"));
+    }
+    return words;
+}
+
 std::string UsageArguments(const Command& command) {
     std::string text;
-    for (const PositionalSpec& positional : command.positionals) {
-        if (!text.empty()) text += ' ';
-        text += positional.name;
-    }
-    for (const OptionSpec& option : command.options) {
-        if (!text.empty()) text += ' ';
-        text += '[';
-        text += option.name;
-        if (!option.valueName.empty()) {
-            text += ' ';
-            text += option.valueName;
-        }
-        text += ']';
-        if (option.repeated) text += "...";
-    }
+    for (const std::string& word : UsageWords(command)) text += (text.empty() ? "" : " ") + word;
     return text;
 }
 
 std::string UsageLine(const Command& command) {
-    std::string line = "usage : tr8 [OPTIONS] ";
-    line += command.name;
-    const std::string arguments = UsageArguments(command);
-    if (!arguments.empty()) line += ' ' + arguments;
-    return line;
+    std::vector<std::string> words = UsageWords(command);
+    const std::string start = "usage : tr8 [OPTIONS] " + std::string(command.name);
+    std::string text = Wrapped(words, start + " ", std::string(start.size() + 1, ' '));
+    if (words.empty()) text = start + '\n';
+    text.pop_back();  // the caller ends the line
+    return text;
 }
 
 std::string OptionHelpLine(const OptionSpec& option) {
@@ -332,18 +333,13 @@ std::string OptionHelpLine(const OptionSpec& option) {
     if (!option.valueName.empty()) line += ' ' + std::string(option.valueName);
     // The names are ASCII: bytes are columns.
     line.resize(std::max<std::size_t>(line.size() + 2, 22), ' ');
-    return line + std::string(option.help) + '\n';
+    return WrappedText(option.help, line, std::string(22, ' '));
 }
 
 std::string CommandHelp(const Command& command) {
     std::string help = UsageLine(command) + '\n';
-    help += command.summary;
-    help += '\n';
-    if (!command.example.empty()) {
-        help += "exemple : ";
-        help += command.example;
-        help += '\n';
-    }
+    help += WrappedText(command.summary, "", "");
+    if (!command.example.empty()) help += WrappedText(command.example, "exemple : ", "    ");
     bool dashNoted = false;
     for (const PositionalSpec& positional : command.positionals) {
         if (positional.dash == Dash::Name) continue;
@@ -360,8 +356,8 @@ std::string CommandHelp(const Command& command) {
     }
     if (std::any_of(command.options.begin(), command.options.end(),
                     [](const OptionSpec& option) { return option.name == kPortOption.name; }))
-        help += kLinkNote;
-    help += command.details;
+        help += Reflowed(kLinkNote);
+    help += Reflowed(command.details);
     return help;
 }
 
@@ -380,9 +376,9 @@ void ReportFileError(std::string_view file, const config::FileError& error, Outp
 std::optional<std::string> ReadTextArgument(const std::string& file, Output& io) {
     constexpr std::size_t kLimit = platform::kTextInputLimit;
     const auto tooLarge = [&] {
-        io.err << "tr8: " << file
-               << ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
-                  "tient en quelques kilo-octets\n";
+        config::FileError error;
+        error.kind = config::FileErrorKind::TooLarge;
+        ReportFileError(file, error, io);
         return std::nullopt;
     };
     if (file != "-") {

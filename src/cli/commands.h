@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/options.h"
@@ -56,11 +57,14 @@ std::string SubcommandList(std::string_view first);
 
 // Writes "tr8: MESSAGE" and then the command's usage line to io.err; returns kExitUsage.
 int UsageError(const Command& command, std::string_view message, Output& io);
-// The arguments of a command as its usage line shows them: "FICHIER [--port APPAREIL]".
+// The arguments of a command as its usage line shows them: "FICHIER", "[--port APPAREIL]".
+std::vector<std::string> UsageWords(const Command& command);
+// The same joined by blanks: "FICHIER [--port APPAREIL]".
 std::string UsageArguments(const Command& command);
-// The usage line of a command: "usage : tr8 [OPTIONS] NAME ARGUMENTS".
+// The usage line of a command: "usage : tr8 [OPTIONS] NAME ARGUMENTS", in 80 columns (its
+// arguments go on over indented lines); without the last line feed.
 std::string UsageLine(const Command& command);
-// "  --port APPAREIL    help", the option's line in a --help text.
+// "  --port APPAREIL    help", the option's lines in a --help text (80 columns).
 std::string OptionHelpLine(const OptionSpec& option);
 // "tr8 COMMAND --help": usage line, summary, options, example and details.
 std::string CommandHelp(const Command& command);

@@ -423,15 +423,17 @@ class Session {
 
     // The outcome of an exchange that did not complete, for the user.
     void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
+        Tell(Named(Describe(result)), consequence, io);
         lastFailure_ = Describe(result);
         if (!consequence.empty()) lastFailure_ += " ; " + std::string(consequence);
-        Tell(Named(Describe(result)), consequence, io);
     }
-    // What the last `Report` told, without the device.
+    // What the last `Report` (without the device) or `Tell` told.
     const std::string& LastFailure() const { return lastFailure_; }
     // A line about the link on standard error: "tr8: what ; consequence".
     void Tell(std::string_view what, std::string_view consequence, Output& io) {
         view_->Finish();
+        lastFailure_ = std::string(what);
+        if (!consequence.empty()) lastFailure_ += " ; " + std::string(consequence);
         io.err << "tr8: " << what;
         if (!consequence.empty()) io.err << " ; " << consequence;
         io.err << '\n';
@@ -445,12 +447,33 @@ class Session {
             result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
         return result;
     }
-    // The file written, or nothing after a warning: such a backup never stops the operation.
+    // The file written, or nothing after a warning (not said twice): such a backup never stops
+    // the operation.
     std::optional<std::filesystem::path> Backup(const config::Image& image,
                                                 link::BackupOperation operation, Output& io) {
         const link::BackupResult result = WriteBackup(image, operation);
-        if (!result.path) io.err << "tr8: avertissement : " << Utf8(result.error) << '\n';
+        if (!result.path) Warn(result.error, io);
         return result.path;
+    }
+    // A folder given by --backup-dir is tried before the radio is asked anything. When what the
+    // radio holds must be kept before it is programmed (`needed`), a folder that cannot be
+    // written stops the command there; else the warning comes now and the operation goes on.
+    bool TryBackupFolder(bool needed, Output& io) {
+        if (!backupDirGiven_) return true;
+        std::string problem = link::BackupFolderProblem(*backupDir_);
+        if (problem.empty()) return true;
+        problem += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
+        if (needed) {
+            Tell(Utf8(problem), "rien n'a été écrit dans la radio", io);
+            return false;
+        }
+        Warn(problem, io);
+        return true;
+    }
+    void Warn(const std::string& cp437, Output& io) {
+        if (cp437 == warned_) return;
+        warned_ = cp437;
+        io.err << "tr8: avertissement : " << Utf8(cp437) << '\n';
     }
     // Why what the radio held could not be kept, when it could not.
     const std::string& KeptError() const { return keptError_; }
@@ -496,9 +519,10 @@ class Session {
   private:
     void Start(const Options& options, const LinkArguments& arguments,
                std::unique_ptr<link::SerialLine> line, std::unique_ptr<RunView> view) {
-        if (arguments.backupDir)
+        if (arguments.backupDir) {
             backupDir_ = *arguments.backupDir;
-        else if (environment_.backupDir)
+            backupDirGiven_ = true;
+        } else if (environment_.backupDir)
             backupDir_ = *environment_.backupDir;
         else
             backupDir_ = link::BackupDirectory();
@@ -533,6 +557,8 @@ class Session {
     std::string backupTag_;
     std::string lastFailure_;
     std::optional<std::filesystem::path> backupDir_;
+    bool backupDirGiven_ = false;  // by --backup-dir
+    std::string warned_;           // the last warning about backups (CP437)
     std::string keptError_;
 };
 
@@ -640,33 +666,30 @@ class RunLog {
         path_ = path;
         // Rows are added in place: a device or a pipe of that name is refused as a save would
         // refuse it, and a link is followed only where a save would follow it.
-        const platform::WriteTarget target = platform::ResolveWriteTarget(path);
-        if (target.error) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(target.error)) << ")\n";
+        if (const std::error_code error = file_.Open(path)) {
+            io.err << "tr8: " << path_ << " : journal impossible à ouvrir ("
+                   << Utf8(platform::WriteErrorText(path, error)) << ")\n";
             return false;
         }
-        std::error_code error;
-        const bool fresh = !std::filesystem::exists(target.target, error) ||
-                           std::filesystem::file_size(target.target, error) == 0;
-        out_.open(target.target, std::ios::app | std::ios::binary);
-        if (!out_) {
-            io.err << "tr8: " << path << " : journal impossible à ouvrir ("
-                   << Utf8(platform::SystemErrorText(errno)) << ")\n";
-            return false;
-        }
-        if (fresh) Row({"date", "radio", "numero_serie", "resultat", "sauvegardes", "port"}, io);
-        return static_cast<bool>(out_);
+        return !file_.WasEmpty() ||
+               Row({"date", "radio", "numero_serie", "resultat", "sauvegardes", "port"}, io);
     }
-    bool IsOpen() const { return out_.is_open(); }
-    void Row(const std::vector<std::string>& fields, Output& io) {
-        if (!out_.is_open()) return;
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes the row whole, in one write; false after telling that it could not be written.
+    bool Row(const std::vector<std::string>& fields, Output& io) {
+        if (!IsOpen()) return true;
+        std::string row;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out_ << separator_;
-            out_ << Field(fields[i]);
+            if (i > 0) row += separator_;
+            row += Field(fields[i]);
         }
-        out_ << "\r\n" << std::flush;
-        if (!out_) io.err << "tr8: " << path_ << " : écriture impossible dans le journal\n";
+        row += "\r\n";
+        if (const std::error_code error = file_.Append(row)) {
+            io.err << "tr8: " << path_ << " : écriture impossible dans le journal ("
+                   << Utf8(platform::SystemErrorText(error)) << ") : fin de la série\n";
+            return false;
+        }
+        return true;
     }
 
   private:
@@ -681,7 +704,7 @@ class RunLog {
         return quoted + '"';
     }
 
-    std::ofstream out_;
+    platform::AppendFile file_;
     std::string path_;
     char separator_ = ',';
 };
@@ -699,8 +722,11 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       const std::string& file,
                                                       const std::string& serial, int number,
                                                       Output& io) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    if (const std::error_code error = platform::CreateFolders(dir)) {
+        io.err << "tr8: " << dir << " : rapport non écrit ("
+               << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+        return std::nullopt;
+    }
     const std::string name = std::filesystem::path(file).filename().string();
     const std::string text = platform::Cp437ToUtf8(
         report::ReportText(config::DecodedTables(image), platform::ShownName(name), serial));
@@ -715,13 +741,30 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
         if (written == std::errc::file_exists) continue;
         if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
-                   << Utf8(platform::SystemErrorText(written)) << ")\n";
+                   << Utf8(platform::WriteErrorText(path, written)) << ")\n";
             return std::nullopt;
         }
         return path;
     }
     io.err << "tr8: " << dir << " : trop de rapports nommés " << base << '\n';
     return std::nullopt;
+}
+
+// Whether files can be written into `dir` (made when missing), tried as they are written (a
+// temporary file for a name such as `trial`, removed at once), before any radio; false after
+// telling why `what` ("rapports") cannot be written.
+bool FolderWritable(const std::string& dir, std::string_view trial, std::string_view what,
+                    Output& io) {
+    std::error_code error = platform::CreateFolders(dir);
+    if (!error) {
+        platform::AtomicWrite write;
+        error = write.Begin(std::filesystem::path(dir) / trial, platform::WriteMode::NewOnly);
+        if (error == std::errc::file_exists) error.clear();
+    }
+    if (!error) return true;
+    io.err << "tr8: " << dir << " : " << what << " impossibles à écrire ("
+           << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+    return false;
 }
 
 // What the ports of one run share: the numbering of the radios, the log and the questions.
@@ -733,7 +776,8 @@ struct RunShared {
     std::atomic<int> lastNumber{0};
     std::atomic<int> programmed{0};
     std::atomic<int> failed{0};
-    std::atomic<bool> lost{false};  // a run ended on trouble with a port itself
+    std::atomic<bool> lost{false};     // a run ended on trouble with a port itself
+    std::atomic<bool> logLost{false};  // a row of the log could not be written: the run ends
 };
 
 // Asks for the serial number of the next radio until six digits come; nothing when the input
@@ -767,8 +811,12 @@ struct SeriesResult {
 // across the run as they answer, and the questions are asked one at a time.
 SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
                            const config::Image& image, Output& io, RunShared& run) {
-    session.ShowWaiting(true);
     SeriesResult series;
+    if (!session.TryBackupFolder(arguments.readFirst, io)) {
+        run.lost = true;
+        return series;
+    }
+    session.ShowWaiting(true);
     bool lost = false;  // the series ended on trouble with the port itself
     for (int local = 1;; ++local) {
         // With one port the next radio's number is known before it comes.
@@ -849,13 +897,16 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         std::string files;
         for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
         {
+            // A run whose log cannot be kept stops after the radio in hand.
             std::lock_guard lock(run.logMutex);
-            run.log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files,
-                         session.Device()},
-                        io);
+            if (!run.log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome,
+                              files, session.Device()},
+                             io))
+                run.logLost = true;
         }
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || session.Interrupted()) break;
+        if (status == link::LinkStatus::Abandoned || lost || run.logLost || session.Interrupted())
+            break;
 
         if (arguments.confirm) {
             session.Say("débranchez la " + radio);
@@ -878,6 +929,12 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
     return series;
 }
 
+// The log opened and the reports' folder tried before any radio; false after telling why not.
+bool RunFilesReady(const LinkArguments& arguments, RunShared& run, Output& io) {
+    if (arguments.log && !run.log.Open(*arguments.log, arguments.separator, io)) return false;
+    return !arguments.reports || FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io);
+}
+
 // "bilan : 2 radios programmées, 1 échec"
 std::string Tally(int programmed, int failed) {
     return Count(programmed, "radio programmée", "radios programmées") + ", " +
@@ -890,12 +947,12 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     Session session(options, arguments, environment, "radio 1");
     session.NotePort(io);
     RunShared run;
-    if (arguments.log && !run.log.Open(*arguments.log, arguments.separator, io))
-        return kExitFailure;
+    if (!RunFilesReady(arguments, run, io)) return kExitFailure;
     const SeriesResult series = ProgramSeries(session, arguments, image, io, run);
     io.out << "bilan : " << Tally(series.programmed, series.failed) << '\n';
     io.out.flush();
-    return series.programmed > 0 && series.failed == 0 && !run.lost ? kExitOk : kExitFailure;
+    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.logLost ? kExitOk
+                                                                                    : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -922,7 +979,8 @@ struct PortOutcome {
 PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
                         const config::Image& image, Output& io, bool alone) {
     if (!alone) session.Relabel("attente de la radio");
-    if (!session.Connect(io)) return {kExitFailure, "échec : " + session.LastFailure()};
+    if (!session.TryBackupFolder(arguments.readFirst, io) || !session.Connect(io))
+        return {kExitFailure, "échec : " + session.LastFailure()};
     if (!alone && !arguments.readFirst) session.Relabel("programmation");
     if (arguments.readFirst) {
         std::vector<std::filesystem::path> backups;
@@ -1184,8 +1242,7 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
         }
         RunShared run;
         run.severalPorts = true;
-        if (arguments->log && !run.log.Open(*arguments->log, arguments->separator, io))
-            return kExitFailure;
+        if (!RunFilesReady(*arguments, run, io)) return kExitFailure;
         int code = OnEveryPort(
             "program", options, *arguments, devices, io, environment, kExitFailure,
             [&](Session& session, Output& portIo) {
@@ -1208,8 +1265,17 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
 
 int Read(const Options& options, const LinkArguments* arguments, Output& io,
          LinkEnvironment& environment) {
+    // OUT is made ready before the radio is asked for anything: a folder missing or not
+    // writable is known before the whole read, not after it.
+    platform::AtomicWrite out;
+    if (arguments->file != "-") {
+        if (const std::error_code error = out.Begin(arguments->file)) {
+            ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+            return kExitFailure;
+        }
+    }
     Session session(options, *arguments, environment, "lecture");
-    if (!session.Connect(io)) return kExitFailure;
+    if (!session.TryBackupFolder(false, io) || !session.Connect(io)) return kExitFailure;
     config::Image image{};
     const link::LinkResult result = session.Exchange().ReadRadio(image);
     if (!result.Ok()) {
@@ -1238,7 +1304,12 @@ int Read(const Options& options, const LinkArguments* arguments, Output& io,
         session.Tell(session.Named(session.Interruption()), "rien n'a été écrit", io);
         return kExitFailure;
     }
-    if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    if (arguments->file == "-") {
+        if (!WriteImageArgument(arguments->file, image, io)) return kExitFailure;
+    } else if (const std::error_code error = out.Commit(config::FormatImageText(image))) {
+        ReportFileError(arguments->file, config::WriteFailure(arguments->file, error), io);
+        return kExitFailure;
+    }
     if (session.Interrupted()) {
         session.Tell(session.Named(session.Interruption()), arguments->file + " écrit", io);
         return kExitFailure;

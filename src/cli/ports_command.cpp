@@ -1,8 +1,10 @@
 #include "cli/ports_command.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cli/text_layout.h"
 #include "config/config_json.h"
 #include "link/serial_port.h"
 #include "platform/cp437.h"
@@ -28,6 +30,8 @@ std::string_view AccessName(platform::PortAccess access) {
             break;
         case platform::PortAccess::JoinGroup:
             return "join-group";
+        case platform::PortAccess::ReopenSession:
+            return "reopen-session";
         case platform::PortAccess::GroupHasNothing:
             return "group-has-nothing";
         case platform::PortAccess::Missing:
@@ -36,32 +40,84 @@ std::string_view AccessName(platform::PortAccess access) {
     return "allowed";
 }
 
-// "FTDI FT232R USB UART, 0403:6001, n° de série A10KXYZ3, pilote ftdi_sio"
-std::string Adapter(const platform::SerialPortInfo& port) {
-    std::string text = port.manufacturer;
-    if (!port.product.empty()) text += (text.empty() ? "" : " ") + port.product;
-    if (text.empty()) text = "adaptateur sans nom";
-    text += ", " + port.vendorId + ":" + port.productId;
-    text += port.serial.empty() ? std::string(", sans numéro de série")
-                                : ", n° de série " + port.serial;
-    if (!port.driver.empty()) text += ", pilote " + port.driver;
-    return text;
+std::string_view UseName(platform::PortUse use) {
+    switch (use) {
+        case platform::PortUse::Free:
+            break;
+        case platform::PortUse::Held:
+            return "held";
+        case platform::PortUse::HeldUnseen:
+            return "held-unseen";
+        case platform::PortUse::Unknown:
+            return "unknown";
+    }
+    return "free";
 }
 
+// One line of a port's block: its label in a column of its own, the value laid out beside it.
+std::string Detail(std::string_view label, std::string_view value) {
+    std::string start = "  " + std::string(label);
+    start.resize(start.size() + 14 - std::min<std::size_t>(14, Columns(start)), ' ');
+    return WrappedText(value, start, std::string(14, ' '));
+}
+
+// "QinHeng Electronics CH340 serial converter (1a86:7523)", or the numbers alone when the
+// hardware database does not know the chip.
+std::string Chip(const platform::SerialPortInfo& port) {
+    std::string name = port.chipVendor;
+    if (!port.chipModel.empty()) name += (name.empty() ? "" : " ") + port.chipModel;
+    const std::string numbers = port.vendorId + ":" + port.productId;
+    return name.empty() ? numbers : name + " (" + numbers + ")";
+}
+
+std::string Access(const platform::SerialPortInfo& port) {
+    switch (port.access) {
+        case platform::PortAccess::Allowed:
+            return "permis";
+        case platform::PortAccess::Missing:
+            return "absent de /dev";
+        case platform::PortAccess::JoinGroup:
+        case platform::PortAccess::ReopenSession:
+        case platform::PortAccess::GroupHasNothing:
+            break;
+    }
+    return "refusé : " + platform::Cp437ToUtf8(link::AccessAdvice(port.access, port.group));
+}
+
+std::string Use(const platform::SerialPortInfo& port) {
+    switch (port.use) {
+        case platform::PortUse::Free:
+            break;
+        case platform::PortUse::Held:
+            return "occupé par " + link::HolderList(port.holders);
+        case platform::PortUse::HeldUnseen:
+            return "occupé (processus invisible)";
+        case platform::PortUse::Unknown:
+            return "inconnu (les programmes des autres comptes ne se voient pas)";
+    }
+    return "libre";
+}
+
+// Each port a block of short lines, for a terminal of 80 columns:
+//   COM 1    /dev/ttyUSB1
+//     nom stable  /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KXYZ3-if00-port0
+//     adaptateur  FTDI FT232R USB UART
+//     ...
 void WriteText(const std::vector<Listed>& listed, bool brailleDriver, const std::string& com1,
                const std::string& com2, Output& io) {
     if (listed.empty()) {
-        io.out
-            << "aucun port série USB trouvé (COM 1 serait " << com1 << ").\n"
-            << "Causes habituelles : l'adaptateur n'est pas reconnu par le noyau (voyez dmesg) ;\n"
-            << "le pilote braille brltty"
-            << (brailleDriver ? std::string(", installé sur cette machine,") : std::string())
-            << " s'empare des adaptateurs CH340 et CP210x ; un gestionnaire\n"
-               "de modem (ModemManager) sonde les ports ttyACM quelques secondes après leur "
-               "arrivée.\n";
+        io.out << Reflowed(
+            "aucun port série USB trouvé (COM 1 serait " + com1 +
+            ").\n\nCauses habituelles : l'adaptateur n'est pas reconnu par le noyau "
+            "(voyez dmesg) ; le pilote braille brltty" +
+            (brailleDriver ? std::string(", installé sur cette machine,") : std::string()) +
+            " s'empare des adaptateurs CH340 et CP210x ; un gestionnaire de modem "
+            "(ModemManager) sonde les ports ttyACM quelques secondes après leur "
+            "arrivée.\n");
         return;
     }
     bool comShown[2] = {false, false};
+    bool first = true;
     for (const Listed& each : listed) {
         const auto& port = *each.port;
         std::string mark;
@@ -71,29 +127,23 @@ void WriteText(const std::vector<Listed>& listed, bool brailleDriver, const std:
             comShown[com - 1] = true;
         }
         mark.resize(9, ' ');
-        io.out << mark << port.device << "  " << Adapter(port) << "  ";
-        switch (port.access) {
-            case platform::PortAccess::Allowed:
-                io.out << "accès permis";
-                break;
-            case platform::PortAccess::Missing:
-                io.out << "absent de /dev";
-                break;
-            case platform::PortAccess::JoinGroup:
-            case platform::PortAccess::GroupHasNothing:
-                io.out << "accès refusé";
-                break;
-        }
-        io.out << ", "
-               << (port.holders.empty() ? "libre" : "occupé par " + link::HolderList(port.holders))
-               << '\n';
-        const std::string indent(9, ' ');
-        if (!port.byId.empty()) io.out << indent << port.byId << '\n';
-        const std::string advice = link::AccessAdvice(port.access, port.group);
-        if (!advice.empty()) io.out << indent << platform::Cp437ToUtf8(advice) << '\n';
+        if (!first) io.out << '\n';
+        first = false;
+        io.out << WrappedText(port.device, mark, "  ");
+        if (!port.byId.empty()) io.out << Detail("nom stable", port.byId);
+        if (!port.byPath.empty()) io.out << Detail("chemin", port.byPath);
+        std::string adapter = port.manufacturer;
+        if (!port.product.empty()) adapter += (adapter.empty() ? "" : " ") + port.product;
+        io.out << Detail("adaptateur", adapter.empty() ? "sans nom" : adapter)
+               << Detail("puce", Chip(port))
+               << Detail("n° de série", port.serial.empty() ? "aucun" : port.serial);
+        if (!port.location.empty()) io.out << Detail("prise USB", port.location);
+        if (!port.driver.empty()) io.out << Detail("pilote", port.driver);
+        io.out << Detail("accès", Access(port)) << Detail("état", Use(port));
     }
-    if (!comShown[0]) io.out << "COM 1 : " << com1 << '\n';
-    if (!comShown[1] && com2 != com1) io.out << "COM 2 : " << com2 << '\n';
+    if (!comShown[0]) io.out << "\nCOM 1 : " << com1 << '\n';
+    if (!comShown[1] && com2 != com1)
+        io.out << (comShown[0] ? "\n" : "") << "COM 2 : " << com2 << '\n';
 }
 
 void WriteJson(const std::vector<Listed>& listed, const std::string& com1, const std::string& com2,
@@ -105,16 +155,22 @@ void WriteJson(const std::vector<Listed>& listed, const std::string& com1, const
         io.out << (i == 0 ? "\n" : ",\n")
                << "    {\"device\": " << config::JsonUtf8String(port.device) << ", \"by_id\": "
                << (port.byId.empty() ? "null" : config::JsonUtf8String(port.byId))
+               << ", \"by_path\": "
+               << (port.byPath.empty() ? "null" : config::JsonUtf8String(port.byPath))
+               << ", \"location\": " << config::JsonUtf8String(port.location)
                << ", \"vendor_id\": " << config::JsonUtf8String(port.vendorId)
                << ", \"product_id\": " << config::JsonUtf8String(port.productId)
                << ", \"manufacturer\": " << config::JsonUtf8String(port.manufacturer)
                << ", \"product\": " << config::JsonUtf8String(port.product)
                << ", \"serial\": " << config::JsonUtf8String(port.serial)
-               << ", \"driver\": " << config::JsonUtf8String(port.driver) << ", \"com\": [";
+               << ", \"driver\": " << config::JsonUtf8String(port.driver)
+               << ", \"chip_vendor\": " << config::JsonUtf8String(port.chipVendor)
+               << ", \"chip_model\": " << config::JsonUtf8String(port.chipModel) << ", \"com\": [";
         for (std::size_t c = 0; c < listed[i].com.size(); ++c)
             io.out << (c ? ", " : "") << listed[i].com[c];
         io.out << "], \"access\": " << config::JsonUtf8String(AccessName(port.access))
-               << ", \"group\": " << config::JsonUtf8String(port.group) << ", \"holders\": [";
+               << ", \"group\": " << config::JsonUtf8String(port.group)
+               << ", \"use\": " << config::JsonUtf8String(UseName(port.use)) << ", \"holders\": [";
         for (std::size_t h = 0; h < port.holders.size(); ++h) {
             io.out << (h ? ", " : "")
                    << "{\"name\": " << config::JsonUtf8String(port.holders[h].name)

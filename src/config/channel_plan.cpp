@@ -171,9 +171,12 @@ namespace {
 // A heading as headings are compared: lower case, accents and blanks dropped, so that
 // "Fréquence émission", "FREQUENCE EMISSION" and "frequenceemission" are one name.
 std::string HeadingKey(std::string_view heading) {
-    // U+00C0..U+00FF without their accents; 0 keeps the letter as it is.
+    // U+00C0..U+00FF without their accents; 0 keeps the letter as it is. The view is given its
+    // length: made from the bare literal it would end at the first 0.
+    using namespace std::string_view_literals;
     static constexpr std::string_view kFolded =
-        "aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0\0aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0y";
+        "aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0\0aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0y"sv;
+    static_assert(kFolded.size() == 0x100 - 0xC0);
     std::string key;
     std::size_t pos = 0;
     while (pos < heading.size()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "config/working_tables.h"
 #include "platform/cp437.h"
@@ -24,39 +25,10 @@ class TextSource {
   public:
     explicit TextSource(std::string_view text) : text_(text) {}
     int Next() { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : kEnd; }
-    int error() const { return 0; }
 
   private:
     std::string_view text_;
     std::size_t pos_ = 0;
-};
-
-// Bytes of an open file, read a block at a time; only what the reader needs is read, so a file
-// with endless text after its last number is not loaded whole.
-class FileSource {
-  public:
-    explicit FileSource(std::FILE* file) : file_(file) {}
-    int Next() {
-        if (pos_ == size_) {
-            if (error_ != 0 || std::feof(file_)) return kEnd;
-            errno = 0;
-            size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-            pos_ = 0;
-            if (size_ == 0) {
-                if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
-                return kEnd;
-            }
-        }
-        return static_cast<unsigned char>(buffer_[pos_++]);
-    }
-    int error() const { return error_; }
-
-  private:
-    std::FILE* file_;
-    char buffer_[16384];
-    std::size_t size_ = 0;
-    std::size_t pos_ = 0;
-    int error_ = 0;
 };
 
 bool EndsToken(int c) {
@@ -128,18 +100,13 @@ Expected<Image, FileError> Parse(Source& source) {
         while (c != kEnd && c != '\n' && c != '\r' && c != 0x1A) c = source.Next();
         if (c == '\n' || c == '\r') c = SkipLineEnd(source, c, line);
     }
-    if (source.error() != 0) {
-        FileError fault;
-        fault.kind = FileErrorKind::CannotOpen;
-        fault.systemError = source.error();
-        return Unexpected{fault};
-    }
     return image;
 }
 
 }  // namespace
 
 std::string FileErrorReason(const FileError& error) {
+    if (!error.reason.empty()) return error.reason;
     return error.refusal ? platform::SystemErrorText(make_error_code(*error.refusal))
                          : platform::SystemErrorText(error.systemError);
 }
@@ -154,6 +121,9 @@ std::string DescribeFileError(const FileError& error) {
             return "nombre hors limites : " + platform::WithoutControlBytes(error.token);
         case FileErrorKind::CannotWrite:
             return platform::Text("écriture impossible : "_cp) + FileErrorReason(error);
+        case FileErrorKind::TooLarge:
+            return "fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration "
+                   "tient en quelques kilo-octets";
     }
     return "erreur inconnue";
 }
@@ -174,29 +144,41 @@ std::string FormatImageText(const Image& image) {
 }
 
 Expected<Image, FileError> ReadImageFile(const std::filesystem::path& path) {
-    errno = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
+    const platform::ReadResult text = platform::ReadFileAtMost(path, platform::kTextInputLimit);
+    if (!text.bytes) {
         FileError fault;
-        fault.systemError = errno;
+        fault.kind = text.tooLarge ? FileErrorKind::TooLarge : FileErrorKind::CannotOpen;
+        fault.systemError = text.error.value();
         return Unexpected{fault};
     }
-    FileSource source(file.get());
-    return Parse(source);
+    return ParseImageText(*text.bytes);
+}
+
+FileError WriteFailure(const std::filesystem::path& path, const std::error_code& error) {
+    FileError fault;
+    fault.kind = FileErrorKind::CannotWrite;
+    if (error.category() == platform::WriteRefusalCategory())
+        fault.refusal = static_cast<platform::WriteRefusal>(error.value());
+    else
+        fault.systemError = error.value();
+    fault.reason = platform::WriteErrorText(path, error);
+    return fault;
 }
 
 Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image) {
     const std::error_code error = platform::WriteFileAtomically(path, FormatImageText(image));
-    if (error) {
-        FileError fault;
-        fault.kind = FileErrorKind::CannotWrite;
-        if (error.category() == platform::WriteRefusalCategory())
-            fault.refusal = static_cast<platform::WriteRefusal>(error.value());
-        else
-            fault.systemError = error.value();
-        return Unexpected{fault};
-    }
+    if (error) return Unexpected{WriteFailure(path, error)};
+    return {};
+}
+
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables) {
+    auto read = ReadImageFile(path);
+    if (!read) return Unexpected{read.error()};
+    WorkingTables decoded = tables;
+    DecodeImage(*read, decoded);
+    image = *read;
+    tables = std::move(decoded);
     return {};
 }
 

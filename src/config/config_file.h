@@ -8,6 +8,8 @@
 // text. When the text ends before 1280 numbers the remaining words are 0, and what follows the
 // 1280th number's line is not read. A token that is not a decimal number, or a number outside the
 // 32-bit signed range, refuses the whole file, naming its line: an image is never loaded in part.
+// A file of more than 1 MiB (platform::kTextInputLimit) is refused whole, and read no further
+// than that: an endless device or pipe ends the reading.
 
 #include <filesystem>
 #include <optional>
@@ -17,6 +19,7 @@
 
 #include "config/expected.h"
 #include "config/image.h"
+#include "config/working_tables.h"
 #include "platform/files.h"
 
 namespace tr8::config {
@@ -26,6 +29,7 @@ enum class FileErrorKind {
     NotANumber,   // a token that is not a decimal number
     OutOfRange,   // a number outside -2147483648..2147483647
     CannotWrite,  // the file cannot be written; the old file, if any, is unchanged
+    TooLarge,     // a text read whole holds more than platform::kTextInputLimit bytes
 };
 
 struct FileError {
@@ -34,6 +38,8 @@ struct FileError {
     int systemError = 0;  // errno for CannotOpen / CannotWrite, else 0
     // CannotWrite: a target the writer refuses although the system would let it be replaced.
     std::optional<platform::WriteRefusal> refusal;
+    // CannotWrite: the reason as the writer tells it (it names a link it refused).
+    std::string reason;
     int wordsRead = 0;  // numbers read before the fault
     std::string token;  // the refused token (its first 40 bytes), for NotANumber / OutOfRange
 
@@ -54,8 +60,16 @@ Expected<Image, FileError> ParseImageText(std::string_view text);
 std::string FormatImageText(const Image& image);
 
 Expected<Image, FileError> ReadImageFile(const std::filesystem::path& path);
+// A write of `path` that failed with `error` (platform::WriteFileAtomically's), as CannotWrite.
+FileError WriteFailure(const std::filesystem::path& path, const std::error_code& error);
 // Writes the file atomically: a crash or a full disk leaves the old file, never a half one.
 Status<FileError> WriteImageFile(const std::filesystem::path& path, const Image& image);
+
+// A load of the file menu: reads the file into a scratch image and decodes it into scratch
+// tables; only when the whole file is good do they replace `image` and `tables`. On an error
+// both are untouched.
+Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
+                                        WorkingTables& tables);
 
 inline constexpr std::string_view kDefaultConfigurationName = "PROGDEF.TR8";
 

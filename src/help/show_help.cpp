@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "help/topics.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -47,16 +46,12 @@ void ShowHelp(std::string_view topic) {
 
     ui::MessageLine hint("Appuyez sur une touche"_cp);
     const auto rows = static_cast<std::int16_t>(text->lines.size());
-    ui::Window window(kLeft, kTop, kRight, static_cast<std::int16_t>(kTop + rows - 1), true, true,
-                      true, false, kBackground, kForeground);
+    ui::Window window(kLeft, kTop, kRight, static_cast<std::int16_t>(kTop + rows - 1),
+                      {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     window.SetTitle("AIDE");
-    // Each line is put into its own row as it stands: a line of the full width does not wrap
-    // or scroll the window, and control bytes in the file show as characters instead of moving
-    // the cursor.
-    for (std::int16_t row = 1; row <= rows; ++row) {
-        platform::GotoXY(1, row);
-        ui::PutText(text->lines[static_cast<std::size_t>(row - 1)]);
-    }
+    // Control bytes in the file show as characters instead of moving the cursor.
+    for (int row = 1; row <= rows; ++row)
+        window.Put(1, row, text->lines[static_cast<std::size_t>(row - 1)]);
     platform::WaitForKey(-1);
     ui::FlushKeyboard();
     window.Done();

@@ -121,16 +121,33 @@ void PruneBackups(const std::filesystem::path& dir, std::chrono::system_clock::t
     }
 }
 
+namespace {
+
+std::string FolderRefusal(const std::filesystem::path& dir, const std::error_code& error) {
+    return std::string("sauvegarde impossible : dossier "_cp) + platform::ShownName(dir.string()) +
+           " : " + platform::WriteErrorText(dir, error);
+}
+
+}  // namespace
+
+std::string BackupFolderProblem(const std::filesystem::path& dir) {
+    std::error_code error = platform::CreateFolders(dir);
+    if (!error) {
+        // Tried as a backup is written: a temporary file made and removed at once.
+        platform::AtomicWrite trial;
+        error = trial.Begin(dir / "sauvegarde.TR8", platform::WriteMode::NewOnly);
+        if (error == std::errc::file_exists) error.clear();
+    }
+    return error ? FolderRefusal(dir, error) : std::string();
+}
+
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
                          const std::filesystem::path& dir,
                          std::chrono::system_clock::time_point now, std::string_view port) {
     BackupResult result;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    std::error_code error = platform::CreateFolders(dir);
     if (error) {
-        result.error = "sauvegarde impossible : dossier "_cp;
-        result.error +=
-            platform::ShownName(dir.string()) + " : " + platform::SystemErrorText(error);
+        result.error = FolderRefusal(dir, error);
         return result;
     }
     std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
@@ -146,7 +163,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
         if (error) {
             result.error = "sauvegarde impossible : "_cp;
             result.error +=
-                platform::ShownName(path.string()) + " : " + platform::SystemErrorText(error);
+                platform::ShownName(path.string()) + " : " + platform::WriteErrorText(path, error);
             return result;
         }
         result.path = path;

@@ -47,6 +47,10 @@ std::string BackupPortName(const std::string& device);
 // The same into BackupDirectory() at the present time.
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation);
 
+// Whether backups can be written into `dir` (made when missing), tried before they are needed:
+// empty when they can, else why not, as WriteBackup would say it.
+std::string BackupFolderProblem(const std::filesystem::path& dir);
+
 // The moment a backup name stands for (local time); nothing for a name not of the backup form.
 std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view name);
 

@@ -19,6 +19,9 @@ std::string AccessAdvice(platform::PortAccess access, const std::string& group) 
         case platform::PortAccess::JoinGroup:
             return std::string("ajoutez votre compte au groupe "_cp) + group +
                    " (sudo usermod -aG " + group + " $USER) puis ouvrez une nouvelle session";
+        case platform::PortAccess::ReopenSession:
+            return std::string("votre compte est dans le groupe "_cp) + group +
+                   std::string(", mais pas cette session, ouverte avant : reconnectez-vous"_cp);
         case platform::PortAccess::GroupHasNothing:
             return std::string("les droits du périphérique ne donnent rien à son groupe "_cp) +
                    group +
@@ -33,11 +36,13 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
         case PortError::Busy:
             failure.holders = platform::FindPortHolders(failure.device, context);
             break;
-        case PortError::PermissionDenied:
-            failure.groupHasNothing =
-                platform::DeviceAccess(failure.device, context, &failure.group) ==
-                platform::PortAccess::GroupHasNothing;
+        case PortError::PermissionDenied: {
+            const platform::PortAccess access =
+                platform::DeviceAccess(failure.device, context, &failure.group);
+            failure.groupHasNothing = access == platform::PortAccess::GroupHasNothing;
+            failure.sessionPredatesGroup = access == platform::PortAccess::ReopenSession;
             break;
+        }
         case PortError::NotFound:
             failure.brailleDriver = platform::BrailleDriverInstalled(context);
             break;
@@ -86,9 +91,11 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
             std::string group = failure.group;
             if (group.empty() || group == "root") group = "dialout";
             text += " : accès refusé ; "_cp;
-            text += AccessAdvice(failure.groupHasNothing ? platform::PortAccess::GroupHasNothing
-                                                         : platform::PortAccess::JoinGroup,
-                                 group);
+            text +=
+                AccessAdvice(failure.groupHasNothing        ? platform::PortAccess::GroupHasNothing
+                             : failure.sessionPredatesGroup ? platform::PortAccess::ReopenSession
+                                                            : platform::PortAccess::JoinGroup,
+                             group);
             break;
         }
         case PortError::Busy:

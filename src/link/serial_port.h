@@ -37,7 +37,9 @@ struct PortFailure {
     std::vector<platform::PortHolder> holders;  // busy, in use: the programs holding it
     std::string group;                          // no permission: the device's group
     bool groupHasNothing = false;  // no permission: the device's mode gives its group nothing
-    bool brailleDriver = false;    // not found: the braille driver is installed
+    // No permission: the account is in the device's group, but this session began before.
+    bool sessionPredatesGroup = false;
+    bool brailleDriver = false;  // not found: the braille driver is installed
 };
 
 // Looks on the machine for what the user needs to be told about `failure`: who holds a busy

@@ -1,5 +1,7 @@
 #include "options/colour_picker.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -30,27 +32,16 @@ ui::ColourPair PairOfAttribute(std::uint8_t attribute) {
     return PairOf(CellOf(attribute));
 }
 
-// The sample lines are eight characters, the preview's width, so each line runs on to the next
-// row by itself. The last one goes in with PutText: written through the console, its last
-// character would scroll the window.
-void WriteMenuSample(ui::ColourPair window, ui::ColourPair letter, ui::ColourPair rest,
-                     ui::ColourPair active) {
+// The four sample lines of a menu preview, one on each row of the preview's interior.
+void WriteMenuSample(const ui::Window& preview, ui::ColourPair window, ui::ColourPair letter,
+                     ui::ColourPair rest, ui::ColourPair active) {
     for (int line = 1; line <= 4; ++line) {
-        const char number = static_cast<char>('0' + line);
+        const std::string number(1, static_cast<char>('0' + line));
         if (line == 3) {
-            ui::ApplyColours(active);
-            platform::Write("Choix  ");
-            platform::Write(number);
-            continue;
-        }
-        ui::ApplyColours(letter);
-        platform::Write('C');
-        ui::ApplyColours(rest);
-        if (line < 4) {
-            platform::Write("hoix  ");
-            platform::Write(number);
+            preview.Put(1, line, "Choix  " + number, active);
         } else {
-            ui::PutText(std::string("hoix  ") + number);
+            preview.Put(1, line, "C", letter);
+            preview.Put(2, line, "hoix  " + number, rest);
         }
     }
     ui::ApplyColours(window);
@@ -62,13 +53,14 @@ void OpenOrRedraw(ui::Window& window, std::int16_t x1, std::int16_t y1, std::int
                   std::int16_t y2, bool doubleLine, bool shadow, ui::ColourPair colours,
                   bool& first) {
     if (first) {
-        window.Init(x1, y1, x2, y2, true, true, doubleLine, shadow, colours.background,
-                    colours.foreground);
+        window.Init(x1, y1, x2, y2,
+                    {.frame = doubleLine ? ui::Frame::Double : ui::Frame::Single,
+                     .shadow = shadow,
+                     .colours = colours});
         first = false;
         return;
     }
-    window.background = colours.background;
-    window.foreground = colours.foreground;
+    window.style.colours = colours;
     ui::ApplyColours(colours);
     window.Draw();
 }
@@ -85,8 +77,10 @@ ColourPicker::~ColourPicker() {
 bool ColourPicker::Init(const PreviewProcedure& preview, std::uint8_t& attribute,
                         std::string_view footer) {
     hint.Init(kColourPickerHint);
-    Window::Init(kLeft, kTop, kRight, kBottom, true, true, true, true, kPickerBackground,
-                 kPickerForeground);
+    Window::Init(kLeft, kTop, kRight, kBottom,
+                 {.frame = ui::Frame::Double,
+                  .shadow = true,
+                  .colours = {kPickerBackground, kPickerForeground}});
     SetTitle(kColourPickerTitle);
     platform::TextColor(kFooterForeground);
     SetFooter(footer);
@@ -115,51 +109,48 @@ void ColourPicker::Done() {
 }
 
 void ColourPicker::DrawGrid() {
-    for (int b = 0; b <= 7; ++b) {
-        platform::GotoXY(2, b + 2);
-        platform::TextBackground(b);
-        for (int f = 0; f <= 15; ++f) {
-            platform::TextColor(f);
-            platform::Write(" x");
-        }
-        platform::Write(' ');
+    ui::WindowWriter out(*this);
+    for (std::uint8_t b = 0; b <= 7; ++b) {
+        out.MoveTo(2, b + 2);
+        for (std::uint8_t f = 0; f <= 15; ++f) out.Write(" x", {b, f});
+        out.Write(" ", {b, 15});
     }
 }
 
 void ColourPicker::OpenCursor(PickerCell cell) {
     const auto column = static_cast<std::int16_t>(CellColumn(cell.foreground));
     const auto row = static_cast<std::int16_t>(CellRow(cell.background));
-    cursorWindow.Init(column, row, column, row, true, true, false, false, 0, 15);
-    platform::TextColor(cell.foreground);
-    platform::TextBackground(cell.background);
-    platform::ClrScr();
-    ui::PutText("x");
+    cursorWindow.Init(column, row, column, row, {.frame = ui::Frame::Single, .colours = {0, 15}});
+    const ui::ColourPair colours = PairOf(cell);
+    ui::ApplyColours(colours);
+    cursorWindow.Put(1, 1, "x", colours);
 }
 
 void PreviewInactiveItem(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair candidate = PairOfAttribute(attribute);
     OpenOrRedraw(window, 50, 5, 57, 8, false, true, candidate, first);
-    WriteMenuSample(candidate, ui::MainMenuColours.firstLetter, candidate,
+    WriteMenuSample(window, candidate, ui::MainMenuColours.firstLetter, candidate,
                     ui::MainMenuColours.active);
 }
 
 void PreviewActiveItem(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair inactive = ui::MainMenuColours.inactive;
     OpenOrRedraw(window, 50, 6, 57, 9, false, true, inactive, first);
-    WriteMenuSample(inactive, ui::MainMenuColours.firstLetter, inactive,
+    WriteMenuSample(window, inactive, ui::MainMenuColours.firstLetter, inactive,
                     PairOfAttribute(attribute));
 }
 
 void PreviewFirstLetter(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair inactive = ui::MainMenuColours.inactive;
     OpenOrRedraw(window, 50, 7, 57, 10, false, true, inactive, first);
-    WriteMenuSample(inactive, PairOfAttribute(attribute), inactive, ui::MainMenuColours.active);
+    WriteMenuSample(window, inactive, PairOfAttribute(attribute), inactive,
+                    ui::MainMenuColours.active);
 }
 
 void PreviewAlertWindow(ui::Window& window, std::uint8_t attribute, bool& first) {
     const ui::ColourPair candidate = PairOfAttribute(attribute);
     OpenOrRedraw(window, 50, 8, 60, 8, true, false, candidate, first);
-    platform::Write("   erreur");
+    window.Put(1, 1, "   erreur");
 }
 
 PreviewProcedure PreviewOf(ColourEntry entry) {

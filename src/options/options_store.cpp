@@ -58,9 +58,8 @@ fs::path SaveTarget(const OptionsFile& file) {
 std::optional<SaveFailure> SaveOptionValues(OptionsFile& file, const OptionValues& values) {
     const fs::path target = SaveTarget(file);
     if (!file.readFrom && !target.parent_path().empty()) {
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        if (error) return SaveFailure(SaveError::FolderNotCreated, error);
+        if (const auto error = platform::CreateFolders(target.parent_path()))
+            return SaveFailure(SaveError::FolderNotCreated, error);
     }
     if (const auto error = platform::WriteFileAtomically(target, FormatOptionValues(values))) {
         return SaveFailure(SaveError::NotWritten, error);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <system_error>
+
+#include "platform/system_text.h"
 
 namespace tr8::platform {
 
@@ -36,16 +40,19 @@ std::optional<fs::path> ExecutableDirectory() {
 
 std::vector<fs::path> DataDirectories() {
     std::vector<fs::path> dirs;
-    const auto exeDir = ExecutableDirectory();
-    if (exeDir) dirs.push_back(*exeDir / "data");
-#ifdef TR8_DATA_DIR
-    dirs.emplace_back(TR8_DATA_DIR);
-#endif
-    // An installed program finds its data beside its bin/ whatever prefix the package chose.
-    if (exeDir) {
-        const fs::path relative = (exeDir->parent_path() / "share" / "tr8").lexically_normal();
-        if (std::find(dirs.begin(), dirs.end(), relative) == dirs.end()) dirs.push_back(relative);
+    const auto add = [&dirs](fs::path dir) {
+        dir = dir.lexically_normal();
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    };
+    // Beside the executable first: the data that came with this very program, wherever it was
+    // unpacked or installed, is never replaced by what another installation left elsewhere.
+    if (const auto exeDir = ExecutableDirectory()) {
+        add(*exeDir / "data");
+        add(exeDir->parent_path() / "share" / "tr8");
     }
+#ifdef TR8_DATA_DIR
+    add(TR8_DATA_DIR);
+#endif
     return dirs;
 }
 
@@ -192,6 +199,8 @@ class WriteRefusalCategoryImpl final : public std::error_category {
                 return "not a regular file";
             case WriteRefusal::UnprotectedLink:
                 return "link of another user in a shared folder";
+            case WriteRefusal::SeveralLinks:
+                return "file with several hard links";
         }
         return "refused";
     }
@@ -220,26 +229,56 @@ bool MayFollow(const fs::path& link, const struct stat& linkInfo) {
     return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
 }
 
-// The file a path finally names: links are followed, also a link to a file not yet created.
-WriteTarget FinalTarget(const fs::path& path) {
-    WriteTarget resolved{path, {}};
-    for (int hops = 0; hops <= 40; ++hops) {
-        struct stat info {};
-        if (::lstat(resolved.target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return resolved;
-        if (hops == 40) break;
-        if (!MayFollow(resolved.target, info)) {
-            resolved.error = make_error_code(WriteRefusal::UnprotectedLink);
-            return resolved;
-        }
-        std::error_code error;
-        const fs::path next = fs::read_symlink(resolved.target, error);
-        if (error) {
-            resolved.error = error;
-            return resolved;
-        }
-        resolved.target = next.is_absolute() ? next : FolderOf(resolved.target) / next;
+// The components of a path, "/" and empty ones left out.
+std::deque<std::string> Components(const fs::path& path) {
+    std::deque<std::string> parts;
+    for (const fs::path& part : path.relative_path()) {
+        if (!part.empty()) parts.push_back(part.string());
     }
-    resolved.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return parts;
+}
+
+// The file a path finally names, every link on the way followed as the kernel would follow it
+// (also a final link to a file not yet created), so that the writer works in the folder the
+// file is really in. Each link met, in a folder or as the file itself, must be one the
+// kernel's protection of shared folders would follow: another is refused, and named.
+WriteTarget FinalTarget(const fs::path& path) {
+    WriteTarget resolved;
+    std::error_code error;
+    fs::path at = path.is_absolute() ? fs::path("/") : fs::current_path(error);
+    if (error) return {path, error, {}};
+    std::deque<std::string> pending = Components(path);
+    int hops = 0;
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.front());
+        pending.pop_front();
+        if (part == ".") continue;
+        // `at` holds no link: its parent is the folder above it.
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const fs::path next = at / part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (!MayFollow(next, info)) {
+            resolved.error = make_error_code(WriteRefusal::UnprotectedLink);
+            resolved.refusedLink = next;
+            resolved.target = path;
+            return resolved;
+        }
+        if (++hops > 40)
+            return {path, std::make_error_code(std::errc::too_many_symbolic_link_levels), {}};
+        const fs::path link = fs::read_symlink(next, error);
+        if (error) return {path, error, {}};
+        if (link.is_absolute()) at = "/";
+        std::deque<std::string> inner = Components(link);
+        pending.insert(pending.begin(), inner.begin(), inner.end());
+    }
+    resolved.target = at;
     return resolved;
 }
 
@@ -298,6 +337,42 @@ void RemoveStaleTemporaryFiles(const fs::path& dir) {
     ::closedir(listing);
 }
 
+constexpr const char* kAccessAclName = "system.posix_acl_access";
+
+// The extended access list of a file as the system stores it; empty when it has none (or its
+// file system keeps none). Nothing, with errno set, when it cannot be read.
+std::optional<std::string> AccessAcl(const fs::path& path) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), kAccessAclName, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA || errno == ENOTSUP) return std::string();
+            return std::nullopt;
+        }
+        std::string acl(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::getxattr(path.c_str(), kAccessAclName, acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            return acl;
+        }
+        if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile
+    }
+}
+
+// Gives the replacement what the replaced file had: its group, its owner when this process may
+// give it back (root may), its permissions and its access list. A file of another user in a
+// shared folder then stays the group's, with its permissions, so that its owner can save it
+// again; a group this process may not give is left to the folder's rule.
+std::error_code KeepAttributes(int fd, const struct stat& old, const std::string& acl) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+        return LastError();
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return LastError();
+    if (!acl.empty() && ::fsetxattr(fd, kAccessAclName, acl.data(), acl.size(), 0) != 0)
+        return LastError();
+    return {};
+}
+
 // Puts the temporary file in place under `target` without replacing anything there. Where the
 // file system cannot rename that way, a hard link does the same; where it has none either (FAT),
 // the name is tested just before the rename.
@@ -323,6 +398,66 @@ const std::error_category& WriteRefusalCategory() {
 
 std::error_code make_error_code(WriteRefusal refusal) {
     return {static_cast<int>(refusal), WriteRefusalCategory()};
+}
+
+AppendFile::~AppendFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code AppendFile::Open(const fs::path& path) {
+    const WriteTarget target = ResolveWriteTarget(path);
+    if (target.error) return target.error;
+    const int fd = ::open(target.target.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::error_code error =
+            S_ISREG(info.st_mode) ? LastError() : make_error_code(WriteRefusal::NotRegularFile);
+        ::close(fd);
+        return error;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    wasEmpty_ = info.st_size == 0;
+    return {};
+}
+
+std::error_code AppendFile::Append(std::string_view row) {
+    ssize_t n = -1;
+    do {
+        n = ::write(fd_, row.data(), row.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return LastError();
+    if (static_cast<std::size_t>(n) == row.size()) return {};
+    // Only part of the row found room. The part ends where the file's offset now is; it is cut
+    // off unless another writer has added to the file since.
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    struct stat info {};
+    if (end >= n && ::fstat(fd_, &info) == 0 && info.st_size == end &&
+        ::ftruncate(fd_, end - n) != 0)
+        return LastError();
+    return std::make_error_code(std::errc::no_space_on_device);
+}
+
+std::error_code CreateFolders(const fs::path& folder) {
+    const WriteTarget resolved = FinalTarget(folder);
+    if (resolved.error) return resolved.error;
+    std::error_code error;
+    fs::create_directories(resolved.target, error);
+    return error;
+}
+
+std::string WriteErrorText(const fs::path& path, const std::error_code& error) {
+    std::string text = SystemErrorText(error);
+    if (error == make_error_code(WriteRefusal::UnprotectedLink)) {
+        const fs::path folder = FolderOf(path);
+        WriteTarget resolved = FinalTarget(path);
+        // A backup or a report names a file not yet made: its folder holds the link.
+        if (resolved.refusedLink.empty()) resolved = FinalTarget(folder);
+        if (!resolved.refusedLink.empty()) text += " : " + ShownName(resolved.refusedLink.string());
+    }
+    return text;
 }
 
 bool IsTemporaryFileName(std::string_view name) {
@@ -354,64 +489,131 @@ WriteTarget ResolveWriteTarget(const fs::path& path) {
     return resolved;
 }
 
-std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
-    fs::path target = path;
+namespace {
+
+// What a replacement must take from the file it replaces; checked again as it is put in place.
+struct Replaced {
+    struct stat info {};
+    std::string acl;
+};
+
+// Nothing in `old` when there is no file at `target` yet; else what the new file must keep of
+// it, or in `error` the reason it must not be replaced.
+struct ReplacedCheck {
+    std::error_code error;
+    std::optional<Replaced> old;
+};
+ReplacedCheck ReplacedFile(const fs::path& target) {
+    Replaced old;
+    if (::lstat(target.c_str(), &old.info) != 0) return {};
+    // The rename could replace a file its owner made read-only; such a file is refused as it
+    // would be when written in place.
+    if (::access(target.c_str(), W_OK) != 0) return {LastError(), {}};
+    // A new file in its place would keep only this name; the other names would go on holding
+    // the old content.
+    if (old.info.st_nlink > 1) return {make_error_code(WriteRefusal::SeveralLinks), {}};
+    std::optional<std::string> acl = AccessAcl(target);
+    if (!acl) return {LastError(), {}};
+    old.acl = std::move(*acl);
+    return {{}, std::move(old)};
+}
+
+}  // namespace
+
+AtomicWrite::~AtomicWrite() {
+    Abandon();
+}
+
+void AtomicWrite::Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::error_code AtomicWrite::Begin(const fs::path& path, WriteMode mode) {
+    Abandon();
+    mode_ = mode;
     if (mode == WriteMode::NewOnly) {
-        if (PathExists(path)) return std::make_error_code(std::errc::file_exists);
+        const WriteTarget folder = FinalTarget(FolderOf(path));
+        if (folder.error) return folder.error;
+        target_ = folder.target / path.filename();
+        if (PathExists(target_)) return std::make_error_code(std::errc::file_exists);
     } else {
         const WriteTarget resolved = ResolveWriteTarget(path);
         if (resolved.error) return resolved.error;
-        target = resolved.target;
+        target_ = resolved.target;
     }
-    const fs::path dir = FolderOf(target);
-
-    struct stat old {};
-    const bool replacing = ::lstat(target.c_str(), &old) == 0;
-    // The rename could replace a file its owner made read-only; such a file is refused as it
-    // would be when written in place.
-    if (replacing && ::access(target.c_str(), W_OK) != 0) return LastError();
-
+    bool replacing = false;
+    if (mode == WriteMode::Replace) {
+        const ReplacedCheck check = ReplacedFile(target_);
+        if (check.error) return check.error;
+        replacing = check.old.has_value();
+    }
+    const fs::path dir = FolderOf(target_);
     RemoveStaleTemporaryFiles(dir);
 
     // A fresh name in the target's directory, created exclusively, so no existing file is touched.
     static std::atomic<unsigned> counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + target.filename().string() + std::string(kTemporaryMark) +
-                      std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return LastError();
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = dir / ("." + target_.filename().string() + std::string(kTemporaryMark) +
+                       std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        // A replacement is private until it has the old file's owner and permissions.
+        fd_ =
+            ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return LastError();
+    if (fd_ < 0) {
+        const std::error_code error = LastError();
+        temp_.clear();
+        return error;
+    }
+    return {};
+}
 
+std::error_code AtomicWrite::Commit(std::string_view bytes) {
+    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     auto fail = [&](std::error_code error) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
+        Abandon();
         return error;
     };
-    if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(LastError());
-    if (!WriteAll(fd, bytes)) return fail(LastError());
+    if (mode_ == WriteMode::Replace) {
+        // The file as it is now, which may have come or changed since Begin.
+        const ReplacedCheck check = ReplacedFile(target_);
+        if (check.error) return fail(check.error);
+        if (check.old) {
+            if (const std::error_code error = KeepAttributes(fd_, check.old->info, check.old->acl))
+                return fail(error);
+        }
+    }
+    if (!WriteAll(fd_, bytes)) return fail(LastError());
     Step(SaveStep::TemporaryWritten);
-    if (::fsync(fd) != 0) return fail(LastError());
-    const int closed = ::close(fd);
-    fd = -1;
+    if (::fsync(fd_) != 0) return fail(LastError());
+    const int closed = ::close(fd_);
+    fd_ = -1;
     if (closed != 0) return fail(LastError());
     Step(SaveStep::TemporaryFlushed);
-    if (mode == WriteMode::NewOnly) {
-        if (const int error = RenameWithoutReplacing(temp, target); error != 0)
+    if (mode_ == WriteMode::NewOnly) {
+        if (const int error = RenameWithoutReplacing(temp_, target_); error != 0)
             return fail(std::error_code(error, std::generic_category()));
-    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return fail(LastError());
     }
+    temp_.clear();
 
     // Make the rename itself durable; a directory that cannot be synced does not undo the save.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return {};
+}
+
+std::error_code WriteFileAtomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
+    AtomicWrite write;
+    if (const std::error_code error = write.Begin(path, mode)) return error;
+    return write.Commit(bytes);
 }
 
 }  // namespace tr8::platform

@@ -19,8 +19,9 @@ const std::filesystem::path& StartDirectory();
 // The directory holding the running executable (/proc/self/exe), or nothing when unknown.
 std::optional<std::filesystem::path> ExecutableDirectory();
 
-// Where data files shipped with the program are looked for after the start directory: the
-// data/ copy next to an uninstalled executable, then the installed data directory.
+// Where data files shipped with the program are looked for after the start directory, next to
+// the executable first: the data/ copy beside an uninstalled executable, the share/tr8 folder
+// beside the bin/ of an installed one, then the data directory of the prefix it was built for.
 std::vector<std::filesystem::path> DataDirectories();
 
 // The first regular file named `name` (compared without regard to ASCII case; an exact match wins
@@ -80,18 +81,21 @@ std::optional<std::filesystem::path> XdgFolder(const char* variable, const char*
 enum class WriteRefusal {
     NotRegularFile = 1,  // a device, a named pipe or a socket: it is never replaced by a file
     UnprotectedLink,     // a link another user planted in a shared folder such as /tmp
+    SeveralLinks,        // a file with other hard links, which a new file would part from it
 };
 const std::error_category& WriteRefusalCategory();
 std::error_code make_error_code(WriteRefusal refusal);
 
-// The file a save to `path` writes: links are followed (also to a file not yet created) only where
-// the kernel's protection of shared folders would follow them, as WriteFileAtomically describes;
-// `error` is set when the path must not be written: a link refused (UnprotectedLink), a loop of
-// links, a directory (EISDIR), or anything else that is not a regular file (NotRegularFile). For
-// files written in place, such as a log that grows row by row.
+// The file a save to `path` writes, as an absolute path without links: links are followed (also
+// to a file not yet created) only where the kernel's protection of shared folders would follow
+// them, as WriteFileAtomically describes; `error` is set when the path must not be written: a
+// link refused (UnprotectedLink, the link in `refusedLink`), a loop of links, a directory
+// (EISDIR), or anything else that is not a regular file (NotRegularFile). For files written in
+// place, such as a log that grows row by row.
 struct WriteTarget {
     std::filesystem::path target;
     std::error_code error;
+    std::filesystem::path refusedLink;  // UnprotectedLink: the link refused
 };
 WriteTarget ResolveWriteTarget(const std::filesystem::path& path);
 
@@ -103,15 +107,21 @@ enum class WriteMode {
 // Writes `bytes` to a new temporary file in the target's directory, flushes it to disk and
 // renames it over the target, so that the target is either the old file or the whole new one.
 //
-// A link is followed to the file it names (also to one not yet created), but only where the
-// kernel's protection of shared folders would follow it: in a sticky world-writable folder
-// such as /tmp, only a link that belongs to this user or to the folder's owner; another is
-// refused (UnprotectedLink). An existing target that is not a regular file is refused: a
-// directory with EISDIR, a device, pipe or socket with NotRegularFile. A file this process may
-// not write (made read-only by its owner) is refused with EACCES, as writing it in place would
-// be. The old file's permissions are otherwise kept; a new file gets 0666 less the umask. With
-// NewOnly the path itself must be free (a backup never replaces anything) and the new file is put
-// in place without replacing one made meanwhile.
+// A link, whether it is the file or a folder on the way to it, is followed to what it names (also
+// to a file not yet created), but only where the kernel's protection of shared folders would
+// follow it: in a sticky world-writable folder such as /tmp, only a link that belongs to this
+// user or to the folder's owner; another is refused (UnprotectedLink). An existing target that is
+// not a regular file is refused: a directory with EISDIR, a device, pipe or socket with
+// NotRegularFile. A file this process may not write (made read-only by its owner) is refused with
+// EACCES, as writing it in place would be; a file with several hard links with SeveralLinks (a
+// new file would keep only one of its names).
+//
+// The new file keeps what the old one had: its permissions, its extended access list, its group,
+// and its owner when this process may give it back (root may). Saved by another member of a
+// group in a shared folder, a file thus stays the group's, with its permissions, and its owner
+// can save it again. A new file gets 0666 less the umask. With NewOnly the path itself must be
+// free (a backup never replaces anything) and the new file is put in place without replacing
+// one made meanwhile.
 //
 // The temporary file is named ".<target name>.tmp-<pid>-<n>". A save first removes those of a
 // save that was killed: in the same folder, regular files of that pattern owned by this user,
@@ -121,6 +131,62 @@ enum class WriteMode {
 // is returned; success returns an empty error_code.
 std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                     WriteMode mode = WriteMode::Replace);
+
+// WriteFileAtomically in two steps, for a file whose content comes only after a long wait (a
+// radio read): Begin makes every check and creates the temporary file, so that a target that
+// cannot be written is known before the wait; Commit writes the content and puts it in place,
+// checking the old file again. A write begun and not committed removes its temporary file.
+class AtomicWrite {
+  public:
+    AtomicWrite() = default;
+    AtomicWrite(const AtomicWrite&) = delete;
+    AtomicWrite& operator=(const AtomicWrite&) = delete;
+    ~AtomicWrite();
+
+    std::error_code Begin(const std::filesystem::path& path, WriteMode mode = WriteMode::Replace);
+    std::error_code Commit(std::string_view bytes);
+    // Removes the temporary file of a write begun.
+    void Abandon();
+
+  private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    WriteMode mode_ = WriteMode::Replace;
+};
+
+// A file that grows by whole rows, such as a log: opened for appending, so that rows written by
+// several programs at once never overwrite each other, and each row is one write. A row that does
+// not fit (a full disk) is taken back: the file never keeps half a row, to which the next row
+// would be glued.
+class AppendFile {
+  public:
+    AppendFile() = default;
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile();
+
+    // Opens (creates) the file ResolveWriteTarget names; a refusal or the system's reason, for
+    // WriteErrorText.
+    std::error_code Open(const std::filesystem::path& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // True when the file held nothing when opened.
+    bool WasEmpty() const { return wasEmpty_; }
+    // Appends the whole row, or nothing and the reason.
+    std::error_code Append(std::string_view row);
+
+  private:
+    int fd_ = -1;
+    bool wasEmpty_ = false;
+};
+
+// Makes a folder and the folders above it that are missing, following links on the way only
+// where WriteFileAtomically would; a link refused is UnprotectedLink.
+std::error_code CreateFolders(const std::filesystem::path& folder);
+
+// Why a write to `path` failed, for the user, in French (CP437): the system's reason or the
+// writer's refusal; a link refused is named ("... non suivi : /tmp/x/lien").
+std::string WriteErrorText(const std::filesystem::path& path, const std::error_code& error);
 
 // True for a name of the writer's temporary files (".<name>.tmp-<pid>-<n>").
 bool IsTemporaryFileName(std::string_view name);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/system_text.h"
 
 extern char** environ;
@@ -290,6 +291,12 @@ std::optional<PrinterError> PrinterDevice::Print(std::string_view cp437) {
         case PrinterKind::Command:
             return PrintThroughCommand(destination.target, bytes);
         case PrinterKind::File: {
+            // Reports are added in place: a link on the way is followed only where a save would
+            // follow it.
+            if (const WriteTarget target = ResolveWriteTarget(destination.target);
+                target.error == make_error_code(WriteRefusal::UnprotectedLink))
+                return PrinterError{Text("impression impossible sur "_cp) + Utf8ToCp437(name_),
+                                    WriteErrorText(destination.target, target.error)};
             Fd file(::open(destination.target.c_str(),
                            O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644));
             if (!file.Valid()) return SystemError(name_, destination.kind, errno);

@@ -1,12 +1,17 @@
 #include "platform/serial_discovery.h"
 
+#include <fnmatch.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <system_error>
 
 #include "platform/system_text.h"
@@ -32,7 +37,20 @@ std::string FirstLine(const fs::path& path) {
     std::string line;
     if (!in || !std::getline(in, line)) return {};
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return WithoutControlBytes(line);
+    return WithoutControlCharacters(line);
+}
+
+// Whether the group database lists the user named `user` in group `gid`.
+bool ListedMember(const std::string& user, gid_t gid) {
+    std::vector<char> buffer(65536);
+    group entry{};
+    group* found = nullptr;
+    if (user.empty() || ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        !found)
+        return false;
+    for (char** member = found->gr_mem; member && *member; ++member)
+        if (user == *member) return true;
+    return false;
 }
 
 // The value of `key` in a sysfs uevent file ("DEVNAME=ttyUSB0").
@@ -97,6 +115,16 @@ DiscoveryContext ThisAccount() {
     }
     context.groups.push_back(::getegid());
     context.groupName = GroupNameOf;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(context.uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        const std::string user = found->pw_name;
+        const gid_t primary = found->pw_gid;
+        context.listedInGroup = [user, primary](gid_t gid) {
+            return gid == primary || ListedMember(user, gid);
+        };
+    }
     return context;
 }
 
@@ -117,10 +145,34 @@ PortAccess DeviceAccess(const std::string& device, const DiscoveryContext& conte
     const bool groupMay = (info.st_mode & S_IRGRP) && (info.st_mode & S_IWGRP);
     const bool inGroup = std::find(context.groups.begin(), context.groups.end(), info.st_gid) !=
                          context.groups.end();
-    return groupMay && !inGroup ? PortAccess::JoinGroup : PortAccess::GroupHasNothing;
+    if (!groupMay || inGroup) return PortAccess::GroupHasNothing;
+    return context.listedInGroup && context.listedInGroup(info.st_gid) ? PortAccess::ReopenSession
+                                                                       : PortAccess::JoinGroup;
 }
 
 namespace {
+
+// Whether /proc/locks holds a lock on the file of `info` by a process other than `self`.
+bool LockedByAnother(const fs::path& locks, const struct stat& info, pid_t self) {
+    std::ifstream in(locks);
+    std::string line;
+    while (std::getline(in, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 4242 00:05:1234 0 EOF"; a waiting one has "->" after "1:".
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pidText, file;
+        if (!(fields >> number >> kind)) continue;
+        if (kind == "->" && !(fields >> kind)) continue;
+        if (!(fields >> mode >> access >> pidText >> file)) continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+        if (major != ::major(info.st_dev) || minor != ::minor(info.st_dev) ||
+            inode != static_cast<unsigned long long>(info.st_ino))
+            continue;
+        if (!IsNumber(pidText) || std::stol(pidText) != self) return true;
+    }
+    return false;
+}
 
 // Pseudo-terminal slaves have the majors 136 to 143; each devpts instance (a container has its
 // own) numbers its terminals from 0 again.
@@ -139,13 +191,14 @@ bool SameDevice(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-std::vector<PortHolder> FindPortHolders(const std::string& device,
-                                        const DiscoveryContext& context) {
+PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context) {
+    PortUsage usage;
     // A stable name stands for the device it points to.
     struct stat target {};
-    if (::stat((context.root / fs::path(device).relative_path()).c_str(), &target) != 0) return {};
+    if (::stat((context.root / fs::path(device).relative_path()).c_str(), &target) != 0)
+        return usage;
 
-    std::vector<PortHolder> holders;
+    bool unseen = false;  // a program the account cannot look at
     std::error_code error;
     for (fs::directory_iterator it(context.root / "proc", error), end; !error && it != end;
          it.increment(error)) {
@@ -155,42 +208,140 @@ std::vector<PortHolder> FindPortHolders(const std::string& device,
         if (pid == context.selfPid) continue;
         struct stat info {};
         if (::stat(it->path().c_str(), &info) != 0) continue;
-        if (context.uid != 0 && info.st_uid != context.uid) continue;
+        if (context.uid != 0 && info.st_uid != context.uid) {
+            unseen = true;
+            continue;
+        }
         std::error_code fdError;
-        for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-             fd.increment(fdError)) {
+        fs::directory_iterator fd(it->path() / "fd", fdError);
+        if (fdError) unseen = unseen || fdError != std::errc::no_such_file_or_directory;
+        for (fs::directory_iterator fdEnd; !fdError && fd != fdEnd; fd.increment(fdError)) {
             // The descriptor's link leads to the open file itself.
             struct stat open {};
             if (::stat(fd->path().c_str(), &open) != 0 || !SameDevice(open, target)) continue;
             std::string name = FirstLine(it->path() / "comm");
             if (name.empty()) name = "?";
-            holders.push_back({name, pid});
+            usage.holders.push_back({name, pid});
             break;
         }
     }
-    std::sort(holders.begin(), holders.end(),
+    std::sort(usage.holders.begin(), usage.holders.end(),
               [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
-    return holders;
+    if (!usage.holders.empty())
+        usage.use = PortUse::Held;
+    else if (LockedByAnother(context.root / "proc" / "locks", target, context.selfPid))
+        usage.use = PortUse::HeldUnseen;
+    else
+        usage.use = unseen ? PortUse::Unknown : PortUse::Free;
+    return usage;
 }
 
-std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context, bool withHolders) {
-    const fs::path root = Canonical(context.root);
-    if (root.empty()) return {};
-    const fs::path sys = root / "sys";
-    const fs::path byIdDir = root / "dev" / "serial" / "by-id";
+std::vector<PortHolder> FindPortHolders(const std::string& device,
+                                        const DiscoveryContext& context) {
+    return FindPortUse(device, context).holders;
+}
 
-    // Stable names by the device they point to.
-    std::vector<std::pair<std::string, std::string>> byIds;  // (device name, by-id file name)
+namespace {
+
+// The stable names in a folder of /dev/serial, by the device they point to: (device name, link).
+std::vector<std::pair<std::string, std::string>> SerialLinks(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> links;
     std::error_code error;
-    for (fs::directory_iterator it(byIdDir, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         std::error_code linkError;
         const fs::path link = fs::read_symlink(it->path(), linkError);
         if (linkError) continue;
-        byIds.emplace_back(link.filename().string(), it->path().filename().string());
+        links.emplace_back(link.filename().string(), it->path().filename().string());
     }
-    std::sort(byIds.begin(), byIds.end());
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// The link of `links` to `device`, as "/dev/serial/<folder>/<link>"; empty when none.
+std::string LinkTo(const std::vector<std::pair<std::string, std::string>>& links,
+                   const std::string& device, std::string_view folder) {
+    for (const auto& [target, link] : links) {
+        if (target == device)
+            return "/dev/serial/" + std::string(folder) + "/" + WithoutControlCharacters(link);
+    }
+    return {};
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The hardware database's text files (*.hwdb) below the root, in the order udev takes them: by
+// file name, a file of /etc replacing one of that name in /run, which replaces one in /usr/lib.
+std::vector<fs::path> HwdbFiles(const fs::path& root) {
+    std::map<std::string, fs::path> byName;
+    for (const char* dir :
+         {"lib/udev/hwdb.d", "usr/lib/udev/hwdb.d", "run/udev/hwdb.d", "etc/udev/hwdb.d"}) {
+        std::error_code error;
+        for (fs::directory_iterator it(root / dir, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().extension() == ".hwdb")
+                byName[it->path().filename().string()] = it->path();
+        }
+    }
+    std::vector<fs::path> files;
+    for (auto& [name, path] : byName) files.push_back(std::move(path));
+    return files;
+}
+
+// Gives each port the names the database has for its chip. A record is one or more lines of
+// patterns (shell globs, against "usb:vVVVVpPPPPdDDDD"), then lines " KEY=VALUE"; a later record
+// that matches replaces what an earlier one gave.
+void NameChips(const fs::path& root, std::vector<SerialPortInfo>& ports,
+               const std::vector<std::string>& keys) {
+    for (const fs::path& file : HwdbFiles(root)) {
+        std::ifstream in(file);
+        std::string line;
+        std::vector<bool> matched(ports.size(), false);
+        bool inProperties = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) {
+                std::fill(matched.begin(), matched.end(), false);
+                inProperties = false;
+                continue;
+            }
+            if (line[0] == '#') continue;
+            if (line[0] != ' ') {
+                if (inProperties) std::fill(matched.begin(), matched.end(), false);
+                inProperties = false;
+                for (std::size_t i = 0; i < ports.size(); ++i)
+                    matched[i] = matched[i] || ::fnmatch(line.c_str(), keys[i].c_str(), 0) == 0;
+                continue;
+            }
+            inProperties = true;
+            const std::size_t start = line.find_first_not_of(' ');
+            const std::size_t equals = line.find('=', start);
+            if (start == std::string::npos || equals == std::string::npos) continue;
+            const std::string key = line.substr(start, equals - start);
+            const std::string value = WithoutControlCharacters(line.substr(equals + 1));
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                if (!matched[i]) continue;
+                if (key == "ID_VENDOR_FROM_DATABASE") ports[i].chipVendor = value;
+                if (key == "ID_MODEL_FROM_DATABASE") ports[i].chipModel = value;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context, bool withDetails) {
+    const fs::path root = Canonical(context.root);
+    if (root.empty()) return {};
+    const fs::path sys = root / "sys";
+    const auto byIds = SerialLinks(root / "dev" / "serial" / "by-id");
+    const auto byPaths = SerialLinks(root / "dev" / "serial" / "by-path");
 
     std::vector<SerialPortInfo> ports;
+    std::vector<std::string> chipKeys;  // the database's key of each port's chip
+    std::error_code error;
     for (fs::directory_iterator it(sys / "class" / "tty", error), end; !error && it != end;
          it.increment(error)) {
         const fs::path deviceDir = Canonical(it->path() / "device");
@@ -210,12 +361,10 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         std::string devName = UeventValue(it->path() / "uevent", "DEVNAME");
         if (devName.empty() || devName.find("..") != std::string::npos) devName = port.name;
         port.device = "/dev/" + devName;
-        for (const auto& [target, link] : byIds) {
-            if (target == fs::path(devName).filename().string()) {
-                port.byId = "/dev/serial/by-id/" + WithoutControlBytes(link);
-                break;
-            }
-        }
+        const std::string nodeName = fs::path(devName).filename().string();
+        port.byId = LinkTo(byIds, nodeName, "by-id");
+        port.byPath = LinkTo(byPaths, nodeName, "by-path");
+        port.location = WithoutControlCharacters(usb.filename().string());
         port.vendorId = FirstLine(usb / "idVendor");
         port.productId = FirstLine(usb / "idProduct");
         port.manufacturer = FirstLine(usb / "manufacturer");
@@ -223,11 +372,20 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         port.serial = FirstLine(usb / "serial");
         std::error_code driverError;
         const fs::path driver = fs::read_symlink(deviceDir / "driver", driverError);
-        if (!driverError) port.driver = WithoutControlBytes(driver.filename().string());
+        if (!driverError) port.driver = WithoutControlCharacters(driver.filename().string());
         port.access = DeviceAccess(port.device, context, &port.group);
-        if (withHolders) port.holders = FindPortHolders(port.device, context);
+        if (withDetails) {
+            PortUsage usage = FindPortUse(port.device, context);
+            port.use = usage.use;
+            port.holders = std::move(usage.holders);
+        }
+        std::string key = "usb:v" + Upper(port.vendorId) + "p" + Upper(port.productId);
+        if (const std::string release = FirstLine(usb / "bcdDevice"); !release.empty())
+            key += "d" + Upper(release);
+        chipKeys.push_back(std::move(key));
         ports.push_back(std::move(port));
     }
+    if (withDetails) NameChips(root, ports, chipKeys);
     std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
         if (a.byId.empty() != b.byId.empty()) return !a.byId.empty();
         if (a.byId != b.byId) return a.byId < b.byId;

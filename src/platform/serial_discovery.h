@@ -23,6 +23,10 @@ struct DiscoveryContext {
     pid_t selfPid = 0;          // this program: never reported as a holder
     // The name of a group; empty when unknown.
     std::function<std::string(gid_t)> groupName;
+    // Whether the group database lists the account in a group (as a member, or as its primary
+    // group): a session opened before the account was added has the group only once logged in
+    // again. Unset: never.
+    std::function<bool(gid_t)> listedInGroup;
 };
 
 // The running program's account on the machine's own tree.
@@ -31,6 +35,7 @@ DiscoveryContext ThisAccount();
 enum class PortAccess {
     Allowed,          // this account may read and write the device
     JoinGroup,        // the device's group may, this account is not in it
+    ReopenSession,    // the device's group may, the account is in it since this session began
     GroupHasNothing,  // the device's mode gives its group neither reading nor writing
     Missing,          // the device node is not there (a braille driver took the adapter away)
 };
@@ -40,19 +45,39 @@ struct PortHolder {
     pid_t pid = 0;
 };
 
+// Whether a device is open, as far as this account can know.
+enum class PortUse {
+    Free,        // no program has it open: every program was looked at
+    Held,        // programs of this account (any, for root) hold it: PortUsage::holders
+    HeldUnseen,  // a program this account cannot look at holds a lock on it
+    Unknown,     // nothing seen, but the programs of other accounts cannot be looked at
+};
+
+struct PortUsage {
+    PortUse use = PortUse::Free;
+    std::vector<PortHolder> holders;
+};
+
 struct SerialPortInfo {
     std::string name;      // "ttyUSB0"
     std::string device;    // "/dev/ttyUSB0"
     std::string byId;      // "/dev/serial/by-id/usb-FTDI_..."; empty when there is none
+    std::string byPath;    // "/dev/serial/by-path/pci-0000:00:14.0-usb-0:3:1.0-port0", or empty
+    std::string location;  // where the adapter is plugged in: its USB device, "1-3" or "1-1.4"
     std::string vendorId;  // "0403"
     std::string productId;
     std::string manufacturer;  // as the adapter says it; may be empty
     std::string product;
     std::string serial;
     std::string driver;  // "ftdi_sio", "ch341", "cdc_acm", ...
+    // The chip as the system's hardware database (udev's hwdb) names it: its maker and its model
+    // ("QinHeng Electronics", "CH340 serial converter"); empty when the database has none.
+    std::string chipVendor;
+    std::string chipModel;
     PortAccess access = PortAccess::Allowed;
     std::string group;                // the device's group, by name (its number when it has none)
     std::vector<PortHolder> holders;  // programs of this account (any, for root) holding it open
+    PortUse use = PortUse::Free;
 
     // The name a technician would give on the command line: the stable one when there is one.
     const std::string& PreferredName() const { return byId.empty() ? device : byId; }
@@ -60,11 +85,17 @@ struct SerialPortInfo {
 
 // Every USB serial port present, in the order the automatic choice takes them: those with a
 // by-id name in the order of that name, then the others by device name (ttyUSB2 before ttyUSB10).
-// Looking for holders reads every process's descriptors; a choice of port does without.
+// Every text read from the machine (what the adapter says, names of links, programs and the
+// database) is shown by the rule of WithoutControlCharacters. The details of a listing (who
+// holds each port, the chip's name in the hardware database) read every process's descriptors
+// and the database; a choice of port does without.
 std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
-                                                bool withHolders = true);
+                                                bool withDetails = true);
 
-// The programs holding `device` ("/dev/ttyUSB0") open, as far as the account can see them.
+// Who holds `device` ("/dev/ttyUSB0") open, as far as the account can know: the programs it can
+// look at, and the locks of /proc/locks, which name programs of any account.
+PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context);
+// The programs holding `device` open, as far as the account can see them.
 std::vector<PortHolder> FindPortHolders(const std::string& device, const DiscoveryContext& context);
 
 // What the account may do with the device node at `device`, and the group it belongs to.

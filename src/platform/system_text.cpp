@@ -68,6 +68,10 @@ std::string SystemErrorText(const std::error_code& error) {
                 return "ce n'est pas un fichier ordinaire";
             case WriteRefusal::UnprotectedLink:
                 return Text("lien d'un autre utilisateur dans un dossier partagé, non suivi"_cp);
+            case WriteRefusal::SeveralLinks:
+                return Text(
+                    "fichier à plusieurs liens physiques, que l'enregistrement séparerait ; "
+                    "enregistrez sous un autre nom"_cp);
         }
     }
     return SystemErrorText(error.value());

@@ -1,7 +1,6 @@
 #include "shell/status_line.h"
 
 #include "config/working_tables.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "shell/program_state.h"
 #include "ui/screen.h"
@@ -22,21 +21,18 @@ ui::Window& ModelWindow() {
     return window;
 }
 
-// The text goes into the cells without moving the cursor: a text that reaches the window's last
-// column would otherwise wrap and scroll the one-row window blank.
+// The text from the window's second column; the rest of the row is emptied.
 void WriteStatus(ui::Window& window, std::string_view text) {
     if (!window.isOpen) return;
     window.Activate();
-    platform::GotoXY(2, 1);
-    platform::ClrEol();
-    ui::PutText(text);
+    window.PutRow(1, " " + std::string(text));
 }
 
 }  // namespace
 
 void OpenStatusLine() {
-    FileNameWindow().Init(1, 24, 14, 24, true, false, false, false, 15, 0);
-    ModelWindow().Init(16, 24, 22, 24, true, false, false, false, 15, 0);
+    FileNameWindow().Init(1, 24, 14, 24, {.colours = {15, 0}});
+    ModelWindow().Init(16, 24, 22, 24, {.colours = {15, 0}});
     ShowFileName();
     ShowModel();
 }

@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
-#include "config/file_menu.h"
 #include "help/menu_help.h"
 #include "help/show_help.h"
-#include "link/eeprom_menu.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
-#include "report/print_report.h"
+#include "screens/eeprom_menu.h"
+#include "screens/file_menu.h"
+#include "screens/print_report.h"
 #include "shell/personalisation_menu.h"
 #include "shell/status_line.h"
 #include "ui/colours.h"
@@ -23,16 +23,16 @@ using namespace platform::literals;
 
 void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     ProgramState& program = context.program;
-    config::FileMenuContext files{
+    screens::FileMenuContext files{
         program.image,
         program.tables,
         program.currentFileName,
         program.drives,
-        [&] { report::PrintReport(context.printer, program.tables, program.currentFileName); },
+        [&] { screens::PrintReport(context.printer, program.tables, program.currentFileName); },
         [] { ShowStatus(); },
         [](std::string_view topic) { help::ShowHelp(topic); },
         {}};
-    config::FileMenu(files).Run(x, y);
+    screens::FileMenu(files).Run(x, y);
 }
 
 help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
@@ -49,15 +49,15 @@ help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
 
 void RunEeprom(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     ProgramState& program = context.program;
-    link::EepromContext eeprom{program.image,
-                               program.tables,
-                               program.currentFileName,
-                               context.port,
-                               [] { ShowStatus(); },
-                               [](std::string_view topic) { help::ShowHelp(topic); },
-                               std::nullopt,
-                               nullptr};
-    link::EepromMenu(eeprom, x, y);
+    screens::EepromContext eeprom{program.image,
+                                  program.tables,
+                                  program.currentFileName,
+                                  context.port,
+                                  [] { ShowStatus(); },
+                                  [](std::string_view topic) { help::ShowHelp(topic); },
+                                  std::nullopt,
+                                  nullptr};
+    screens::EepromMenu(eeprom, x, y);
 }
 
 void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::int16_t y) {

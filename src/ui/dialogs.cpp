@@ -46,8 +46,8 @@ struct Field {
 
 void OpenBox(Window& box, int left, int right, int y) {
     box.Init(static_cast<std::int16_t>(left), static_cast<std::int16_t>(y + 2),
-             static_cast<std::int16_t>(right), static_cast<std::int16_t>(y + 2), true, true, false,
-             false, kBoxBackground, kBoxForeground);
+             static_cast<std::int16_t>(right), static_cast<std::int16_t>(y + 2),
+             {.frame = Frame::Single, .colours = {kBoxBackground, kBoxForeground}});
 }
 
 // Opens the box and its hint line, reads until the input is empty (Esc) or valid, refusing each
@@ -295,15 +295,16 @@ void OpenAlertBox::Open(const AlertBox& box) {
     const int left = box.left > 0 ? box.left : (ScreenColumns() - width) / 2 + 1;
     window_.Init(static_cast<std::int16_t>(left), static_cast<std::int16_t>(box.top),
                  static_cast<std::int16_t>(left + width - 1),
-                 static_cast<std::int16_t>(box.top + rows - 1), true, true, box.doubleLine, false,
-                 box.colours.background, box.colours.foreground);
+                 static_cast<std::int16_t>(box.top + rows - 1),
+                 {.frame = box.doubleLine ? Frame::Double : Frame::Single, .colours = box.colours});
     if (!box.title.empty()) window_.SetTitle(box.title);
     const auto shown = static_cast<std::size_t>(std::max(0, width - box.indent - box.endBlanks));
     for (int i = 0; i < rows && i < count; ++i) {
-        platform::GotoXY(1, i + 1);
-        WriteRow(
+        window_.Put(
+            1, i + 1,
             Spaces(box.indent) +
-            std::string(std::string_view(box.lines[static_cast<std::size_t>(i)]).substr(0, shown)));
+                std::string(
+                    std::string_view(box.lines[static_cast<std::size_t>(i)]).substr(0, shown)));
     }
     if (!box.hint.empty()) {
         hint_.Init(box.hint);

@@ -101,8 +101,8 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
 // The interior is as wide as the longest line with its blanks (indent + line + endBlanks), at
 // least minWidth and at most maxWidth; it has one row for each line, as many as fit above the
 // last two rows (the status line and the hint line). A line too long for it is cut so that its
-// blanks stay. Lines are placed cell by cell (WriteRow), never written through the console's
-// wrap, so a line filling the last column of the last row leaves the box as it is.
+// blanks stay. Lines are put into the box's cells (Window::Put), so a line filling the last
+// column of the last row leaves the box as it is.
 struct AlertBox {
     std::vector<std::string> lines;     // CP437
     std::string_view title = "erreur";  // in the top border; empty: none

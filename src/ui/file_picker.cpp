@@ -53,16 +53,15 @@ void Picker::Open(int x1, int y1, std::string_view hintText, std::string_view fu
     hint.Init(hintText);
     Window::Init(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
                  static_cast<std::int16_t>(x1 + kPickerInteriorWidth - 1),
-                 static_cast<std::int16_t>(y1 + kPickerInteriorHeight - 1), true, true, true, false,
-                 ListColours.normal.background, ListColours.normal.foreground);
+                 static_cast<std::int16_t>(y1 + kPickerInteriorHeight - 1),
+                 {.frame = Frame::Double, .colours = ListColours.normal});
     // The title is written over the window's background in the colour of the highlight's
     // background.
     platform::TextColor(ListColours.highlight.background);
     SetTitle(PickerTitle(fullPath));
     platform::TextColor(ListColours.normal.foreground);
 
-    platform::GotoXY(10, 10);
-    platform::Write("Veuillez patienter S.V.P."_cp);
+    Put(10, 10, "Veuillez patienter S.V.P."_cp);
     // A slow directory (a network mount, a large stick) shows the request while it is read.
     platform::Present();
     names.InitDir(mask, path, directoriesOnly);
@@ -96,19 +95,19 @@ void Picker::DrawItems() {
     ApplyColours(ListColours.normal);
 
     if (!names.GoTo(page.first - 1)) platform::RunTimeError(210);
+    WindowWriter out(*this);
     for (std::size_t i = page.first; i <= page.last; ++i) {
-        if (i != page.first && (i - 1) % kPickerColumns == 0) platform::Write(' ');
-        ApplyColours(i == selected ? ListColours.highlight : ListColours.normal);
-        platform::Write(PickerCell(names.CurrentText()));
-        ApplyColours(ListColours.normal);
+        if (i != page.first && (i - 1) % kPickerColumns == 0) {
+            out.ClearToEnd();
+            out.NewLine();
+        }
+        out.Write(PickerCell(names.CurrentText()),
+                  i == selected ? ListColours.highlight : ListColours.normal);
         names.Next();
     }
-    const std::size_t shown = page.last + 1 - page.first;
-    if (shown % kPickerColumns != 0 || shown == 0) platform::ClrEol();
-    for (int row = platform::WhereY() + 1; row <= kPickerInteriorHeight; ++row) {
-        platform::GotoXY(1, row);
-        platform::ClrEol();
-    }
+    // The rows below the page's last entry, and the rest of its own row, are emptied.
+    out.ClearToEnd();
+    for (int row = out.Row() + 1; row <= kPickerInteriorHeight; ++row) PutRow(row, "");
 }
 
 Picker::Ending Picker::RunKeys(bool f10Ends) {

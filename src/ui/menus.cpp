@@ -139,31 +139,23 @@ void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int
     TakeItems(texts, maxLength, total, longest);
     hint.Init(hintText);
     Window::Init(atX, atY, static_cast<std::int16_t>(atX + longest - 1),
-                 static_cast<std::int16_t>(atY + count - 1), true, true, false, withShadow,
-                 colours->inactive.background, colours->inactive.foreground);
+                 static_cast<std::int16_t>(atY + count - 1),
+                 {.frame = Frame::Single, .shadow = withShadow, .colours = colours->inactive});
     itemCallback = std::move(onItem);
     RunUntilClosed();
 }
 
 void VerticalMenu::DrawItems() {
     SetColours(0);
-    // One column and one row more than the interior, so that writing the last cell of the last
-    // item does not scroll it.
-    SetOutputArea(x, y, lowerRight.x + 1, lowerRight.y + 1);
-    const auto width = static_cast<std::size_t>(lowerRight.x - x + 1);
+    const auto width = static_cast<std::size_t>(Width());
     for (int i = 1; i <= count; ++i) {
-        platform::GotoXY(1, i);
         std::string shown(ItemText(i));
         shown.resize(width, ' ');
         if (i == current) {
-            SetColours(1);
-            platform::Write(shown);
-            SetColours(0);
+            Put(1, i, shown, colours->Pair(1));
         } else {
-            SetColours(2);
-            platform::Write(shown.front());
-            SetColours(0);
-            platform::Write(std::string_view(shown).substr(1));
+            Put(1, i, shown.substr(0, 1), colours->Pair(2));
+            Put(2, i, shown.substr(1), colours->Pair(0));
         }
     }
     Select();
@@ -207,8 +199,8 @@ void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
     if (count == 0 || total > ScreenColumns()) platform::RunTimeError(200);
     spacing = static_cast<std::int16_t>(BarSpacing(ScreenColumns(), total, count));
     hint.Init(kMenuBarHint);
-    Window::Init(1, 1, static_cast<std::int16_t>(ScreenColumns()), 1, false, false, false, false,
-                 colours->inactive.background, colours->inactive.foreground);
+    Window::Init(1, 1, static_cast<std::int16_t>(ScreenColumns()), 1,
+                 {.saveUnder = false, .colours = colours->inactive});
     itemCallback = std::move(onItem);
     FlushKeyboard();
     RunUntilClosed();
@@ -216,23 +208,18 @@ void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
 
 void MenuBar::DrawItems() {
     SetColours(0);
-    // Items that fill the row to its last cell would otherwise scroll the one-row bar.
-    SetOutputArea(x, y, lowerRight.x, lowerRight.y + 1);
     const std::string half = Spaces(spacing / 2);
+    WindowWriter out(*this);
     for (int i = 1; i <= count; ++i) {
         const std::string_view text = ItemText(i);
-        platform::Write(half);
+        out.Write(half, colours->Pair(0));
         if (i == current) {
-            SetColours(1);
-            platform::Write(text);
-            SetColours(0);
+            out.Write(text, colours->Pair(1));
         } else if (!text.empty()) {
-            SetColours(2);
-            platform::Write(text.front());
-            SetColours(0);
-            platform::Write(text.substr(1));
+            out.Write(text.substr(0, 1), colours->Pair(2));
+            out.Write(text.substr(1), colours->Pair(0));
         }
-        if (i != count) platform::Write(half);
+        if (i != count) out.Write(half, colours->Pair(0));
     }
     Select();
 }

@@ -1,5 +1,9 @@
 #include "ui/window.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "ui/colours.h"
@@ -17,7 +21,7 @@ struct FrameChars {
 constexpr FrameChars kSingle{218, 191, 192, 217, 196, 179};
 constexpr FrameChars kDouble{201, 187, 200, 188, 205, 186};
 
-void Put(int x, int y, std::uint8_t character) {
+void PutCell(int x, int y, std::uint8_t character) {
     platform::TheConsole().PutCell(x, y, character);
 }
 
@@ -27,11 +31,9 @@ void WholeScreen() {
 
 }  // namespace
 
-Window::Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
-               bool isFramed, bool isDoubleLine, bool hasShadow, std::uint8_t backgroundColour,
-               std::uint8_t foregroundColour) {
-    Init(x1, y1, x2, y2, saveUnder, isFramed, isDoubleLine, hasShadow, backgroundColour,
-         foregroundColour);
+Window::Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+               const WindowStyle& windowStyle) {
+    Init(x1, y1, x2, y2, windowStyle);
 }
 
 Window::~Window() {
@@ -39,19 +41,16 @@ Window::~Window() {
 }
 
 void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                  bool saveUnder, bool isFramed, bool isDoubleLine, bool hasShadow,
-                  std::uint8_t backgroundColour, std::uint8_t foregroundColour) {
+                  const WindowStyle& windowStyle) {
     if (isOpen) Done();
     const int columns = ScreenColumns();
     const int rows = ScreenRows();
+    const bool framed = windowStyle.frame != Frame::None;
     // The frame needs a cell on every side inside the screen; the shadow one more right and
     // below.
-    if (isFramed && (x1 <= 1 || y1 <= 1 || y2 >= rows || x2 >= columns))
-        platform::RunTimeError(200);
-    if (hasShadow && (y2 > rows - 2 || x2 > columns - 2)) platform::RunTimeError(200);
-    framed = isFramed;
-    shadow = hasShadow;
-    doubleLine = isDoubleLine;
+    if (framed && (x1 <= 1 || y1 <= 1 || y2 >= rows || x2 >= columns)) platform::RunTimeError(200);
+    if (windowStyle.shadow && (y2 > rows - 2 || x2 > columns - 2)) platform::RunTimeError(200);
+    style = windowStyle;
     if (x1 < 1 || y1 < 1 || x1 > columns || y1 > rows || x2 > columns || y2 > rows || x2 < x1 ||
         y2 < y1) {
         platform::RunTimeError(200);
@@ -64,18 +63,16 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
     hasSavedBackground = false;
     isOpen = true;
 
-    platform::TextColor(foregroundColour);
-    platform::TextBackground(backgroundColour);
-    foreground = foregroundColour;
-    background = backgroundColour;
+    platform::TextColor(style.colours.foreground);
+    platform::TextBackground(style.colours.background);
     SetOutputArea(x1, y1, x2, y2);
     if (framed) {
-        const int s = shadow ? 1 : 0;
+        const int s = style.shadow ? 1 : 0;
         frameTopLeft.Init(static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1));
         frameBottomRight.Init(static_cast<std::int16_t>(x2 + 1 + s),
                               static_cast<std::int16_t>(y2 + 1 + s));
     }
-    if (saveUnder) {
+    if (style.saveUnder) {
         SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                        frameBottomRight.x);
         hasSavedBackground = true;
@@ -84,33 +81,36 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
 }
 
 void Window::DrawFrameRow(bool top) {
-    const FrameChars& f = doubleLine ? kDouble : kSingle;
+    const bool shadow = style.shadow;
+    const FrameChars& f = style.frame == Frame::Double ? kDouble : kSingle;
     const int left = frameTopLeft.x;
     const int topRow = frameTopLeft.y;
     const int right = frameBottomRight.x - (shadow ? 1 : 0);
     const int bottom = frameBottomRight.y - (shadow ? 1 : 0);
     const int row = top ? topRow : bottom;
-    Put(left, row, top ? f.upperLeft : f.lowerLeft);
-    for (int column = left + 1; column < right; ++column) Put(column, row, f.horizontal);
-    Put(right, row, top ? f.upperRight : f.lowerRight);
+    PutCell(left, row, top ? f.upperLeft : f.lowerLeft);
+    for (int column = left + 1; column < right; ++column) PutCell(column, row, f.horizontal);
+    PutCell(right, row, top ? f.upperRight : f.lowerRight);
     if (!top && shadow) {
-        Put(right + 1, row, kShade);
-        for (int column = left + 1; column <= right + 1; ++column) Put(column, bottom + 1, kShade);
+        PutCell(right + 1, row, kShade);
+        for (int column = left + 1; column <= right + 1; ++column)
+            PutCell(column, bottom + 1, kShade);
     }
 }
 
 void Window::Draw() {
     WholeScreen();
-    if (framed) {
-        const FrameChars& f = doubleLine ? kDouble : kSingle;
+    if (style.frame != Frame::None) {
+        const bool shadow = style.shadow;
+        const FrameChars& f = style.frame == Frame::Double ? kDouble : kSingle;
         const int left = frameTopLeft.x;
         const int right = frameBottomRight.x - (shadow ? 1 : 0);
         const int bottom = frameBottomRight.y - (shadow ? 1 : 0);
         DrawFrameRow(true);
         for (int row = frameTopLeft.y + 1; row < bottom; ++row) {
-            Put(left, row, f.vertical);
-            Put(right, row, f.vertical);
-            if (shadow) Put(right + 1, row, kShade);
+            PutCell(left, row, f.vertical);
+            PutCell(right, row, f.vertical);
+            if (shadow) PutCell(right + 1, row, kShade);
         }
         DrawFrameRow(false);
     }
@@ -124,8 +124,50 @@ void Window::Select() {
 
 void Window::Activate() {
     Select();
-    platform::TextColor(foreground);
-    platform::TextBackground(background);
+    platform::TextColor(style.colours.foreground);
+    platform::TextBackground(style.colours.background);
+}
+
+void Window::Put(int column, int row, std::string_view text, ColourPair colours) const {
+    if (row < 1 || row > Height()) return;
+    const std::uint8_t callerAttribute = platform::TextAttr();
+    ApplyColours(colours);
+    PutCells(x + column - 1, y + row - 1, text, x, lowerRight.x);
+    platform::SetTextAttr(callerAttribute);
+}
+
+void Window::Put(int column, int row, std::string_view text) const {
+    Put(column, row, text, style.colours);
+}
+
+void Window::PutRow(int row, std::string_view text) const {
+    const auto used = static_cast<int>(std::min(text.size(), static_cast<std::size_t>(Width())));
+    Put(1, row,
+        std::string(text.substr(0, static_cast<std::size_t>(used))) + Spaces(Width() - used));
+}
+
+void WindowWriter::Write(std::string_view text) {
+    Write(text, window_.style.colours);
+}
+
+void WindowWriter::Write(std::string_view text, ColourPair colours) {
+    window_.Put(column_, row_, text, colours);
+    column_ += static_cast<int>(std::min(text.size(), static_cast<std::size_t>(window_.Width())));
+}
+
+void WindowWriter::ClearToEnd() {
+    if (column_ <= window_.Width())
+        window_.Put(column_, row_, Spaces(window_.Width() - column_ + 1));
+}
+
+void WindowWriter::NewLine() {
+    column_ = 1;
+    ++row_;
+}
+
+void WindowWriter::MoveTo(int column, int row) {
+    column_ = column;
+    row_ = row;
 }
 
 void Window::WriteBorderText(int row, std::string_view text) {
@@ -133,31 +175,27 @@ void Window::WriteBorderText(int row, std::string_view text) {
     const int cursorX = platform::WhereX();
     const int cursorY = platform::WhereY();
     WholeScreen();
-    platform::TextColor(foreground);
-    platform::TextBackground(background);
+    ApplyColours(style.colours);
     DrawFrameRow(row < y);
     platform::SetTextAttr(callerAttribute);
     if (!text.empty()) {
         const int width = lowerRight.x - x + 1;
         const int n = static_cast<int>(text.size());
-        int column = (width - n) / 2 + x - 1;
-        // Written cell by cell: a text longer than the interior is cut at the screen's edges
-        // instead of wrapping or scrolling the screen.
-        Put(column++, row, ' ');
-        for (const char c : text) Put(column++, row, static_cast<std::uint8_t>(c));
-        Put(column, row, ' ');
+        const int column = (width - n) / 2 + x - 1;
+        // A text longer than the interior is cut at the screen's edges.
+        PutCells(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
     }
     Select();
     platform::GotoXY(cursorX, cursorY);
 }
 
 void Window::SetTitle(std::string_view text) {
-    if (!framed) platform::RunTimeError(200);
+    if (style.frame == Frame::None) platform::RunTimeError(200);
     WriteBorderText(y - 1, text);
 }
 
 void Window::SetFooter(std::string_view text) {
-    if (!framed) platform::RunTimeError(200);
+    if (style.frame == Frame::None) platform::RunTimeError(200);
     WriteBorderText(lowerRight.y + 1, text);
 }
 
@@ -223,8 +261,7 @@ void MessageLine::Init(std::string_view lineText) {
     text = std::string(lineText);
     Window::Init(1, static_cast<std::int16_t>(ScreenRows()),
                  static_cast<std::int16_t>(ScreenColumns()),
-                 static_cast<std::int16_t>(ScreenRows()), true, false, false, false,
-                 MessageColours.normal.background, MessageColours.normal.foreground);
+                 static_cast<std::int16_t>(ScreenRows()), {.colours = MessageColours.normal});
 }
 
 void MessageLine::Draw() {

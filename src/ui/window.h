@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/colours.h"
 #include "ui/screen.h"
 
 namespace tr8::ui {
@@ -40,14 +41,27 @@ class Point {
     std::int16_t y = 0;  // screen row, 1-based
 };
 
+enum class Frame : std::uint8_t { None, Single, Double };
+
+// How a window looks, named at the call:
+//   ui::Window box(17, 7, 51, 7, {.frame = ui::Frame::Single, .colours = {15, 0}});
+// The frame is single (─ │ ┌) or double (═ ║ ╔) lines round the interior; the shadow is a shade
+// column right of the frame and a shade row below it; saveUnder keeps the screen the window
+// covers and puts it back when the window closes.
+struct WindowStyle {
+    Frame frame = Frame::None;
+    bool shadow = false;
+    bool saveUnder = true;
+    ColourPair colours;  // only the low three bits of the background show
+};
+
 // The inherited x, y are the upper-left corner of the interior.
 class Window : public Point {
   public:
     Window() = default;
     // Opens the window at once (see Init).
-    Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
-           bool framed, bool doubleLine, bool shadow, std::uint8_t background,
-           std::uint8_t foreground);
+    Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+           const WindowStyle& style);
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -56,9 +70,8 @@ class Window : public Point {
     // output area, cleared in the window's colours (which are current), the cursor at (1, 1).
     // Geometry that does not fit the screen, or leaves no room for the frame or the shadow, is
     // run-time error 200.
-    void Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool saveUnder,
-              bool framed, bool doubleLine, bool shadow, std::uint8_t background,
-              std::uint8_t foreground);
+    void Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+              const WindowStyle& style);
 
     // Moves the window with what it shows; the screen under it is put back and saved anew.
     void MoveTo(std::int16_t newX, std::int16_t newY) override;
@@ -80,23 +93,54 @@ class Window : public Point {
     // working in another one.
     void Activate();
 
-    std::uint8_t background = 0;  // only the low three bits show
-    std::uint8_t foreground = 7;
+    // Writes the text on `row` of the interior from `column` on (both counted from the
+    // interior's upper-left corner, 1-based), in the given colours or the window's: each
+    // character into its own cell, cut at the interior's edges. Nothing wraps or scrolls, not even
+    // in the interior's last cell, and control bytes show as their glyphs. The cursor, the output
+    // area and the current colours stay as they are.
+    void Put(int column, int row, std::string_view text, ColourPair colours) const;
+    void Put(int column, int row, std::string_view text) const;
+    // The text from column 1 of `row` and blanks after it to the right edge, in the window's
+    // colours: the row shows nothing of what it showed before.
+    void PutRow(int row, std::string_view text) const;
+    int Width() const { return lowerRight.x - x + 1; }
+    int Height() const { return lowerRight.y - y + 1; }
+
+    WindowStyle style;
     Point lowerRight;    // lower-right corner of the interior
     Point frameTopLeft;  // the rectangle drawn and saved, shadow included
     Point frameBottomRight;
     ScreenBuffer savedBackground;
     bool hasSavedBackground = false;
     bool isOpen = false;
-    bool framed = false;
-    bool doubleLine = false;
-    bool shadow = false;
 
   protected:
     void DrawFrameRow(bool top);
 
   private:
     void WriteBorderText(int row, std::string_view text);
+};
+
+// Writes into a window the way text runs on a page: from column 1 of row 1, each text after the
+// one before, on the next row when asked. Everything goes through the window's Put, so a text
+// that reaches the right edge is cut there and nothing ever wraps or scrolls.
+class WindowWriter {
+  public:
+    explicit WindowWriter(const Window& window) : window_(window) {}
+
+    // In the window's colours, or in the given ones.
+    void Write(std::string_view text);
+    void Write(std::string_view text, ColourPair colours);
+    // Blanks from the current column to the right edge; the column stays.
+    void ClearToEnd();
+    void NewLine();
+    void MoveTo(int column, int row);
+    int Row() const { return row_; }
+
+  private:
+    const Window& window_;
+    int column_ = 1;
+    int row_ = 1;
 };
 
 // The hint or message line on the bottom row of the screen. It saves the row it covers, so that

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/text_layout.h"
 #include "support/command_run.h"
 
 namespace tr8::cli {
@@ -189,15 +191,44 @@ TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
     EXPECT_EQ(global.code, 2);
     EXPECT_EQ(global.err,
               "tr8: --timeout demande un nombre de secondes entre 1 et 3600 : « 0 »\n"
-              "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports] "
-              "[--wait SECONDES] "
-              "[--repeat] [--read-first] [--keep-radio-words] [--force] [--backup-dir DOSSIER] "
-              "[--ask-serial] "
-              "[--confirm] [--log FICHIER.csv] [--sep CAR] [--reports REP]\n");
+              "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports]\n"
+              "                              [--wait SECONDES] [--repeat] [--read-first]\n"
+              "                              [--keep-radio-words] [--force]\n"
+              "                              [--backup-dir DOSSIER] [--ask-serial] [--confirm]\n"
+              "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n");
     const auto unknown = InvokeCommand({"frobnicate", "--help"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.err, "tr8: commande inconnue : frobnicate\nEssayez « tr8 --help ».\n");
     EXPECT_EQ(unknown.out, "");
+}
+
+// Every help, the program's, a group's and each command's, is read on a terminal of 80 columns
+// (a character is a column), and says all it has to say: the words laid out in lines are the
+// words of the table.
+TEST(CommandLine, EveryHelpFitsEightyColumns) {
+    std::vector<std::vector<std::string>> helps = {{"--help"}, {"channels", "--help"}};
+    for (const Command& command : Commands()) {
+        helps.push_back(Words(command));
+        helps.back().push_back("--help");
+    }
+    for (const auto& args : helps) {
+        const auto help = InvokeCommand(args);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(help.code, 0);
+        std::size_t start = 0;
+        while (start < help.out.size()) {
+            const std::size_t end = help.out.find('\n', start);
+            ASSERT_NE(end, std::string::npos) << "the help ends without a line feed";
+            const std::string line = help.out.substr(start, end - start);
+            EXPECT_LE(Columns(line), kTerminalColumns) << line;
+            start = end + 1;
+        }
+    }
+    // Laid out anew, a long summary keeps every word.
+    const Command& verify = *FindCommand("verify");
+    std::string joined = WrappedText(verify.summary, "", "");
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, std::string(verify.summary) + " ");
 }
 
 TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {
@@ -213,7 +244,7 @@ TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(shortHelp.out, help.out);
         EXPECT_TRUE(
-            help.out.starts_with(UsageLine(command) + "\n" + std::string(command.summary) + "\n"))
+            help.out.starts_with(UsageLine(command) + "\n" + WrappedText(command.summary, "", "")))
             << help.out;
         for (const OptionSpec& option : command.options)
             EXPECT_NE(help.out.find("\n  " + std::string(option.name)), std::string::npos)
@@ -223,7 +254,7 @@ TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {
             EXPECT_EQ(help.out.find(dash) != std::string::npos, positional.dash != Dash::Name)
                 << command.name << ' ' << positional.name;
         }
-        EXPECT_NE(help.out.find("exemple : " + std::string(command.example) + "\n"),
+        EXPECT_NE(help.out.find(WrappedText(command.example, "exemple : ", "    ")),
                   std::string::npos);
     }
     const auto program = InvokeCommand({"program", "--help"}).out;

@@ -1,8 +1,13 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "config/config_file.h"
 #include "config/working_tables.h"
@@ -89,6 +94,46 @@ TEST(StandardStreams, ChannelsImportTakesTheCsvFromStandardInput) {
         InvokeCommand({"program", "-", "--port", (dir / "NONE").string()}, LenientText());
     EXPECT_EQ(named.code, 1);
     EXPECT_TRUE(named.err.starts_with("tr8: -: lecture impossible")) << named.err;
+}
+
+// A configuration named or piped is read no further than 1 MiB: a larger one is refused, and a
+// pipe of endless bytes after a first number (which the reader would skip as that number's
+// line) ends.
+TEST(StandardStreams, AConfigurationOfMoreThanOneMebibyteIsRefused) {
+    ScratchDir dir;
+    const std::string message =
+        ": fichier trop grand (plus de 1 Mio) : un plan de canaux ou une configuration tient en "
+        "quelques kilo-octets\n";
+    std::string exact = LenientText();
+    exact.resize(std::size_t{1} << 20, ' ');
+    const std::string over = exact + " ";
+    const auto exactFile = dir.Write("EXACT.TR8", exact).string();
+    const auto overFile = dir.Write("OVER.TR8", over).string();
+    EXPECT_EQ(InvokeCommand({"check", exactFile}).code, 0);
+    EXPECT_EQ(InvokeCommand({"check", "-"}, exact).code, 0);
+    const auto named = InvokeCommand({"check", overFile});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.err, "tr8: " + overFile + message);
+    const auto piped = InvokeCommand({"check", "-"}, over);
+    EXPECT_EQ(piped.code, 1);
+    EXPECT_EQ(piped.err, "tr8: -" + message);
+
+    const auto fifo = dir / "ENDLESS.TR8";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string zeros(65536, '\0');
+        ::signal(SIGPIPE, SIG_IGN);
+        if (::write(fd, "1 ", 2) == 2) {
+            while (::write(fd, zeros.data(), zeros.size()) > 0) {
+            }
+        }
+        ::close(fd);
+    });
+    const auto endless = InvokeCommand({"check", fifo.string()});
+    writer.join();
+    EXPECT_EQ(endless.code, 1);
+    EXPECT_EQ(endless.err, "tr8: " + fifo.string() + message);
 }
 
 }  // namespace

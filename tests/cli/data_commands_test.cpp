@@ -453,12 +453,12 @@ TEST(DataCommands, UsageAndHelpWithAnExample) {
     };
     const std::vector<Case> cases = {
         {{"channels", "export", "--help"},
-         "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR] [--format FORMAT] "
-         "[--ctcss-list LISTE]",
+         "usage : tr8 [OPTIONS] channels export FICHIER [--sep CAR] [--format FORMAT]\n"
+         "                                      [--ctcss-list LISTE]",
          "exemple : tr8 channels export FLOTTE.TR8 --sep ';' > plan.csv"},
         {{"channels", "import", "--help"},
-         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE [--dry-run] [--renumber] "
-         "[--ctcss-list LISTE]",
+         "usage : tr8 [OPTIONS] channels import FICHIER CSV SORTIE [--dry-run]\n"
+         "                                      [--renumber] [--ctcss-list LISTE]",
          "exemple : tr8 channels import FLOTTE.TR8 plan.csv FLOTTE2.TR8"},
         {{"dump", "--help"},
          "usage : tr8 [OPTIONS] dump FICHIER",

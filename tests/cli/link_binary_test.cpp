@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LateRadioCase>& tested) { return tested.param.name; });
 
 // What the radio held cannot be kept (a file stands where the backup folder would be made):
-// --read-first reads the radio and stops there.
+// --read-first stops before it asks the radio anything, the folder being tried first.
 TEST(LinkBinary, ReadFirstWithABackupFolderThatCannotBeMadeSendsNoProg) {
     FileAndRadio rig;
     auto& [scratch, file, radio, pty] = rig;
@@ -479,7 +479,7 @@ TEST(LinkBinary, ReadFirstWithABackupFolderThatCannotBeMadeSendsNoProg) {
         << err;
     EXPECT_TRUE(err.ends_with("rien n'a été écrit dans la radio\n")) << err;
     const auto lines = pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0LECTURE"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0LECTURE"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S0PROG"), 0);
 }
 

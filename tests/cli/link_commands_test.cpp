@@ -10,6 +10,7 @@
 #include "config/config_file.h"
 #include "config/radio_words.h"
 #include "config/working_tables.h"
+#include "platform/files.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/fake_machine.h"
@@ -309,6 +310,90 @@ TEST(ReadCommand, WritesNothingUnlessTheReadCompletes) {
         EXPECT_FALSE(std::filesystem::exists(out)) << fault;
         EXPECT_NE(rig.Err().find("rien n'a été écrit"), std::string::npos) << rig.Err();
         EXPECT_TRUE(rig.Backups().empty());
+    }
+}
+
+// OUT is made ready before the radio is asked for anything: into a folder that is not there, no
+// "LECTURE" goes out, and nothing is left behind by a read that fails.
+TEST(ReadCommand, AnOutputThatCannotBeWrittenIsKnownBeforeTheRadioIsRead) {
+    CommandRig rig;
+    const auto out = rig.scratch / "none" / "READ.TR8";
+    EXPECT_EQ(rig.Run(RunReadWith, {out.string(), "--port", "radio"}), 1);
+    EXPECT_EQ(rig.Err(), "tr8: " + out.string() +
+                             ": écriture impossible : fichier ou répertoire introuvable\n");
+    EXPECT_EQ(rig.radio.Stats().greetings, 0);
+    for (const std::string& line : rig.radio.Stats().lines)
+        EXPECT_EQ(line.find("LECTURE"), std::string::npos);
+    EXPECT_TRUE(rig.Backups().empty());
+
+    CommandRig failing;
+    failing.radio.Faults().silentFromRecord = 100;
+    EXPECT_EQ(
+        failing.Run(RunReadWith, {(failing.scratch / "READ.TR8").string(), "--port", "radio"}), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(failing.scratch.path()))
+        EXPECT_FALSE(platform::IsTemporaryFileName(entry.path().filename().string()))
+            << entry.path();
+}
+
+// A folder of backups given on the command line is tried before the radio is asked anything.
+// A programming that must keep what the radio holds stops there; the others say it at once and
+// go on without their backup (here to a radio that does not answer: no backup is tried after).
+TEST(LinkCommands, ABackupFolderThatCannotBeWrittenIsKnownBeforeTheRadio) {
+    using Runner = int (*)(const Options&, std::span<const std::string>, Output&, LinkEnvironment&);
+    struct Case {
+        const char* name;
+        Runner run;
+        std::vector<std::string> extra;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"read", RunReadWith, {}, false},
+        {"program", RunProgramWith, {"--force"}, false},
+        {"program --read-first", RunProgramWith, {"--force", "--read-first"}, true},
+        {"program --repeat --keep-radio-words",
+         RunProgramWith,
+         {"--repeat", "--keep-radio-words", "--wait", "1"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig rig;
+        rig.radio.Faults().refuseGreeting = true;
+        const auto file = rig.scratch / "RADIO.TR8";
+        ASSERT_TRUE(config::WriteImageFile(file, Pattern(1)));
+        const auto folder = file / "sauvegardes";  // below a file: no folder can be made there
+        std::vector<std::string> args = {
+            c.run == RunReadWith ? (rig.scratch / "LU.TR8").string() : file.string(), "--port",
+            "radio", "--backup-dir", folder.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::ostringstream out;
+        Output io{out, rig.err};
+        EXPECT_EQ(c.run(rig.options, args, io, rig.environment), 1);
+        const std::string problem =
+            "sauvegarde impossible : dossier " + folder.string() +
+            " : un élément du chemin n'est pas un répertoire (--backup-dir choisit un autre "
+            "dossier)";
+        if (c.stops) {
+            EXPECT_EQ(rig.Err(), "tr8: " + problem + " ; rien n'a été écrit dans la radio\n");
+            EXPECT_EQ(rig.radio.Stats().greetings, 0);
+        } else {
+            EXPECT_TRUE(rig.Err().starts_with("tr8: avertissement : " + problem + "\n"))
+                << rig.Err();
+            EXPECT_GT(rig.radio.Stats().greetings, 0);
+        }
+
+        // A folder that can be written is left as it was found: empty.
+        CommandRig fine;
+        fine.radio.Faults().refuseGreeting = true;
+        const auto made = fine.scratch / "sauvegardes";
+        ASSERT_TRUE(config::WriteImageFile(fine.scratch / "RADIO.TR8", Pattern(1)));
+        args[0] = c.run == RunReadWith ? (fine.scratch / "LU.TR8").string()
+                                       : (fine.scratch / "RADIO.TR8").string();
+        args[4] = made.string();
+        Output fineIo{out, fine.err};
+        c.run(fine.options, args, fineIo, fine.environment);
+        EXPECT_EQ(fine.Err().find("avertissement"), std::string::npos) << fine.Err();
+        EXPECT_TRUE(std::filesystem::is_empty(made));
     }
 }
 

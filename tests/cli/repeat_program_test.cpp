@@ -1,7 +1,10 @@
 // Programming one radio after another on a bench of simulated radios, on virtual time.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "support/link_host.h"
 #include "support/radio_bench.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 
 namespace tr8::cli {
 namespace {
@@ -281,11 +285,11 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_EQ(cli::Run(std::vector<std::string>{"program", "--help"}, out, err), 0);
     const std::string help = out.str();
     EXPECT_TRUE(help.starts_with(
-        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports] "
-        "[--wait SECONDES] [--repeat] "
-        "[--read-first] [--keep-radio-words] [--force] [--backup-dir DOSSIER] [--ask-serial] "
-        "[--confirm] "
-        "[--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
+        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports]\n"
+        "                              [--wait SECONDES] [--repeat] [--read-first]\n"
+        "                              [--keep-radio-words] [--force]\n"
+        "                              [--backup-dir DOSSIER] [--ask-serial] [--confirm]\n"
+        "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
     for (const char* text :
          {"Avec --repeat, programme une radio après l'autre", "2 secondes sans réponse", "bilan",
@@ -327,6 +331,49 @@ TEST(RepeatedProgramming, ALogThatIsNotARegularFileIsRefusedBeforeAnyRadio) {
                                  "ordinaire)\n");
     EXPECT_EQ(std::filesystem::symlink_status(pipe).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(rig.Backups(), 0u);
+}
+
+// On a full disk the row of the radio in hand cannot be written: the log keeps its whole rows,
+// the run stops after that radio and says why, and ends with 1.
+TEST(RepeatedProgramming, ALogRowThatCannotBeWrittenEndsTheRunAfterTheRadioInHand) {
+    BenchRig rig(3);
+    const tr8::testing::SmallDisk disk(rig.scratch / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    // The log fills its block but for 10 bytes, and the rest of the disk is taken.
+    const auto log = disk.path() / "JOURNAL.csv";
+    std::string rows = "date,radio,numero_serie,resultat,sauvegardes\r\n";
+    rows += std::string(4096 - 10 - rows.size() - 2, 'x') + "\r\n";
+    rig.scratch.Write("disk/JOURNAL.csv", rows);
+    disk.Fill();
+    rig.InterruptWhenAllGone();
+    EXPECT_EQ(rig.Run({"--log", log.string()}), kExitFailure);
+    EXPECT_EQ(rig.out.str(), "radio 1 : programmée\nbilan : 1 radio programmée, 0 échec\n");
+    EXPECT_EQ(rig.err.str(), "tr8: " + log.string() +
+                                 " : écriture impossible dans le journal (disque plein) : fin "
+                                 "de la série\n");
+    EXPECT_EQ(ReadBytes(log), rows);
+    EXPECT_EQ(rig.bench.radios[1].sim.Stats().greetings, 0);
+}
+
+// The folder of the reports is tried before the first radio, as a report is written.
+TEST(RepeatedProgramming, AReportsFolderThatCannotBeWrittenIsRefusedBeforeAnyRadio) {
+    BenchRig rig(1);
+    const auto reports = rig.file / "rapports";  // below a file: no folder can be made there
+    EXPECT_EQ(rig.Run({"--reports", reports.string()}), kExitFailure);
+    EXPECT_EQ(rig.err.str(),
+              "tr8: " + reports.string() +
+                  " : rapports impossibles à écrire (un élément du chemin n'est pas un "
+                  "répertoire)\n");
+    EXPECT_EQ(rig.bench.radios[0].sim.Stats().greetings, 0);
+    EXPECT_EQ(rig.Backups(), 0u);
+
+    // A folder that can be written is left as it was found: empty.
+    BenchRig fine(0);
+    fine.InterruptWhenAllGone();
+    const auto made = fine.scratch / "rapports";
+    EXPECT_EQ(fine.Run({"--reports", made.string()}), kExitFailure);  // no radio came
+    EXPECT_EQ(fine.err.str(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(made));
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "platform/printer_device.h"
 #include "platform/system_text.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 
 namespace tr8::platform {
 namespace {
@@ -133,25 +138,36 @@ TEST(Files, ReadFileAtMostTakesAFileUpToItsLimitAndNoLongerOne) {
 
 constexpr uid_t kOtherUser = 65534;
 
-// WriteFileAtomically in a child process that runs as kOtherUser; its result (a system error).
-std::error_code WriteAsOtherUser(const fs::path& path, std::string_view bytes) {
+// WriteFileAtomically in a child process that runs as user `uid` of group `gid`, member of
+// `groups` too; its result (a system error, or one of the writer's refusals).
+std::error_code WriteAs(uid_t uid, gid_t gid, std::vector<gid_t> groups, const fs::path& path,
+                        std::string_view bytes) {
     int result[2];
     if (::pipe(result) != 0) return std::make_error_code(std::errc::io_error);
     const pid_t child = ::fork();
     if (child == 0) {
-        int value = -1;
-        if (::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0)
-            value = WriteFileAtomically(path, bytes).value();
-        [[maybe_unused]] const auto written = ::write(result[1], &value, sizeof value);
+        int value[2] = {-1, 0};
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 &&
+            ::setuid(uid) == 0) {
+            const std::error_code error = WriteFileAtomically(path, bytes);
+            value[0] = error.value();
+            value[1] = error.category() == WriteRefusalCategory() ? 1 : 0;
+        }
+        [[maybe_unused]] const auto written = ::write(result[1], value, sizeof value);
         ::_exit(0);
     }
     ::close(result[1]);
-    int value = -1;
-    const bool read = ::read(result[0], &value, sizeof value) == sizeof value;
+    int value[2] = {-1, 0};
+    const bool read = ::read(result[0], value, sizeof value) == sizeof value;
     ::close(result[0]);
     ::waitpid(child, nullptr, 0);
-    if (!read || value < 0) return std::make_error_code(std::errc::operation_not_permitted);
-    return std::error_code(value, std::generic_category());
+    if (!read || value[0] < 0) return std::make_error_code(std::errc::operation_not_permitted);
+    if (value[1] == 1) return make_error_code(static_cast<WriteRefusal>(value[0]));
+    return std::error_code(value[0], std::generic_category());
+}
+
+std::error_code WriteAsOtherUser(const fs::path& path, std::string_view bytes) {
+    return WriteAs(kOtherUser, kOtherUser, {kOtherUser}, path, bytes);
 }
 
 // A folder as /tmp is: sticky, writable by all, and (when the test may give it away) owned by
@@ -329,6 +345,259 @@ TEST(Files, WriteFileAtomicallyOverEveryKindOfTarget) {
     }
 }
 
+struct Attributes {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    friend bool operator==(const Attributes&, const Attributes&) = default;
+};
+
+Attributes AttributesOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+void PrintTo(const Attributes& a, std::ostream* out) {
+    *out << a.owner << ':' << a.group << " 0" << std::oct << a.mode << std::dec;
+}
+
+constexpr gid_t kRadioGroup = 4321;
+constexpr uid_t kAlice = 4001;
+constexpr uid_t kBob = 4002;
+
+// A save gives the new file what the old one had. Root gives every file back to its owner; a
+// member of the group saving a colleague's file in a shared folder cannot, and keeps its group
+// and permissions, so that the colleague can save it again.
+TEST(Files, ASaveKeepsTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+    struct Save {
+        uid_t by;  // 0: root
+        Attributes after;
+    };
+    struct Case {
+        const char* name;
+        Attributes before;
+        std::vector<Save> saves;
+    };
+    const std::vector<Case> cases = {
+        {"0640 root:radio saved by root", {0, kRadioGroup, 0640}, {{0, {0, kRadioGroup, 0640}}}},
+        {"a user's file saved by root",
+         {kAlice, kRadioGroup, 0600},
+         {{0, {kAlice, kRadioGroup, 0600}}}},
+        {"a colleague's file in the group's folder, then its owner's save",
+         {kAlice, kRadioGroup, 0664},
+         {{kBob, {kBob, kRadioGroup, 0664}},
+          {kAlice, {kAlice, kRadioGroup, 0664}},
+          {kBob, {kBob, kRadioGroup, 0664}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        // The group's folder, as a shared folder is set up: writable by the group, new files
+        // the group's.
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const fs::path shared = dir / "radio";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, kRadioGroup), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+        const fs::path file = shared / "FLOTTE.TR8";
+        dir.Write("radio/FLOTTE.TR8", "old");
+        ASSERT_EQ(::chown(file.c_str(), c.before.owner, c.before.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.before.mode), 0);
+        int n = 0;
+        for (const Save& save : c.saves) {
+            const std::string bytes = "save " + std::to_string(++n);
+            const std::error_code error =
+                save.by == 0 ? WriteFileAtomically(file, bytes)
+                             : WriteAs(save.by, save.by, {save.by, kRadioGroup}, file, bytes);
+            EXPECT_FALSE(error) << "save " << n << ": " << error.message();
+            EXPECT_EQ(ReadBytes(file), bytes);
+            EXPECT_EQ(AttributesOf(file), save.after) << "save " << n;
+        }
+    }
+}
+
+// An access list in the form the system stores it: version 2, then (tag, permissions, id).
+std::string AccessList(
+    std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries) {
+    std::string bytes;
+    auto put = [&](const void* data, std::size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+    };
+    const std::uint32_t version = 2;
+    put(&version, sizeof version);
+    for (const auto& [tag, perm, id] : entries) {
+        put(&tag, sizeof tag);
+        put(&perm, sizeof perm);
+        put(&id, sizeof id);
+    }
+    return bytes;
+}
+
+TEST(Files, ASaveKeepsTheAccessListOfTheFileItReplaces) {
+    ScratchDir dir;
+    const fs::path file = dir.Write("FLOTTE.TR8", "old");
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // The owner reads and writes, user 4005 too, the group reads, others nothing.
+    const std::string acl = AccessList(
+        {{0x01, 6, kNone}, {0x02, 6, 4005}, {0x04, 4, kNone}, {0x10, 6, kNone}, {0x20, 0, kNone}});
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    const mode_t mode = AttributesOf(file).mode;
+    ASSERT_FALSE(WriteFileAtomically(file, "new"));
+    EXPECT_EQ(ReadBytes(file), "new");
+    std::string kept(256, '\0');
+    const ssize_t size =
+        ::getxattr(file.c_str(), "system.posix_acl_access", kept.data(), kept.size());
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    kept.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(kept, acl);
+    EXPECT_EQ(AttributesOf(file).mode, mode);
+}
+
+// A new file would keep one of the names; the other would go on naming the old content. The
+// save is refused, and both names keep the old content.
+TEST(Files, AFileWithSeveralHardLinksIsRefusedAndKeepsThem) {
+    ScratchDir dir;
+    const fs::path file = dir.Write("FLOTTE.TR8", "old");
+    ASSERT_EQ(::link(file.c_str(), (dir / "COPIE.TR8").c_str()), 0);
+    EXPECT_EQ(WriteFileAtomically(file, "new"), WriteRefusal::SeveralLinks);
+    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(ReadBytes(dir / "COPIE.TR8"), "old");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(SystemErrorText(make_error_code(WriteRefusal::SeveralLinks)),
+              "fichier \x85 plusieurs liens physiques, que l'enregistrement s\x82parerait ; "
+              "enregistrez sous un autre nom");
+}
+
+// A folder on the way to the file that is a link planted by another user in a shared folder is
+// refused as the file itself would be, by every way of writing, and named.
+TEST(Files, AFolderLinkPlantedInASharedFolderIsRefusedByEveryWriter) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link away";
+    struct Writer {
+        const char* name;
+        std::function<std::error_code(const fs::path& file)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"save", [](const fs::path& file) { return WriteFileAtomically(file, "new"); }},
+        {"new file only",
+         [](const fs::path& file) { return WriteFileAtomically(file, "new", WriteMode::NewOnly); }},
+        {"write begun",
+         [](const fs::path& file) {
+             AtomicWrite write;
+             return write.Begin(file);
+         }},
+        {"log",
+         [](const fs::path& file) {
+             AppendFile log;
+             return log.Open(file);
+         }},
+        {"folders", [](const fs::path& file) { return CreateFolders(file.parent_path() / "sub"); }},
+        {"printer file",
+         [](const fs::path& file) {
+             PrinterDevice printer(file.string());
+             const auto failed = printer.Print("report");
+             if (!failed) return std::error_code();
+             const std::error_code refused = make_error_code(WriteRefusal::UnprotectedLink);
+             return failed->detail == WriteErrorText(file, refused)
+                        ? refused
+                        : std::make_error_code(std::errc::io_error);
+         }},
+    };
+    for (const bool planted : {true, false}) {
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) +
+                         (planted ? ", planted link" : ", owner's link"));
+            ScratchDir dir;
+            const fs::path shared = SharedFolder(dir);
+            fs::create_directories(dir / "victim" / "deep");
+            fs::create_symlink("../victim", shared / "evil");
+            const uid_t owner = planted ? 65533 : kOtherUser;  // kOtherUser owns the folder
+            ASSERT_EQ(::lchown((shared / "evil").c_str(), owner, owner), 0);
+            for (const fs::path& file :
+                 {shared / "evil" / "OUT.TR8", shared / "evil" / "deep" / "OUT.TR8"}) {
+                const std::error_code error = writer.write(file);
+                if (!planted) {
+                    EXPECT_FALSE(error) << error.message();
+                    continue;
+                }
+                EXPECT_EQ(error, WriteRefusal::UnprotectedLink) << file;
+                EXPECT_EQ(WriteErrorText(file, error),
+                          "lien d'un autre utilisateur dans un dossier partag\x82, non suivi : " +
+                              (shared / "evil").string());
+            }
+            if (planted) {
+                EXPECT_TRUE(fs::is_empty(dir / "victim" / "deep"));
+                EXPECT_EQ(
+                    std::distance(fs::directory_iterator(dir / "victim"), fs::directory_iterator()),
+                    1);
+            }
+        }
+    }
+}
+
+// On a full disk, a row that does not fit whole is taken back: the file keeps whole rows only,
+// and the next row is not glued to half a row.
+TEST(Files, AnAppendedRowIsWrittenWholeOrNotAtAll) {
+    ScratchDir scratch;
+    const tr8::testing::SmallDisk disk(scratch / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    const fs::path log = disk.path() / "JOURNAL.csv";
+    const std::string row = "2026-12-25 06:31:07,12,123456,programmée,\r\n";
+    AppendFile file;
+    ASSERT_FALSE(file.Open(log));
+    EXPECT_TRUE(file.WasEmpty());
+    ASSERT_FALSE(file.Append(row));
+    // The log's block has room for some rows, not for all.
+    disk.Fill();
+    std::size_t rows = 1;
+    std::error_code error;
+    while (!(error = file.Append(row))) ++rows;
+    EXPECT_EQ(error, std::errc::no_space_on_device);
+    EXPECT_GT(rows, 2u);
+    EXPECT_EQ(file.Append(row), std::errc::no_space_on_device);
+    std::string expected;
+    for (std::size_t i = 0; i < rows; ++i) expected += row;
+    EXPECT_EQ(ReadBytes(log), expected);
+
+    AppendFile again;
+    ASSERT_FALSE(again.Open(log));
+    EXPECT_FALSE(again.WasEmpty());
+}
+
+// A write begun has its temporary file, which goes unless the write is committed; a folder that
+// is not there is known at once.
+TEST(Files, AWriteBegunIsCheckedAtOnceAndLeavesNothingUnlessCommitted) {
+    ScratchDir dir;
+    const fs::path file = dir / "LU.TR8";
+    auto temporaries = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            count += IsTemporaryFileName(entry.path().filename().string());
+        return count;
+    };
+    {
+        AtomicWrite write;
+        ASSERT_FALSE(write.Begin(file));
+        EXPECT_EQ(temporaries(), 1u);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_EQ(temporaries(), 0u);
+    {
+        AtomicWrite write;
+        ASSERT_FALSE(write.Begin(file));
+        dir.Write("LU.TR8", "made meanwhile");
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        ASSERT_FALSE(write.Commit("read"));
+    }
+    EXPECT_EQ(ReadBytes(file), "read");
+    EXPECT_EQ(AttributesOf(file).mode, 0600u);
+    EXPECT_EQ(temporaries(), 0u);
+    AtomicWrite missing;
+    EXPECT_EQ(missing.Begin(dir / "none" / "LU.TR8"), std::errc::no_such_file_or_directory);
+}
+
 TEST(Files, RefusalsAreFrenchTexts) {
     EXPECT_EQ(SystemErrorText(make_error_code(WriteRefusal::NotRegularFile)),
               "ce n'est pas un fichier ordinaire");
@@ -413,12 +682,16 @@ TEST(Files, XdgFolderFollowsTheVariableThenHome) {
     }
 }
 
-TEST(Files, DataDirectoriesIncludeTheCopyNextToTheExecutable) {
+// The data beside the executable comes before the installed data directory of the prefix, so
+// that a program unpacked or installed elsewhere never takes another installation's files.
+TEST(Files, DataDirectoriesAreBesideTheExecutableFirst) {
     const auto exeDir = ExecutableDirectory();
     ASSERT_TRUE(exeDir);
     const auto dirs = DataDirectories();
-    ASSERT_FALSE(dirs.empty());
-    EXPECT_EQ(dirs.front(), *exeDir / "data");
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], *exeDir / "data");
+    EXPECT_EQ(dirs[1], (exeDir->parent_path() / "share" / "tr8").lexically_normal());
+    EXPECT_EQ(dirs.back(), fs::path(TR8_DATA_DIR));
     EXPECT_EQ(DataSearchPath().front(), StartDirectory());
 }
 

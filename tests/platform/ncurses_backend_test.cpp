@@ -66,8 +66,8 @@ TEST(TerminalScene, DISABLED_Show) {
     platform::ClrScr();
     platform::Write("Fichier  Personnalisation  EEPROM"_cp);
     {
-        ui::Window box(10, 5, 40, 8, true, true, true, true, ui::AlertColours.background,
-                       ui::AlertColours.foreground);
+        ui::Window box(10, 5, 40, 8,
+                       {.frame = ui::Frame::Double, .shadow = true, .colours = ui::AlertColours});
         box.SetTitle("erreur");
         platform::Write("  lecteur non prêt, réessayez"_cp);
         ui::MessageLine hint(ui::kPullDownMenuHint);

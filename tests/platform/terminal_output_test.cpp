@@ -30,8 +30,9 @@ struct MenuScene {
         ui::ApplyColours(ui::MainMenuColours.inactive);
         platform::ClrScr();
         platform::Write("Fichier  Personnalisation  EEPROM  Options  Sortie");
-        box.Init(12, 3, 41, 2 + kItems, true, true, false, true,
-                 ui::MainMenuColours.inactive.background, ui::MainMenuColours.inactive.foreground);
+        box.Init(
+            12, 3, 41, 2 + kItems,
+            {.frame = ui::Frame::Single, .shadow = true, .colours = ui::MainMenuColours.inactive});
         hint.Init(ui::kPullDownMenuHint);
         DrawItems(1);
     }

@@ -4,8 +4,10 @@
 // the serial port discovery to read instead of the machine's own.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,6 +65,31 @@ class FakeMachine {
     void AddById(const std::string& link, const std::string& device) {
         fs::create_directories(root() / "dev" / "serial" / "by-id");
         fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-id" / link);
+    }
+
+    // The name udev gives by where the adapter is plugged in.
+    void AddByPath(const std::string& link, const std::string& device) {
+        fs::create_directories(root() / "dev" / "serial" / "by-path");
+        fs::create_symlink("../../" + device, root() / "dev" / "serial" / "by-path" / link);
+    }
+
+    // A file of the hardware database, in the system's folder (or the administrator's, /etc).
+    void AddHwdb(const std::string& name, const std::string& text, bool local = false) {
+        const fs::path dir = root() / (local ? "etc" : "usr/lib") / "udev" / "hwdb.d";
+        fs::create_directories(dir);
+        std::ofstream(dir / name) << text;
+    }
+
+    // A lock on `device` in /proc/locks, as flock() makes one, by a process of any account.
+    void AddLock(pid_t pid, const std::string& device) {
+        struct stat info {};
+        ::stat((root() / "dev" / device).c_str(), &info);
+        fs::create_directories(root() / "proc");
+        char line[128];
+        std::snprintf(line, sizeof line, "1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n",
+                      static_cast<int>(pid), ::major(info.st_dev), ::minor(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+        std::ofstream(root() / "proc" / "locks", std::ios::app) << line;
     }
 
     // A process with `device` open on descriptor 3: as the kernel's, its descriptor's link leads

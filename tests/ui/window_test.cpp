@@ -38,7 +38,7 @@ constexpr std::uint8_t kBlueOnGrey = 0x71;  // background 15 shows as 7
 TEST_F(HeadlessTest, FramedWindowDrawsAndSavesTheFrameRectangle) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window window(2, 2, 10, 4, true, true, false, false, 15, 1);
+    ui::Window window(2, 2, 10, 4, {.frame = ui::Frame::Single, .colours = {15, 1}});
 
     EXPECT_EQ(window.frameTopLeft.x, 1);
     EXPECT_EQ(window.frameTopLeft.y, 1);
@@ -67,7 +67,8 @@ TEST_F(HeadlessTest, FramedWindowDrawsAndSavesTheFrameRectangle) {
 TEST_F(HeadlessTest, ShadowedWindowShadesOneColumnRightAndOneRowBelow) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window window(2, 2, 10, 4, true, true, true, true, 1, 14);
+    ui::Window window(2, 2, 10, 4,
+                      {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
 
     EXPECT_EQ(window.frameBottomRight.x, 12);
     EXPECT_EQ(window.frameBottomRight.y, 6);
@@ -92,7 +93,7 @@ TEST_F(HeadlessTest, ShadowedWindowShadesOneColumnRightAndOneRowBelow) {
 TEST_F(HeadlessTest, UnframedWindowCoversOnlyItsInterior) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window window(1, 1, 80, 1, true, false, false, false, 3, 0);
+    ui::Window window(1, 1, 80, 1, {.colours = {3, 0}});
     EXPECT_EQ(window.frameTopLeft.x, 1);
     EXPECT_EQ(window.frameBottomRight.x, 80);
     EXPECT_EQ(window.frameBottomRight.y, 1);
@@ -104,7 +105,8 @@ TEST_F(HeadlessTest, UnframedWindowCoversOnlyItsInterior) {
 }
 
 TEST_F(HeadlessTest, WindowWithoutSaveLeavesItsImageOnClose) {
-    ui::Window window(5, 5, 9, 6, false, true, false, false, 1, 14);
+    ui::Window window(5, 5, 9, 6,
+                      {.frame = ui::Frame::Single, .saveUnder = false, .colours = {1, 14}});
     const auto drawn = term.Cells();
     window.Done();
     EXPECT_EQ(term.Cells(), drawn);
@@ -114,12 +116,14 @@ TEST_F(HeadlessTest, WindowWithoutSaveLeavesItsImageOnClose) {
 TEST_F(HeadlessTest, NestedWindowsClosedInReverseOrderPutEveryCellBack) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window outer(3, 3, 40, 12, true, true, true, true, 1, 14);
+    ui::Window outer(3, 3, 40, 12,
+                     {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
     outer.SetTitle("dehors");
     platform::Write("texte dans la fenêtre"_cp);
     const auto withOuter = term.Cells();
     {
-        ui::Window inner(10, 8, 60, 20, true, true, false, true, 2, 15);
+        ui::Window inner(10, 8, 60, 20,
+                         {.frame = ui::Frame::Single, .shadow = true, .colours = {2, 15}});
         inner.SetFooter("pied");
         platform::Write("dedans");
         ui::MessageLine hint(ui::kPickListHint);
@@ -134,19 +138,97 @@ TEST_F(HeadlessTest, NestedWindowsClosedInReverseOrderPutEveryCellBack) {
 TEST_F(HeadlessTest, SecondDoneRestoresNothing) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window window(20, 5, 30, 8, true, true, false, false, 1, 14);
+    ui::Window window(20, 5, 30, 8, {.frame = ui::Frame::Single, .colours = {1, 14}});
     window.Done();
     EXPECT_EQ(term.Cells(), before);
-    ui::Window other(20, 5, 30, 8, false, true, true, false, 4, 15);
+    ui::Window other(20, 5, 30, 8,
+                     {.frame = ui::Frame::Double, .saveUnder = false, .colours = {4, 15}});
     const auto withOther = term.Cells();
     window.Done();
     EXPECT_EQ(term.Cells(), withOther);
 }
 
+TEST_F(HeadlessTest, PutWritesWithinTheInteriorAndNeverScrollsIt) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    // Interior (11, 6)-(16, 8), six columns and three rows; the frame around it.
+    ui::Window window(11, 6, 16, 8, {.frame = ui::Frame::Single, .colours = {1, 14}});
+    platform::GotoXY(3, 2);
+    platform::TextColor(4);
+    const std::uint8_t callerAttribute = platform::TextAttr();
+    const ui::ColourPair highlight{5, 14};
+    struct Case {
+        const char* what;
+        int column, row;
+        std::string text;
+        int shownFrom;      // screen column of the first cell written, 0: none
+        std::string shown;  // what the interior row shows from there
+    };
+    const Case cases[] = {
+        {"inside", 2, 1, "abc", 12, "abc"},
+        {"cut at the right edge", 4, 2, "defghi", 14, "def"},
+        {"into the last cell of the last row", 1, 3, "uvwxyz", 11, "uvwxyz"},
+        {"cut at the left edge", -1, 1, "..ABC", 11, "ABC"},
+        {"control bytes are characters", 5, 2, "\n\r", 15, "\n\r"},
+        {"above the interior", 1, 0, "no", 0, ""},
+        {"below the interior", 1, 4, "no", 0, ""},
+    };
+    for (const Case& c : cases) {
+        window.Put(c.column, c.row, c.text, highlight);
+        if (c.shownFrom == 0) continue;
+        const int screenRow = 5 + c.row;
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            const int column = c.shownFrom + static_cast<int>(i);
+            EXPECT_EQ(term.CharAt(column, screenRow), static_cast<std::uint8_t>(c.shown[i]))
+                << c.what;
+            EXPECT_EQ(term.AttributeAt(column, screenRow), 0x5E) << c.what;
+        }
+    }
+    // The frame and everything outside it stand; the last row was not scrolled up.
+    EXPECT_EQ(term.Text(10, 5, 8), "┌──────┐");
+    EXPECT_EQ(term.Text(10, 9, 8), "└──────┘");
+    EXPECT_EQ(term.Text(11, 8, 6), "uvwxyz");
+    ExpectUntouchedOutside(term, before, 10, 5, 17, 9);
+    // Cursor and colours are the caller's.
+    EXPECT_EQ(platform::WhereX(), 3);
+    EXPECT_EQ(platform::WhereY(), 2);
+    EXPECT_EQ(platform::TextAttr(), callerAttribute);
+
+    // A row put whole leaves none of what the row showed, in the window's colours.
+    window.PutRow(3, "ab");
+    EXPECT_EQ(term.Text(11, 8, 6), "ab    ");
+    EXPECT_EQ(term.AttributeAt(16, 8), 0x1E);
+    window.PutRow(2, "a row longer than the window");
+    EXPECT_EQ(term.Text(11, 7, 6), "a row ");
+    EXPECT_EQ(term.CharAt(17, 7), 179);
+}
+
+TEST_F(HeadlessTest, WindowWriterRunsTextOnWithoutWrappingOrScrolling) {
+    ui::Window window(11, 6, 16, 7, {.frame = ui::Frame::Single, .colours = {1, 14}});
+    window.Put(1, 1, "xxxxxx");
+    ui::WindowWriter out(window);
+    out.Write("ab");
+    out.Write("c", {5, 14});
+    out.ClearToEnd();
+    out.Write("d");
+    out.NewLine();
+    // The last row, written past its last cell: cut there, the row above stays.
+    out.Write("efghijkl");
+    EXPECT_EQ(term.Text(11, 6, 6), "abcd  ");
+    EXPECT_EQ(term.AttributeAt(13, 6), 0x5E);
+    EXPECT_EQ(term.AttributeAt(14, 6), 0x1E);
+    EXPECT_EQ(term.Text(11, 7, 6), "efghij");
+    EXPECT_EQ(term.Text(10, 8, 8), "└──────┘");
+    EXPECT_EQ(out.Row(), 2);
+}
+
 TEST_F(HeadlessTest, DestructorClosesAWindowLeftOpen) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    { ui::Window window(20, 5, 30, 8, true, true, false, true, 1, 14); }
+    {
+        ui::Window window(20, 5, 30, 8,
+                          {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
+    }
     EXPECT_EQ(term.Cells(), before);
 }
 
@@ -158,12 +240,12 @@ TEST_F(HeadlessTest, DrawRunsTheDerivedTypesDraw) {
         }
     };
     Marked window;
-    window.Init(5, 5, 9, 6, true, true, false, false, 1, 14);
+    window.Init(5, 5, 9, 6, {.frame = ui::Frame::Single, .colours = {1, 14}});
     EXPECT_EQ(term.Text(5, 5, 1), "X");
 }
 
 TEST_F(HeadlessTest, TitleIsCentredInTheTopBorderInTheCallersColours) {
-    ui::Window window(6, 5, 25, 7, true, true, false, false, 1, 14);
+    ui::Window window(6, 5, 25, 7, {.frame = ui::Frame::Single, .colours = {1, 14}});
     platform::GotoXY(3, 2);
     platform::TextColor(12);
     window.SetTitle("erreur");
@@ -187,7 +269,8 @@ TEST_F(HeadlessTest, TitleIsCentredInTheTopBorderInTheCallersColours) {
 }
 
 TEST_F(HeadlessTest, FooterRedrawsTheBottomBorderWithItsShadow) {
-    ui::Window window(6, 5, 25, 7, true, true, true, true, 1, 14);
+    ui::Window window(6, 5, 25, 7,
+                      {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
     window.SetFooter("une note plus longue");
     window.SetFooter("fin");
     // (20 - 3) / 2 + 6 - 1 = 13: the blank at column 13.
@@ -198,7 +281,7 @@ TEST_F(HeadlessTest, FooterRedrawsTheBottomBorderWithItsShadow) {
 }
 
 TEST_F(HeadlessTest, TitleLongerThanTheInteriorStartsLeftOfIt) {
-    ui::Window window(10, 5, 13, 7, true, true, false, false, 1, 14);
+    ui::Window window(10, 5, 13, 7, {.frame = ui::Frame::Single, .colours = {1, 14}});
     window.SetTitle("abcdefgh");
     // (4 - 8) / 2 + 10 - 1 = 7.
     EXPECT_EQ(term.Text(7, 4, 10), " abcdefgh ");
@@ -207,7 +290,8 @@ TEST_F(HeadlessTest, TitleLongerThanTheInteriorStartsLeftOfIt) {
 TEST_F(HeadlessTest, MoveToCarriesTheImageAndPutsTheOldPlaceBack) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    ui::Window window(5, 5, 14, 7, true, true, false, true, 1, 14);
+    ui::Window window(5, 5, 14, 7,
+                      {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
     window.SetTitle("titre");
     platform::Write("abc");
     ui::ScreenBuffer image;
@@ -253,7 +337,9 @@ TEST(WindowDeathTest, GeometryThatDoesNotFitIsRunTimeError200) {
                 HeadlessTerminal term;
                 ui::Window window(static_cast<std::int16_t>(c.x1), static_cast<std::int16_t>(c.y1),
                                   static_cast<std::int16_t>(c.x2), static_cast<std::int16_t>(c.y2),
-                                  true, c.framed, false, c.shadow, 1, 14);
+                                  {.frame = c.framed ? ui::Frame::Single : ui::Frame::None,
+                                   .shadow = c.shadow,
+                                   .colours = {1, 14}});
             },
             ::testing::ExitedWithCode(200), "Runtime error 200")
             << c.what;
@@ -262,7 +348,8 @@ TEST(WindowDeathTest, GeometryThatDoesNotFitIsRunTimeError200) {
 
 TEST(Window, ShadowedWindowJustFittingOpens) {
     HeadlessTerminal term;
-    ui::Window window(2, 2, 78, 23, true, true, false, true, 1, 14);
+    ui::Window window(2, 2, 78, 23,
+                      {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
     EXPECT_EQ(window.frameBottomRight.x, 80);
     EXPECT_EQ(window.frameBottomRight.y, 25);
 }
@@ -271,14 +358,14 @@ TEST(WindowDeathTest, TitleOrFooterOnAnUnframedWindowIsRunTimeError200) {
     EXPECT_EXIT(
         {
             HeadlessTerminal term;
-            ui::Window window(5, 5, 10, 8, true, false, false, false, 1, 14);
+            ui::Window window(5, 5, 10, 8, {.colours = {1, 14}});
             window.SetTitle("x");
         },
         ::testing::ExitedWithCode(200), "Runtime error 200");
     EXPECT_EXIT(
         {
             HeadlessTerminal term;
-            ui::Window window(5, 5, 10, 8, true, false, false, false, 1, 14);
+            ui::Window window(5, 5, 10, 8, {.colours = {1, 14}});
             window.SetFooter("x");
         },
         ::testing::ExitedWithCode(200), "Runtime error 200");
@@ -288,7 +375,7 @@ TEST(WindowDeathTest, MovingOffTheScreenIsRunTimeError200) {
     EXPECT_EXIT(
         {
             HeadlessTerminal term;
-            ui::Window window(5, 5, 10, 8, true, true, false, false, 1, 14);
+            ui::Window window(5, 5, 10, 8, {.frame = ui::Frame::Single, .colours = {1, 14}});
             window.MoveTo(75, 5);
         },
         ::testing::ExitedWithCode(200), "Runtime error 200");

@@ -54,16 +54,12 @@ const ui::CharSet& FrequencyCharacters() {
 
 // A one-row framed box for typing, on row y + 2 from column x, `width` columns wide.
 void OpenEntryBox(ui::Window& box, int x, int y, int width) {
-    box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2), true, true, false, false,
-             kBackground, kForeground);
+    box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2),
+             {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
 }
 
 void Write(std::string_view text) {
     platform::Write(text);
-}
-
-void WriteNumber(int value) {
-    platform::WriteNumber(value);
 }
 
 std::string RightAligned(int value, std::size_t width) {
@@ -72,13 +68,8 @@ std::string RightAligned(int value, std::size_t width) {
     return text;
 }
 
-// Characters written so far on the cursor's row of the output area.
-int WhereInRow() {
-    return platform::WhereX() - 1;
-}
-
 void OpenChannelWindow(ui::Window& window) {
-    window.Init(39, 3, 79, 7, true, true, true, false, kBackground, kForeground);
+    window.Init(39, 3, 79, 7, {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
 }
 
 // The CTCSS number of the chosen side of every channel of the range.
@@ -258,69 +249,58 @@ void ShowChannel(ui::Window& window, config::WorkingTables& tables, const Editor
     channel.present = ChannelPresent(channel);
     window.Activate();
     platform::ClrScr();
-    Write("               canal n°"_cp);
-    WriteNumber(state.currentChannel);
-
-    platform::GotoXY(1, 2);
-    Write("Fréquence d'émission en Mhz   : "_cp);
-    if (channel.txFreq != config::kNoFrequency) {
-        Write(WindowFrequencyText({channel.txFreq, channel.txFine}));
-    }
-    platform::GotoXY(1, 3);
-    Write("Fréquence de réception en Mhz : "_cp);
-    if (channel.rxFreq != config::kNoFrequency) {
-        Write(WindowFrequencyText({channel.rxFreq, channel.rxFine}));
-    }
-    platform::GotoXY(1, 4);
-    if (channel.txCtcss == config::kNoCtcss) {
-        Write("Absence du CTCSS en émission.   "_cp);
-    } else {
-        Write("CTCSS en émission             : "_cp);
-        WriteNumber(channel.txCtcss);
-    }
-    platform::GotoXY(1, 5);
-    if (channel.rxCtcss == config::kNoCtcss) {
-        Write("Absence du CTCSS en réception."_cp);
-    } else {
-        Write("CTCSS en réception            : "_cp);
-        WriteNumber(channel.rxCtcss);
-    }
+    window.Put(1, 1,
+               std::string("               canal n°"_cp) + std::to_string(state.currentChannel));
+    const auto frequency = [](std::uint16_t freq, std::uint16_t fine) {
+        return freq != config::kNoFrequency ? WindowFrequencyText({freq, fine}) : std::string();
+    };
+    window.Put(1, 2,
+               std::string("Fréquence d'émission en Mhz   : "_cp) +
+                   frequency(channel.txFreq, channel.txFine));
+    window.Put(1, 3,
+               std::string("Fréquence de réception en Mhz : "_cp) +
+                   frequency(channel.rxFreq, channel.rxFine));
+    window.Put(
+        1, 4,
+        channel.txCtcss == config::kNoCtcss
+            ? std::string("Absence du CTCSS en émission.   "_cp)
+            : std::string("CTCSS en émission             : "_cp) + std::to_string(channel.txCtcss));
+    window.Put(
+        1, 5,
+        channel.rxCtcss == config::kNoCtcss
+            ? std::string("Absence du CTCSS en réception."_cp)
+            : std::string("CTCSS en réception            : "_cp) + std::to_string(channel.rxCtcss));
 }
 
 void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
                      const EditorState& state) {
     window.Activate();
-    for (int n = state.listTop; n < state.listTop + kListRows; ++n) {
-        if (n != state.listTop) Write("\n");
-        ui::ClearLine();
-        Write(n <= 9 ? "n°  "_cp : "n° "_cp);
-        WriteNumber(n);
-        Write(":");
-        if (n > config::kChannelTotal) continue;
-        const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
-        if (!ChannelPresent(channel)) continue;
-        std::string row = "Tx " + ListFrequencyText({channel.txFreq, channel.txFine}) +
-                          ui::Spaces(channel.txFine != 0 ? 5 : 8) + "Rx " +
-                          ListFrequencyText({channel.rxFreq, channel.rxFine});
-        // The closing blanks only clear; a row of a file whose rests reach 1000 would otherwise
-        // reach the last column, wrap and push the rows below out of the window.
-        const int room = kListColumns - 1 - WhereInRow();
-        row +=
-            ui::Spaces(std::min(channel.rxFine != 0 ? 3 : 4, room - static_cast<int>(row.size())));
-        Write(row);
+    for (int row = 1; row <= kListRows; ++row) {
+        const int n = state.listTop + row - 1;
+        std::string text =
+            std::string(n <= 9 ? "n°  "_cp : "n° "_cp) + std::to_string(n) + std::string(":");
+        if (n <= config::kChannelTotal) {
+            const config::ChannelRecord& channel = tables.channels[static_cast<std::size_t>(n)];
+            if (ChannelPresent(channel)) {
+                text += "Tx " + ListFrequencyText({channel.txFreq, channel.txFine}) +
+                        ui::Spaces(channel.txFine != 0 ? 5 : 8) + "Rx " +
+                        ListFrequencyText({channel.rxFreq, channel.rxFine});
+            }
+        }
+        window.PutRow(row, text);
     }
 }
 
 void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
     window.Activate();
-    ui::ClearLine();
-    Write("Canal préférentiel : "_cp);
-    Write(RightAligned(tables.preferredChannel, 3));
+    window.PutRow(
+        1, std::string("Canal préférentiel : "_cp) + RightAligned(tables.preferredChannel, 3));
 }
 
 void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
     ui::Window window;
-    window.Init(42, 3, 41 + kListColumns, 22, true, true, true, false, kBackground, kForeground);
+    window.Init(42, 3, 41 + kListColumns, 22,
+                {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     state.listTop = 1;
     ShowChannelList(window, tables, state);
     for (;;) {

@@ -41,24 +41,25 @@ config::DisplaySymbol& Symbol(config::WorkingTables& tables, int symbol) {
     return tables.displaySymbols[static_cast<std::size_t>(symbol)];
 }
 
-// A display letter in the display colour on black; the window's colours afterwards.
-void WriteLetter(const config::WorkingTables& tables, std::uint8_t symbol) {
-    const std::uint8_t attribute = platform::TextAttr();
-    platform::TextBackground(0);
-    platform::TextColor(ui::DisplayColour);
-    const bool known = symbol >= 1 && symbol <= 4;
-    platform::Write(known ? tables.displaySymbols[symbol].character : ' ');
-    platform::SetTextAttr(attribute);
+// The display's letters, one for each position of `layout` from 1 to `count`, from the column on
+// the window's first row, in the display colour on black.
+template <typename Layout>
+void PutLetters(const ui::Window& window, int column, const config::WorkingTables& tables,
+                const Layout& layout, int count) {
+    std::string letters;
+    for (int p = 1; p <= count; ++p) {
+        const std::uint8_t symbol = layout[static_cast<std::size_t>(p)];
+        const bool known = symbol >= 1 && symbol <= 4;
+        letters += known ? tables.displaySymbols[symbol].character : ' ';
+    }
+    window.Put(column, 1, letters, {0, ui::DisplayColour});
 }
 
 void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
                  const DisplayComposition& composition) {
     preview.Activate();
     platform::ClrScr();
-    platform::GotoXY(3, 1);
-    for (int p = 1; p <= composition.Filled(); ++p) {
-        WriteLetter(tables, composition.Layout()[static_cast<std::size_t>(p)]);
-    }
+    PutLetters(preview, 3, tables, composition.Layout(), composition.Filled());
 }
 
 void RunButtonMenu(config::WorkingTables& tables, ui::Window& display, int x, int y) {
@@ -125,18 +126,12 @@ bool DisplayComposition::Store() {
 void ShowDisplay(ui::Window& window, const config::WorkingTables& tables) {
     window.Activate();
     platform::ClrScr();
-    platform::Write("Afficheur : ");
-    platform::GotoXY(13, 1);
-    for (int p = 1; p <= config::kDisplayPositions; ++p) {
-        WriteLetter(tables, tables.displayPositions[static_cast<std::size_t>(p)]);
-    }
-    platform::GotoXY(1, 2);
+    window.Put(1, 1, "Afficheur : ");
+    PutLetters(window, 13, tables, tables.displayPositions, config::kDisplayPositions);
     for (int i = 1; i <= CallButtonCount(tables); ++i) {
-        platform::Write("Bouton ");
-        platform::WriteNumber(i);
-        platform::Write(" d'appel actif : ");
-        platform::Write(ui::YesNoText(tables.callButtons[static_cast<std::size_t>(i)]));
-        platform::Write("\r\n");
+        window.Put(1, i + 1,
+                   "Bouton " + std::to_string(i) + " d'appel actif : " +
+                       std::string(ui::YesNoText(tables.callButtons[static_cast<std::size_t>(i)])));
     }
 }
 
@@ -149,14 +144,15 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
         std::string("Espace  "), std::string(kChannelItem), std::string("Code appel   A"),
         std::string("Code relais  R"), std::string("Fin de saisie")};
     ui::Window entry;
-    entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2), true, true, false, false, kBackground,
-               kForeground);
+    entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
+               {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
     ui::ShowCursor();
     platform::Write("Nouveau symbole :");
     DisplayComposition composition(tables);
 
     ui::Window preview;
-    preview.Init(61, 16, 68, 16, true, true, true, false, kBackground, kForeground);
+    preview.Init(61, 16, 68, 16,
+                 {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     ShowPreview(preview, tables, composition);
 
     ui::PullDownMenu menu;
@@ -195,7 +191,8 @@ void RunDisplayBranch(config::WorkingTables& tables, int x, int y) {
                                                    std::string("Bouton appel")};
     const int buttons = CallButtonCount(tables);
     ui::Window window;
-    window.Init(51, 3, 79, S16(buttons + 4), true, true, true, false, kBackground, kForeground);
+    window.Init(51, 3, 79, S16(buttons + 4),
+                {.frame = ui::Frame::Double, .colours = {kBackground, kForeground}});
     ShowDisplay(window, tables);
     if (buttons != 0 && tables.selCallPresent) {
         ui::PullDownMenu menu;

@@ -155,35 +155,36 @@ WindowRows ScanningRows(const config::WorkingTables& tables) {
     return rows;
 }
 
-void DrawRows(const WindowRows& rows) {
-    platform::GotoXY(1, 1);
+void DrawRows(const ui::Window& window, const WindowRows& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].cleared) ui::ClearLine();
-        platform::Write(rows[i].text);
-        if (i + 1 < rows.size()) platform::Write("\r\n");
+        const int row = static_cast<int>(i) + 1;
+        if (rows[i].cleared)
+            window.PutRow(row, rows[i].text);
+        else
+            window.Put(1, row, rows[i].text);
     }
 }
 
-void ShowFunctions(const config::WorkingTables& tables) {
-    DrawRows(FunctionsRows(tables));
+void ShowFunctions(const ui::Window& window, const config::WorkingTables& tables) {
+    DrawRows(window, FunctionsRows(tables));
 }
 
-void ShowAlternat(const config::WorkingTables& tables) {
-    DrawRows(AlternatRows(tables));
+void ShowAlternat(const ui::Window& window, const config::WorkingTables& tables) {
+    DrawRows(window, AlternatRows(tables));
 }
 
-void ShowComConditions(const config::WorkingTables& tables) {
-    DrawRows(ComConditionsRows(tables));
+void ShowComConditions(const ui::Window& window, const config::WorkingTables& tables) {
+    DrawRows(window, ComConditionsRows(tables));
 }
 
-void ShowScanning(const config::WorkingTables& tables) {
-    DrawRows(ScanningRows(tables));
+void ShowScanning(const ui::Window& window, const config::WorkingTables& tables) {
+    DrawRows(window, ScanningRows(tables));
 }
 
 void OpenAreaWindow(ui::Window& window, const WindowArea& area) {
     window.Init(static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top),
-                static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom), true,
-                true, true, false, 15, 0);
+                static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom),
+                {.frame = ui::Frame::Double, .colours = {15, 0}});
 }
 
 }  // namespace tr8::editors::functions

@@ -2,9 +2,8 @@
 
 // The four windows of the functions editor: the functions window beside the functions menu, and
 // the "Alternat", conditions ("Secrets") and scanning windows opened over it. Each window is a
-// list of rows that depends only on the working tables; drawing writes them from the window's
-// upper-left corner, a new line after every row but the last, so that the last row never
-// scrolls the window.
+// list of rows that depends only on the working tables; drawing puts them into the window's rows
+// from the first on.
 
 #include <string>
 #include <vector>
@@ -43,14 +42,14 @@ WindowRows AlternatRows(const config::WorkingTables& tables);
 WindowRows ComConditionsRows(const config::WorkingTables& tables);
 WindowRows ScanningRows(const config::WorkingTables& tables);
 
-// Writes the rows from the upper-left corner of the output area in the current colours.
-void DrawRows(const WindowRows& rows);
+// Puts the rows into the window's rows from the first on, in its colours.
+void DrawRows(const ui::Window& window, const WindowRows& rows);
 
-// Draw each window's rows into the output area (the window's interior, selected).
-void ShowFunctions(const config::WorkingTables& tables);
-void ShowAlternat(const config::WorkingTables& tables);
-void ShowComConditions(const config::WorkingTables& tables);
-void ShowScanning(const config::WorkingTables& tables);
+// Draw each window's rows into it.
+void ShowFunctions(const ui::Window& window, const config::WorkingTables& tables);
+void ShowAlternat(const ui::Window& window, const config::WorkingTables& tables);
+void ShowComConditions(const ui::Window& window, const config::WorkingTables& tables);
+void ShowScanning(const ui::Window& window, const config::WorkingTables& tables);
 
 // Opens a window of the editor on the area: framed in double lines, no shadow, the screen under
 // it saved, light grey with black text.

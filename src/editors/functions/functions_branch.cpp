@@ -9,7 +9,7 @@ namespace tr8::editors::functions {
 void RunFunctionsBranch(config::WorkingTables& tables, int x, int y) {
     ui::Window window;
     OpenAreaWindow(window, kFunctionsArea);
-    ShowFunctions(tables);
+    ShowFunctions(window, tables);
     RunFunctionsMenu(tables, window, static_cast<std::int16_t>(x),
                      static_cast<std::int16_t>(y + 2));
     window.Done();

@@ -64,7 +64,7 @@ class Editor {
     void FunctionsMenu(Place at);
 
   private:
-    using Show = void (*)(const config::WorkingTables&);
+    using Show = void (*)(const ui::Window&, const config::WorkingTables&);
 
     // A pull-down menu in the main menu colours, opened at `at`.
     static void PullDown(Place at, ui::MenuItems items, help::HelpMenu help,
@@ -86,7 +86,7 @@ class Editor {
 
     void Redraw(ui::Window& window, Show show) {
         window.Activate();
-        show(tables_);
+        show(window, tables_);
     }
     void RedrawFunctions() { Redraw(functionsWindow_, ShowFunctions); }
 
@@ -215,7 +215,7 @@ void Editor::Alternat(Place item) {
                                  platform::Text("Passage en émission avec OC"_cp), "Rogerbeep"};
     ui::Window window;
     OpenAreaWindow(window, kAlternatArea);
-    ShowAlternat(tables_);
+    ShowAlternat(window, tables_);
     config::PttSettings& p = tables_.ptt;
     SubMenu(item, kItems, help::HelpMenu::Alternat, window, [&](int entry, Place chosen) {
         switch (entry) {
@@ -285,7 +285,7 @@ void Editor::Secrets(Place item) {
     static const Texts<2> kAdvanced{"Conditions de mise en COM", "Conditions de fin de COM"};
     ui::Window window;
     OpenAreaWindow(window, kComConditionsArea);
-    ShowComConditions(tables_);
+    ShowComConditions(window, tables_);
     SubMenu(item, kItems, help::HelpMenu::Secrets, window, [&](int entry, Place chosen) {
         if (entry == 1) {
             SubMenu(chosen, kPresets, help::HelpMenu::SecretPresets, window,
@@ -415,7 +415,7 @@ void Editor::ScanningChoice(Place item) {
         if (entry == 2) return true;
         ui::Window window;
         OpenAreaWindow(window, kScanningArea);
-        ShowScanning(tables_);
+        ShowScanning(window, tables_);
         ScanningMenu(chosen, window);
         window.Done();
         return false;

@@ -26,7 +26,7 @@ void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
     static const ui::CharSet kDigits = ui::CharSet().AddRange('0', '9');
     ui::Window box;
     box.Init(x, static_cast<std::int16_t>(y + 2), static_cast<std::int16_t>(x + 32),
-             static_cast<std::int16_t>(y + 2), true, true, false, false, 15, 0);
+             static_cast<std::int16_t>(y + 2), {.frame = ui::Frame::Single, .colours = {15, 0}});
     ui::MessageLine hint;
     hint.Init(VolumeHint());
     box.Activate();

@@ -19,29 +19,26 @@ namespace {
 
 using namespace platform::literals;
 
-void NewLine() {
-    platform::Write("\r\n");
-}
-
-void WriteYesNoLine(std::string_view label, bool flag) {
-    platform::Write(label);
-    platform::Write(ui::YesNoText(flag));
-    NewLine();
+void WriteYesNoLine(ui::WindowWriter& out, std::string_view label, bool flag) {
+    out.Write(label);
+    out.Write(ui::YesNoText(flag));
+    out.NewLine();
 }
 
 // The three rows of an enabled feature, or three cleared rows.
-void ShowFeature(const config::ToneFeature& feature, std::string_view toneLabel,
-                 std::string_view sendLabel, std::string_view decodeLabel) {
+void ShowFeature(ui::WindowWriter& out, const config::ToneFeature& feature,
+                 std::string_view toneLabel, std::string_view sendLabel,
+                 std::string_view decodeLabel) {
     if (feature.present) {
-        platform::Write(toneLabel);
-        platform::Write(feature.tone);
-        NewLine();
-        WriteYesNoLine(sendLabel, feature.send);
-        WriteYesNoLine(decodeLabel, feature.decode);
+        out.Write(toneLabel);
+        out.Write(std::string(1, feature.tone));
+        out.NewLine();
+        WriteYesNoLine(out, sendLabel, feature.send);
+        WriteYesNoLine(out, decodeLabel, feature.decode);
     } else {
         for (int row = 0; row < 3; ++row) {
-            ui::ClearLine();
-            NewLine();
+            out.ClearToEnd();
+            out.NewLine();
         }
     }
 }
@@ -55,8 +52,8 @@ class OptionsEditor {
 
     void Run(std::int16_t x, std::int16_t y) {
         window_.Init(kOptionsWindowLeft, kOptionsWindowTop, kOptionsWindowRight,
-                     kOptionsWindowBottom, true, true, true, false, 15, 0);
-        ShowCallOptions(tables_);
+                     kOptionsWindowBottom, {.frame = ui::Frame::Double, .colours = {15, 0}});
+        ShowCallOptions(window_, tables_);
         static const std::array<std::string, 7> items{
             platform::Text("Vérif. du déclench. relais"_cp),
             platform::Text("Accusé de réception d'appel"_cp),
@@ -84,7 +81,7 @@ class OptionsEditor {
     void Redraw() {
         const std::uint8_t attribute = platform::TextAttr();
         window_.Activate();
-        ShowCallOptions(tables_);
+        ShowCallOptions(window_, tables_);
         platform::SetTextAttr(attribute);
     }
 
@@ -207,31 +204,31 @@ class OptionsEditor {
 
 }  // namespace
 
-void ShowCallOptions(const config::WorkingTables& tables) {
-    platform::GotoXY(1, 1);
-    WriteYesNoLine("Vérif du déclenchement relais       : "_cp, tables.relayCheck);
+void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables) {
+    ui::WindowWriter out(window);
+    WriteYesNoLine(out, "Vérif du déclenchement relais       : "_cp, tables.relayCheck);
 
-    ui::ClearLine();
+    out.ClearToEnd();
     if (tables.returnCallSequence != 0) {
-        platform::Write("Séquence de retour appel       : "_cp);
-        platform::Write(tables.sequences.at(tables.returnCallSequence).name);
+        out.Write("Séquence de retour appel       : "_cp);
+        out.Write(tables.sequences.at(tables.returnCallSequence).name);
     } else {
-        platform::Write("Pas de séquence de retour appel."_cp);
+        out.Write("Pas de séquence de retour appel."_cp);
     }
-    NewLine();
+    out.NewLine();
 
-    WriteYesNoLine("Appel de groupe                     : ", tables.groupCall.present);
+    WriteYesNoLine(out, "Appel de groupe                     : ", tables.groupCall.present);
     ShowFeature(
-        tables.groupCall, "  Tonalité de groupe                :   "_cp,
+        out, tables.groupCall, "  Tonalité de groupe                :   "_cp,
         "  Envoi d'appel de groupe           : ", "  Décodage d'appel de groupe        : "_cp);
-    WriteYesNoLine("Appel général                       : "_cp, tables.generalCall);
-    WriteYesNoLine("Code d'état                         : "_cp, tables.statusCodes.present);
-    ShowFeature(tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
+    WriteYesNoLine(out, "Appel général                       : "_cp, tables.generalCall);
+    WriteYesNoLine(out, "Code d'état                         : "_cp, tables.statusCodes.present);
+    ShowFeature(out, tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
                 "  Emission de codes d'état          : "_cp,
                 "  Décodage de codes d'état          : "_cp);
-    WriteYesNoLine("Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
-    platform::Write("Ouverture BF sur récep. d'un A. S.  : "_cp);
-    platform::Write(ui::YesNoText(tables.audioOnSelCall));
+    WriteYesNoLine(out, "Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
+    out.Write("Ouverture BF sur récep. d'un A. S.  : "_cp);
+    out.Write(ui::YesNoText(tables.audioOnSelCall));
 }
 
 void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config/working_tables.h"
+#include "ui/window.h"
 
 namespace tr8::editors::selcall {
 
@@ -15,8 +16,8 @@ inline constexpr int kOptionsWindowTop = 3;
 inline constexpr int kOptionsWindowRight = 79;
 inline constexpr int kOptionsWindowBottom = 15;
 
-// Draws the options into the current output area from its top left corner.
-void ShowCallOptions(const config::WorkingTables& tables);
+// Draws the options into the window's rows from the first on.
+void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables);
 
 // Opens the options window, runs the options menu with its item area at (x, y) until Esc and
 // closes the window.

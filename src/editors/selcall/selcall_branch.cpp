@@ -50,10 +50,10 @@ class SequenceEditor {
     explicit SequenceEditor(config::WorkingTables& tables) : tables_(tables) {}
 
     void Run(std::int16_t x, std::int16_t y) {
-        window_.Init(kSequenceWindowLeft, kSequenceWindowTop, kSequenceWindowRight,
-                     kSequenceWindowBottom, true, true, true, false, kWindowBackground,
-                     kWindowForeground);
-        ShowSequences(tables_);
+        window_.Init(
+            kSequenceWindowLeft, kSequenceWindowTop, kSequenceWindowRight, kSequenceWindowBottom,
+            {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
+        ShowSequences(window_, tables_);
         static const std::array<std::string, 3> items{platform::Text("Séquences"_cp),
                                                       platform::Text("Train d'appel"_cp),
                                                       platform::Text("EEA pour CCIR"_cp)};
@@ -92,7 +92,7 @@ class SequenceEditor {
     void Redraw() {
         const std::uint8_t attribute = platform::TextAttr();
         window_.Activate();
-        ShowSequences(tables_);
+        ShowSequences(window_, tables_);
         platform::SetTextAttr(attribute);
     }
 
@@ -305,17 +305,17 @@ void RunSelCallYesMenu(config::WorkingTables& tables, std::int16_t x, std::int16
 
 }  // namespace
 
-void ShowSelCallPresence(const config::WorkingTables& tables) {
-    platform::GotoXY(1, 1);
-    platform::Write("Présence d'appels sélectifs : "_cp);
-    platform::Write(ui::YesNoText(tables.selCallPresent));
+void ShowSelCallPresence(const ui::Window& window, const config::WorkingTables& tables) {
+    window.Put(1, 1,
+               std::string("Présence d'appels sélectifs : "_cp) +
+                   std::string(ui::YesNoText(tables.selCallPresent)));
 }
 
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
     ui::Window window;
     window.Init(kPresenceWindowLeft, kPresenceWindowRow, kPresenceWindowRight, kPresenceWindowRow,
-                true, true, true, false, kWindowBackground, kWindowForeground);
-    ShowSelCallPresence(tables);
+                {.frame = ui::Frame::Double, .colours = {kWindowBackground, kWindowForeground}});
+    ShowSelCallPresence(window, tables);
     const auto entryX = static_cast<std::int16_t>(x);
     static const std::array<std::string, 2> items{"OUI", "NON"};
     ui::PullDownMenu menu;
@@ -326,7 +326,7 @@ void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
             SetSelCallPresent(tables, yes);
             const std::uint8_t attribute = platform::TextAttr();
             window.Activate();
-            ShowSelCallPresence(tables);
+            ShowSelCallPresence(window, tables);
             platform::SetTextAttr(attribute);
             if (!yes) return true;
             RunSelCallYesMenu(tables, entryX, Below(PositionOf(menu).y));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "config/working_tables.h"
+#include "ui/window.h"
 
 namespace tr8::editors::selcall {
 
@@ -19,7 +20,7 @@ inline constexpr int kPresenceWindowRow = 3;
 // window, runs the "OUI" / "NON" menu on the entry's own row until it closes, closes the window.
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y);
 
-// Draws "Présence d'appels sélectifs : " and oui / non into the current output area.
-void ShowSelCallPresence(const config::WorkingTables& tables);
+// Draws "Présence d'appels sélectifs : " and oui / non into the window's first row.
+void ShowSelCallPresence(const ui::Window& window, const config::WorkingTables& tables);
 
 }  // namespace tr8::editors::selcall

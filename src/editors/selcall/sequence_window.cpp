@@ -5,111 +5,101 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/window.h"
 
 namespace tr8::editors::selcall {
 namespace {
 
 using namespace platform::literals;
 
-void NewLine() {
-    platform::Write("\r\n");
-}
-
 // A count of 10 ms units in milliseconds, right-aligned in four columns.
-void WriteMilliseconds(std::uint8_t units) {
+std::string Milliseconds(std::uint8_t units) {
     char text[8];
     std::snprintf(text, sizeof text, "%4d", units * 10);
-    platform::Write(text);
+    return text;
 }
 
 // Places 1..digitCount as "  t  ", then five blanks for each empty place up to six.
-void WriteTones(const config::ToneSequence& seq, bool coloured) {
-    const std::uint8_t windowColours = platform::TextAttr();
+void WriteTones(ui::WindowWriter& out, const config::ToneSequence& seq, bool coloured) {
     const int count = seq.digitCount < config::kToneTotal ? seq.digitCount : config::kToneTotal;
     for (int place = 1; place <= count; ++place) {
         const auto i = static_cast<std::size_t>(place);
-        platform::Write("  ");
-        if (coloured) {
-            ui::ApplyColours(seq.variable[i] ? ui::VariableToneColours : ui::FixedToneColours);
-        }
-        platform::Write(seq.digits[i]);
-        platform::SetTextAttr(windowColours);
-        platform::Write("  ");
+        out.Write("  ");
+        const std::string digit(1, seq.digits[i]);
+        if (coloured)
+            out.Write(digit, seq.variable[i] ? ui::VariableToneColours : ui::FixedToneColours);
+        else
+            out.Write(digit);
+        out.Write("  ");
     }
-    for (int place = count + 1; place <= config::kToneTotal; ++place) platform::Write("     ");
+    for (int place = count + 1; place <= config::kToneTotal; ++place) out.Write("     ");
 }
 
 }  // namespace
 
-void ShowSequence(const config::WorkingTables& tables, int sequence) {
+void ShowSequence(ui::WindowWriter& out, const config::WorkingTables& tables, int sequence) {
     const config::ToneSequence& seq = tables.sequences.at(static_cast<std::size_t>(sequence));
-    platform::Write(seq.name);
+    out.Write(seq.name);
     if (sequence >= config::kFleet1Sequence) {
-        platform::Write("        ");
-        WriteTones(seq, false);
+        out.Write("        ");
+        WriteTones(out, seq, false);
         return;
     }
-    platform::Write(config::ToneSystemText(seq.toneSystem, 2, 6));
-    WriteTones(seq, sequence != config::kIdentitySequence);
-    NewLine();
+    out.Write(config::ToneSystemText(seq.toneSystem, 2, 6));
+    WriteTones(out, seq, sequence != config::kIdentitySequence);
+    out.NewLine();
 
-    platform::Write("durées (en ms) "_cp);
-    platform::ClrEol();
-    platform::Write("du ton 1: ");
-    WriteMilliseconds(seq.firstToneTime);
+    out.Write("durées (en ms) "_cp);
+    out.ClearToEnd();
+    out.Write("du ton 1: ");
+    out.Write(Milliseconds(seq.firstToneTime));
     if (seq.digitCount >= 2) {
-        platform::Write(" des autres tons: ");
-        WriteMilliseconds(seq.otherToneTime);
+        out.Write(" des autres tons: ");
+        out.Write(Milliseconds(seq.otherToneTime));
     } else {
-        platform::ClrEol();
+        out.ClearToEnd();
     }
-    NewLine();
+    out.NewLine();
 
-    platform::Write("durée du blanc de modulation (en ms) : "_cp);
-    WriteMilliseconds(seq.gapTime);
-    NewLine();
+    out.Write("durée du blanc de modulation (en ms) : "_cp);
+    out.Write(Milliseconds(seq.gapTime));
+    out.NewLine();
 }
 
-void ShowSequences(const config::WorkingTables& tables) {
-    const std::uint8_t windowColours = platform::TextAttr();
-    platform::GotoXY(1, 1);
+void ShowSequences(const ui::Window& window, const config::WorkingTables& tables) {
+    ui::WindowWriter out(window);
     for (int sequence = 1; sequence <= config::kSequenceTotal; ++sequence) {
-        ShowSequence(tables, sequence);
-        NewLine();
+        ShowSequence(out, tables, sequence);
+        out.NewLine();
     }
-    const int row = platform::WhereY();
+    const int row = out.Row();
     if (tables.sequences[config::kRelaySequence].monoTone) {
-        platform::GotoXY(11, 1);
-        platform::Write("MONO  ");
-        platform::GotoXY(1, row);
+        out.MoveTo(11, 1);
+        out.Write("MONO  ");
+        out.MoveTo(1, row);
     }
 
-    ui::ApplyColours(ui::VariableToneColours);
-    platform::Write(" X ");
-    platform::SetTextAttr(windowColours);
-    platform::Write(" : ton variable ");
-    ui::ApplyColours(ui::FixedToneColours);
-    platform::Write(" X ");
-    platform::SetTextAttr(windowColours);
-    platform::Write(" : ton fixe ");
-    NewLine();
-    NewLine();
+    out.Write(" X ", ui::VariableToneColours);
+    out.Write(" : ton variable ");
+    out.Write(" X ", ui::FixedToneColours);
+    out.Write(" : ton fixe ");
+    out.NewLine();
+    out.NewLine();
 
-    platform::Write("Train appel :");
-    NewLine();
+    out.Write("Train appel :");
+    out.NewLine();
     for (std::size_t i = 1; i < tables.callTrain.size() && tables.callTrain[i] != 0; ++i) {
-        if (i > 1) platform::Write(" + ");
-        platform::Write(tables.sequences.at(tables.callTrain[i]).name);
+        if (i > 1) out.Write(" + ");
+        out.Write(tables.sequences.at(tables.callTrain[i]).name);
     }
-    platform::ClrEol();
-    NewLine();
+    out.ClearToEnd();
+    out.NewLine();
 
-    platform::Write("Standard EEA pour CCIR   : ");
-    platform::Write(ui::YesNoText(tables.eeaForCcir));
+    out.Write("Standard EEA pour CCIR   : ");
+    out.Write(ui::YesNoText(tables.eeaForCcir));
 }
 
 }  // namespace tr8::editors::selcall

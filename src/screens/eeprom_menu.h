@@ -17,14 +17,14 @@
 #include "link/radio_exchange.h"
 #include "link/serial_port.h"
 
-namespace tr8::link {
+namespace tr8::screens {
 
 // What the EEPROM menu works on: the program's configuration and what shows it.
 struct EepromContext {
     config::Image& image;
     config::WorkingTables& tables;
     std::string& currentFileName;
-    SerialPort& port;
+    link::SerialPort& port;
     // Redraws the status line (file name and model) after a read has changed them.
     std::function<void()> showStatus;
     // Shows a help topic ("*PROGRAMMATION", ...) on F1.
@@ -60,4 +60,4 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y);
 // false for N or Esc.
 bool AskProgramUnread();
 
-}  // namespace tr8::link
+}  // namespace tr8::screens

@@ -1,4 +1,4 @@
-#include "link/eeprom_menu.h"
+#include "screens/eeprom_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
 
-namespace tr8::link {
+namespace tr8::screens {
 namespace {
+
+using namespace tr8::link;
 
 using radiosim::DirectLine;
 using radiosim::RadioSim;
@@ -412,4 +414,4 @@ TEST_F(EepromMenuTest, SafeProgrammingSendsNothingAfterAnIncompleteRead) {
 }
 
 }  // namespace
-}  // namespace tr8::link
+}  // namespace tr8::screens

@@ -1,4 +1,4 @@
-#include "report/print_report.h"
+#include "screens/print_report.h"
 
 #include <gtest/gtest.h>
 
@@ -60,20 +60,20 @@ TEST_F(HeadlessTest, SerialNumberBoxTakesSixDigitsAndPutsTheScreenBack) {
         EXPECT_EQ(term.Bells(), 2);
     });
     term.TypeKeys("6");
-    EXPECT_EQ(report::AskSerialNumber(), "123456");
+    EXPECT_EQ(screens::AskSerialNumber(), "123456");
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_FALSE(term.CursorVisible());
     EXPECT_EQ(term.Cells(), before);
 
     term.TypeKeys("12{Esc}");
-    EXPECT_EQ(report::AskSerialNumber(), "");
+    EXPECT_EQ(screens::AskSerialNumber(), "");
     EXPECT_EQ(term.Cells(), before);
 }
 
 TEST_F(HeadlessTest, ReadyPrinterIsUsedAtOnce) {
     const auto before = term.Cells();
     FakePrinter printer;
-    EXPECT_TRUE(report::WaitForPrinter(printer));
+    EXPECT_TRUE(screens::WaitForPrinter(printer));
     EXPECT_EQ(printer.polls, 1);
     EXPECT_TRUE(term.Tones().empty());
     EXPECT_EQ(term.Cells(), before);
@@ -93,12 +93,12 @@ TEST_F(HeadlessTest, NotReadyBoxStaysUpUntilThePrinterIsReady) {
     });
     // A key other than Esc is read and ignored, an extended key whole.
     term.TypeKeys("x{F1}");
-    EXPECT_TRUE(report::WaitForPrinter(printer));
+    EXPECT_TRUE(screens::WaitForPrinter(printer));
     EXPECT_EQ(printer.polls, 5);
     // The alarm sounds once, before the box opens, however long the wait.
     EXPECT_GT(tonesAtFirstWait, 0u);
     EXPECT_EQ(term.Tones().size(), tonesAtFirstWait);
-    EXPECT_GE(term.NowMs(), 2 * report::kPrinterPollMs);
+    EXPECT_GE(term.NowMs(), 2 * screens::kPrinterPollMs);
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_EQ(term.Cells(), before);
 }
@@ -116,7 +116,7 @@ TEST_F(HeadlessTest, NotReadyBoxNamesTheDestinationAndTheOptionForAnother) {
         EXPECT_EQ(term.Text(14, 10, 43), "└─────────────────────────────────────────┘");
     });
     term.TypeKeys("{Esc}");
-    EXPECT_FALSE(report::WaitForPrinter(printer));
+    EXPECT_FALSE(screens::WaitForPrinter(printer));
     EXPECT_EQ(term.Cells(), before);
 }
 
@@ -125,7 +125,8 @@ TEST_F(HeadlessTest, EscWhileThePrinterIsNotReadyAbandons) {
     const auto before = term.Cells();
     FakePrinter printer(1000);
     term.TypeKeys("123456").TypeKeys("n").TypeKeys("{Esc}");
-    EXPECT_EQ(report::PrintReport(printer, Tables(), "ESSAI.TR8"), report::PrintOutcome::Abandoned);
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"),
+              screens::PrintOutcome::Abandoned);
     EXPECT_TRUE(printer.printed.empty());
     EXPECT_EQ(printer.polls, 2);
     EXPECT_EQ(term.Cells(), before);
@@ -135,9 +136,9 @@ TEST_F(HeadlessTest, PrintReportSendsTheReportWithTheSerialNumberWhenGiven) {
     const config::WorkingTables tables = Tables();
     FakePrinter printer;
     term.TypeKeys("654321");
-    EXPECT_EQ(report::PrintReport(printer, tables, "ESSAI.TR8"), report::PrintOutcome::Printed);
+    EXPECT_EQ(screens::PrintReport(printer, tables, "ESSAI.TR8"), screens::PrintOutcome::Printed);
     term.TypeKeys("{Esc}");
-    EXPECT_EQ(report::PrintReport(printer, tables, "ESSAI.TR8"), report::PrintOutcome::Printed);
+    EXPECT_EQ(screens::PrintReport(printer, tables, "ESSAI.TR8"), screens::PrintOutcome::Printed);
     ASSERT_EQ(printer.printed.size(), 2u);
     EXPECT_EQ(printer.printed[0], report::ReportText(tables, "ESSAI.TR8", "654321"));
     EXPECT_EQ(printer.printed[1], report::ReportText(tables, "ESSAI.TR8", ""));
@@ -159,7 +160,7 @@ TEST_F(HeadlessTest, AFailedPrintCommandIsShownAsAPrinterNotReady) {
         EXPECT_NE(term.Row(25).find("Appuyez sur une touche"), std::string::npos);
     });
     term.TypeKeys("x");
-    EXPECT_EQ(report::PrintReport(printer, Tables(), "ESSAI.TR8"), report::PrintOutcome::Failed);
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_EQ(term.Cells(), before);
 }
@@ -179,7 +180,7 @@ TEST_F(HeadlessTest, FailedPrintIsShownUntilAKey) {
         EXPECT_NE(term.Row(25).find("Appuyez sur une touche"), std::string::npos);
     });
     term.TypeKeys("x");
-    EXPECT_EQ(report::PrintReport(printer, Tables(), "ESSAI.TR8"), report::PrintOutcome::Failed);
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_EQ(term.Cells(), before);
 }

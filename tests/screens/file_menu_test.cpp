@@ -1,4 +1,4 @@
-#include "config/file_menu.h"
+#include "screens/file_menu.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,13 +14,14 @@
 
 #include "platform/cp437.h"
 #include "platform/system_text.h"
-#include "report/print_report.h"
 #include "report/report_text.h"
+#include "screens/print_report.h"
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
 
 using namespace tr8;
 using namespace tr8::config;
+using namespace tr8::screens;
 using tr8::test::HeadlessTest;
 using tr8::testing::ReadBytes;
 using tr8::testing::ScratchDir;
@@ -198,7 +199,7 @@ class FileMenuTest : public HeadlessTest {
                                 tables,
                                 currentFileName,
                                 drives,
-                                [this] { report::PrintReport(printer, tables, currentFileName); },
+                                [this] { screens::PrintReport(printer, tables, currentFileName); },
                                 [this] { ++statusShown; },
                                 [this](std::string_view topic) { helpTopics.emplace_back(topic); },
                                 writeImage};

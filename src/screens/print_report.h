@@ -10,7 +10,7 @@
 #include "config/working_tables.h"
 #include "platform/printer_device.h"
 
-namespace tr8::report {
+namespace tr8::screens {
 
 // How often a printer that is not ready is asked again while the user may press Esc.
 inline constexpr int kPrinterPollMs = 250;
@@ -35,4 +35,4 @@ enum class PrintOutcome { Printed, Abandoned, Failed };
 PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables& tables,
                          std::string_view currentFileName);
 
-}  // namespace tr8::report
+}  // namespace tr8::screens

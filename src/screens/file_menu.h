@@ -18,7 +18,7 @@
 #include "config/working_tables.h"
 #include "ui/menus.h"
 
-namespace tr8::config {
+namespace tr8::screens {
 
 inline constexpr std::string_view kConfigurationMask = "*.TR8";
 inline constexpr std::string_view kConfigurationExtension = ".TR8";
@@ -30,14 +30,16 @@ inline constexpr std::string_view kConfigurationExtension = ".TR8";
 // `writeImage` writes a saved file; empty: WriteImageFile (a stand-in can be as slow as a USB
 // stick or a network folder).
 struct FileMenuContext {
-    Image& image;
-    WorkingTables& tables;
+    config::Image& image;
+    config::WorkingTables& tables;
     std::string& currentFileName;
-    Drives drives;
+    config::Drives drives;
     std::function<void()> printReport;
     std::function<void()> showStatus;
     std::function<void(std::string_view topic)> showHelp;
-    std::function<Status<FileError>(const std::filesystem::path&, const Image&)> writeImage;
+    std::function<config::Status<config::FileError>(const std::filesystem::path&,
+                                                    const config::Image&)>
+        writeImage;
 };
 
 // The file menu. Every entry keeps the menu open; Esc closes it. The drive, the directory and
@@ -77,14 +79,9 @@ class FileMenu {
 // (CP437, when given) in the box's top border: true for O.
 bool AskReplace(std::string_view existingName = {});
 
-// Reads the file into a scratch image and decodes it into scratch tables; only when the whole
-// file is good do they replace `image` and `tables`. On an error both are untouched.
-Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
-                                        WorkingTables& tables);
-
 // The box of a file that cannot be loaded: it names the file and, when the fault is on a line,
 // the line, says what is wrong and waits for a key.
-void ShowLoadError(std::string_view fileName, const FileError& error);
+void ShowLoadError(std::string_view fileName, const config::FileError& error);
 
 // The name question of a save ("sauvegarde dans", the directory as footer): up to 8 letters,
 // digits or "_", letters in upper case; the empty text on Esc or when nothing is typed.
@@ -93,4 +90,4 @@ std::string AskSaveName(std::string_view directory);
 // A text cut for a field of `width` characters: whole when it fits, otherwise "..." and its end.
 std::string FitForDisplay(std::string_view text, int width);
 
-}  // namespace tr8::config
+}  // namespace tr8::screens

@@ -1,4 +1,4 @@
-#include "config/file_menu.h"
+#include "screens/file_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,9 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::config {
+namespace tr8::screens {
+
+using namespace tr8::config;
 
 using namespace platform::literals;
 
@@ -48,17 +50,6 @@ std::string DirectoryText(const std::filesystem::path& directory) {
 
 }  // namespace
 
-Status<FileError> LoadConfigurationFile(const std::filesystem::path& path, Image& image,
-                                        WorkingTables& tables) {
-    auto read = ReadImageFile(path);
-    if (!read) return Unexpected{read.error()};
-    WorkingTables decoded = tables;
-    DecodeImage(*read, decoded);
-    image = *read;
-    tables = std::move(decoded);
-    return {};
-}
-
 std::string FitForDisplay(std::string_view text, int width) {
     const auto room = static_cast<std::size_t>(std::max(width, 0));
     if (text.size() <= room) return std::string(text);
@@ -82,7 +73,8 @@ void ShowLoadError(std::string_view fileName, const FileError& error) {
 }
 
 std::string AskSaveName(std::string_view directory) {
-    ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow, true, true, true, false, 15, 0);
+    ui::Window box(kNameLeft, kNameRow, kNameRight, kNameRow,
+                   {.frame = ui::Frame::Double, .colours = {15, 0}});
     box.SetTitle("sauvegarde dans");
     // The footer's blanks on each side must stay within the frame.
     box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
@@ -212,7 +204,7 @@ void FileMenu::Help(std::string_view topic) const {
 
 bool AskReplace(std::string_view existingName) {
     ui::MessageLine hint("Tapez O ou N");
-    ui::Window box(6, 12, 50, 12, true, true, false, false, 15, 0);
+    ui::Window box(6, 12, 50, 12, {.frame = ui::Frame::Single, .colours = {15, 0}});
     // The title's blanks on each side must stay within the frame.
     if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
@@ -224,4 +216,4 @@ bool AskReplace(std::string_view existingName) {
     return replace;
 }
 
-}  // namespace tr8::config
+}  // namespace tr8::screens

@@ -1,4 +1,4 @@
-#include "report/print_report.h"
+#include "screens/print_report.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::report {
+namespace tr8::screens {
 
 using namespace platform::literals;
 
@@ -66,7 +66,7 @@ bool ReadKeyIsEsc() {
 }  // namespace
 
 std::string AskSerialNumber() {
-    ui::Window box(17, 7, 51, 7, true, true, false, false, 15, 0);
+    ui::Window box(17, 7, 51, 7, {.frame = ui::Frame::Single, .colours = {15, 0}});
     ui::MessageLine hint(kSerialHint);
     box.Activate();
     ui::ShowCursor();
@@ -124,7 +124,7 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
                          std::string_view currentFileName) {
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
-    const std::string text = ReportText(tables, currentFileName, serial);
+    const std::string text = report::ReportText(tables, currentFileName, serial);
     if (const auto failure = ui::WhileBusy([&] { return printer.Print(text); })) {
         ShowPrintError(*failure);
         return PrintOutcome::Failed;
@@ -132,4 +132,4 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
     return PrintOutcome::Printed;
 }
 
-}  // namespace tr8::report
+}  // namespace tr8::screens

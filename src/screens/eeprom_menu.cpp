@@ -1,4 +1,4 @@
-#include "link/eeprom_menu.h"
+#include "screens/eeprom_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,9 @@
 #include "ui/screen.h"
 #include "ui/window.h"
 
-namespace tr8::link {
+namespace tr8::screens {
+
+using namespace tr8::link;
 
 using namespace tr8::platform::literals;
 
@@ -29,11 +31,16 @@ namespace {
 constexpr std::uint8_t kProgressBackground = 15;
 constexpr std::uint8_t kProgressText = 0;
 
+class ProgressWindow;
+
 // The exchange's time, keyboard and dots on the program's terminal. Waits go through the
 // terminal, so the screen is shown before each and the keyboard and the serial line are watched
 // in one blocking wait.
 class TerminalLinkHost final : public LinkClock, public KeyHook, public ExchangeView {
   public:
+    // The dots go into `progress`; without one (the connection) there are none.
+    explicit TerminalLinkHost(ProgressWindow* progress = nullptr) : progress_(progress) {}
+
     std::int64_t NowMs() override { return platform::NowMs(); }
     void Delay(int ms) override { platform::Delay(ms); }
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
@@ -57,34 +64,14 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     std::uint8_t ReadKey() override { return platform::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
-    // The dots go on the rows below the window's text. A dot in the window's last cell would
-    // scroll the text away, so there the dot rows are emptied and the dots start over.
-    void ProgressDot() override {
-        const platform::Area& area = platform::TheConsole().GetArea();
-        const int width = area.right - area.left + 1;
-        const int height = area.bottom - area.top + 1;
-        if (platform::WhereX() == width && platform::WhereY() == height) {
-            for (int y = firstDotRow_; y <= height; ++y) {
-                platform::GotoXY(1, y);
-                platform::ClrEol();
-            }
-            platform::GotoXY(1, firstDotRow_);
-        }
-        platform::Write('.');
-    }
+    void ProgressDot() override;
 
   private:
-    // Where the cursor stood when the exchange began: just below the window's text.
-    int firstDotRow_ = platform::WhereY();
+    ProgressWindow* progress_;
 };
 
 RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {
     return RadioExchange(context.port, host, host, host);
-}
-
-// The next line of the current window, as a text line ends.
-void NewLine() {
-    platform::Write("\r\n");
 }
 
 std::int16_t Column(std::size_t value) {
@@ -136,17 +123,35 @@ bool Backup(EepromContext& context, const config::Image& image, BackupOperation 
 }
 
 // The progress window of an entry (interior columns left..right, rows y + 2 .. y + 4) with its
-// hint line and its first line of text; the progress dots follow on the next lines.
+// hint line and its line of text on the first row; the progress dots fill the rows below.
 class ProgressWindow {
   public:
     ProgressWindow(std::int16_t left, std::int16_t right, std::int16_t y, std::string_view hint,
                    std::string_view text)
-        : window_(left, Column(y + 2), right, Column(y + 4), true, true, true, false,
-                  kProgressBackground, kProgressText),
+        : window_(left, Column(y + 2), right, Column(y + 4),
+                  {.frame = ui::Frame::Double, .colours = {kProgressBackground, kProgressText}}),
           hint_(hint) {
         window_.Activate();
-        platform::Write(text);
-        NewLine();
+        window_.Put(1, 1, text);
+    }
+    // A new step: the window shows only `text`, and the dots start over.
+    void Say(std::string_view text) {
+        window_.Activate();
+        platform::ClrScr();
+        window_.Put(1, 1, text);
+        dots_ = 0;
+    }
+    // One more dot, in reading order from the second row on. The dot rows hold one dot less
+    // than their cells, as they always have: when they are full they are emptied and the dots
+    // start over.
+    void Dot() {
+        const int width = window_.Width();
+        if (dots_ == width * (window_.Height() - 1) - 1) {
+            for (int row = 2; row <= window_.Height(); ++row) window_.PutRow(row, "");
+            dots_ = 0;
+        }
+        window_.Put(dots_ % width + 1, dots_ / width + 2, ".");
+        ++dots_;
     }
     void Close() {
         hint_.Done();
@@ -156,7 +161,12 @@ class ProgressWindow {
   private:
     ui::Window window_;
     ui::MessageLine hint_;
+    int dots_ = 0;
 };
+
+void TerminalLinkHost::ProgressDot() {
+    if (progress_ != nullptr) progress_->Dot();
+}
 
 // The one-row notice under a progress window for two seconds, as the verification shows success.
 void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
@@ -203,23 +213,18 @@ void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
 
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     ui::MessageLine hint("liaison avec la eeprom"_cp);
-    ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7), true, true, true,
-                      false, ui::AlertColours.background, ui::AlertColours.foreground);
+    ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7),
+                      {.frame = ui::Frame::Double, .colours = ui::AlertColours});
     window.SetTitle("connexion");
-    platform::Write("Branchez le poste"_cp);
-    NewLine();
-    platform::Write("Mettre sous tension"_cp);
-    NewLine();
-    platform::Write("Esc : abandon de la liaison"_cp);
-    NewLine();
-    NewLine();
-    platform::Write("Caractéristiques de la liaison:"_cp);
-    NewLine();
+    window.Put(1, 1, "Branchez le poste"_cp);
+    window.Put(1, 2, "Mettre sous tension"_cp);
+    window.Put(1, 3, "Esc : abandon de la liaison"_cp);
+    window.Put(1, 5, "Caractéristiques de la liaison:"_cp);
     std::string portLine = platform::Text("  Port    : COM "_cp);
     portLine += context.port.portNumber == 0 ? '1' : '2';
     std::string device = context.port.DeviceName();
-    const std::size_t width = static_cast<std::size_t>(window.lowerRight.x - window.x + 1);
-    // Shorter than the window: this is its last row, and a write into its last cell scrolls it.
+    const auto width = static_cast<std::size_t>(window.Width());
+    // The device is named only where the line keeps a blank column before the frame.
     const auto fits = [&] { return portLine.size() + device.size() + 3 < width; };
     if (!device.empty() && !fits()) {
         // A stable name under /dev/serial/by-id is long; the device it stands for is short.
@@ -228,7 +233,7 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
         if (!error) device = resolved.string();
     }
     if (!device.empty() && fits()) portLine += " (" + platform::WithoutControlBytes(device) + ")";
-    platform::Write(portLine);
+    window.Put(1, 6, portLine);
 
     ui::AlarmBeep();
     TerminalLinkHost host;
@@ -250,7 +255,7 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     std::vector<std::string> backupProblem;
     Backup(context, context.image, BackupOperation::Program, backupProblem);
 
-    TerminalLinkHost host;
+    TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
     // Whatever did not end with the radio's positive answer to "FIN" is shown as a failure, so
     // that a half-programmed radio is never taken for a programmed one.
@@ -270,7 +275,7 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     // The read goes into a copy: words the radio does not send keep their values, and the
     // configuration changes only when the read has come to its end line.
     config::Image copy = context.image;
-    TerminalLinkHost host;
+    TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
     const LinkResult result = exchange.ReadRadio(copy);
     std::vector<std::string> backupProblem;
@@ -304,7 +309,7 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
                           " Vérification en cours"_cp);
     config::EncodeImage(context.tables, context.image);
 
-    TerminalLinkHost host;
+    TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
     const VerifyResult result = exchange.VerifyRadio(context.image);
     switch (result.outcome) {
@@ -326,19 +331,14 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     ProgressWindow window(Column(x - 5), Column(x + 21), y, ui::kAbandonHint,
                           "lecture du poste"_cp);
-    const auto say = [](std::string_view text) {
-        platform::ClrScr();
-        platform::Write(text);
-        NewLine();
-    };
     config::EncodeImage(context.tables, context.image);
 
     std::vector<std::string> backupProblem;
     SafeProgramming how;
     how.keepRadioWords = true;
     how.stepBegins = [&](SafeStep step) {
-        if (step == SafeStep::Program) say("programmation en cours"_cp);
-        if (step == SafeStep::Verify) say(" Vérification en cours"_cp);
+        if (step == SafeStep::Program) window.Say("programmation en cours"_cp);
+        if (step == SafeStep::Verify) window.Say(" Vérification en cours"_cp);
     };
     how.backup = [&](const config::Image& before, const config::Image& sent) {
         if (!Backup(context, before, BackupOperation::BeforeProgram, backupProblem)) {
@@ -348,7 +348,7 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         Backup(context, sent, BackupOperation::Program, backupProblem);
         return true;
     };
-    TerminalLinkHost host;
+    TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
     const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
     switch (result.outcome) {
@@ -402,4 +402,4 @@ void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) 
         &ui::MainMenuColours);
 }
 
-}  // namespace tr8::link
+}  // namespace tr8::screens
