@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "cpu_time.h"
 #include "link/radio_exchange.h"
 #include "platform/serial_device.h"
 #include "radiosim/pty_radio.h"
@@ -26,6 +27,7 @@
 #include "support/serial_ops.h"
 
 using namespace tr8;
+using tr8::bench::CpuSeconds;
 
 namespace {
 
@@ -36,15 +38,6 @@ constexpr double kByteSeconds = 10.0 / 9600.0;
 // line it waits for is in.
 constexpr double kProgrammingPauseSeconds = 0.100;
 constexpr double kReadingPauseSeconds = 0.0;
-
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct PtyBench {
     explicit PtyBench(radiosim::SimFaults faults,

@@ -37,6 +37,10 @@ const std::vector<Figure> kFigures = {
     {"BM_CpuWhileGreeting", "cpu_share", "share of a core while greeting a silent radio", 0.001,
      true},
     {"BM_CpuWhileWaiting", "cpu_share", "share of a core while waiting for a record", 0.01, true},
+    {"BM_SeveralPortsAt9600", "ratio", "4 radios at once, USB adapters: time / one radio's", 1.10,
+     false},
+    {"BM_SeveralPortsAt9600", "cpu_share", "share of a core programming 4 radios at once", 0.05,
+     true},
 };
 
 class CollectingReporter : public benchmark::ConsoleReporter {

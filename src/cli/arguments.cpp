@@ -141,7 +141,8 @@ class LineReader {
         const std::string wants =
             std::string(option->name) + " demande " + std::string(option->wants);
         if (!value || value->empty()) return wants;
-        if (Find(*into, option->name)) return std::string(option->name) + " est donné deux fois";
+        if (!option->repeated && Find(*into, option->name))
+            return std::string(option->name) + " est donné deux fois";
         if (option->max > 0 && !WholeNumber(*option, *value)) {
             return wants + " entre " + std::to_string(option->min) + " et " +
                    std::to_string(option->max) + " : « " + *value + " »";
@@ -186,6 +187,13 @@ bool Arguments::Flag(std::string_view option) const {
 std::optional<std::string> Arguments::Text(std::string_view option) const {
     if (const std::string* value = Find(*this, option)) return *value;
     return std::nullopt;
+}
+
+std::vector<std::string> Arguments::Texts(std::string_view option) const {
+    std::vector<std::string> values;
+    for (const auto& [name, value] : options)
+        if (name == option) values.push_back(value);
+    return values;
 }
 
 std::optional<int> Arguments::Number(std::string_view option) const {

@@ -42,19 +42,25 @@ struct OptionSpec {
     int max = 0;
     // A further rule for the value: the message that refuses it, or nothing.
     std::optional<std::string> (*check)(std::string_view value) = nullptr;
+    // May be given more than once, each value kept in order (`Arguments::Texts`); any other
+    // option given twice is refused.
+    bool repeated = false;
 };
 
 // The parsed arguments of one command, handed to its run function.
 struct Arguments {
     std::vector<std::string> positionals;
-    // The options given, by their table name; a flag has an empty value. A single-valued option
-    // appears at most once.
+    // The options given, by their table name; a flag has an empty value. An option appears at
+    // most once unless its table says it may be repeated.
     std::vector<std::pair<std::string_view, std::string>> options;
 
     std::size_t Count() const { return positionals.size(); }
     const std::string& operator[](std::size_t i) const { return positionals.at(i); }
     bool Flag(std::string_view option) const;
+    // The value of an option (the first, for a repeated one).
     std::optional<std::string> Text(std::string_view option) const;
+    // Every value of an option, in the order given.
+    std::vector<std::string> Texts(std::string_view option) const;
     // The value of an option with a numeric range; the parser has checked it.
     std::optional<int> Number(std::string_view option) const;
 };

@@ -32,6 +32,12 @@ constexpr std::string_view kProgramDetails =
     "série tapé ou lu par une douchette et Entrée) ; --log ajoute une ligne par radio à un\n"
     "fichier CSV, --reports écrit le rapport de chaque radio programmée.\n"
     "\n"
+    "Avec plusieurs --port (ou --all-ports : chaque port série USB que liste « tr8 ports »),\n"
+    "programme la radio de chaque port à la fois, chacune avec ses propres attentes ; rien\n"
+    "n'est envoyé si un port ne s'ouvre pas. Une ligne par port donne le résultat ; sortie 0\n"
+    "seulement quand toutes les radios ont réussi. Avec --repeat, chaque port sert ses\n"
+    "radios l'une après l'autre.\n"
+    "\n"
     "Une configuration jamais lue d'une radio (tous ses mots non interprétés à FFFFh, comme\n"
     "PROGDEF.TR8) est refusée : elle effacerait la mémoire de la radio que l'outil ne règle\n"
     "pas. Partez d'une lecture de la radio, ou donnez --keep-radio-words (la radio garde ces\n"
@@ -40,6 +46,7 @@ constexpr std::string_view kProgramDetails =
     "Exemples :\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --keep-radio-words\n"
+    "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --port /dev/ttyUSB1\n"
     "  tr8 program FLOTTE.TR8 --port /dev/ttyUSB0 --repeat\n"
     "      radio 1 : programmée\n"
     "      radio 2 : échec : pas de réponse de la radio à l'enregistrement 12/158 ...\n"
@@ -83,6 +90,19 @@ constexpr PositionalSpec kLoadJsonFiles[] = {{"JSON", Dash::StandardInput},
 constexpr OptionSpec kPortOption = {
     "--port", "APPAREIL", "périphérique série de la radio (sinon le port COM 1, voir plus bas)",
     "un périphérique"};
+// program and verify drive a radio on every port named, all at once.
+constexpr OptionSpec kPortsOption = {
+    "--port",
+    "APPAREIL",
+    "périphérique série de la radio (sinon le port COM 1, voir plus bas) ; répété : une radio "
+    "par port, toutes à la fois",
+    "un périphérique",
+    0,
+    0,
+    nullptr,
+    true};
+constexpr OptionSpec kAllPortsOption = {
+    "--all-ports", {}, "une radio sur chaque port série USB que liste « tr8 ports », à la fois"};
 
 // What every command that talks to a radio says of its port and its waits.
 constexpr std::string_view kLinkNote =
@@ -105,7 +125,8 @@ constexpr OptionSpec kBackupDirOption = {
     "un dossier"};
 
 constexpr OptionSpec kProgramOptions[] = {
-    kPortOption,
+    kPortsOption,
+    kAllPortsOption,
     kWaitOption,
     {"--repeat", {}, "programme une radio après l'autre avec la même configuration"},
     {"--read-first",
@@ -147,7 +168,8 @@ constexpr OptionSpec kJsonOption = {
     "word) sur la sortie standard"};
 constexpr OptionSpec kAllWordsOption = {
     "--all-words", {}, "compare aussi les mots 1264 à 1279, qu'une programmation n'envoie pas"};
-constexpr OptionSpec kVerifyOptions[] = {kPortOption, kWaitOption, kJsonOption, kAllWordsOption};
+constexpr OptionSpec kVerifyOptions[] = {kPortsOption, kAllPortsOption, kWaitOption, kJsonOption,
+                                         kAllWordsOption};
 constexpr OptionSpec kDiffOptions[] = {kJsonOption, kAllWordsOption};
 constexpr OptionSpec kCtcssListOption = {
     "--ctcss-list",
@@ -286,7 +308,7 @@ std::vector<std::string> UsageWords(const Command& command) {
     for (const OptionSpec& option : command.options) {
         std::string word = "[" + std::string(option.name);
         if (!option.valueName.empty()) word += " " + std::string(option.valueName);
-        words.push_back(word + "]");
+        words.push_back(word + (option.repeated ? "]..." : "]"));
     }
     return words;
 }

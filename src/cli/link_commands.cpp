@@ -2,12 +2,20 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <new>
+#include <streambuf>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "cli/port_board.h"
 #include "cli/report_command.h"
 #include "config/config_diff.h"
 #include "config/config_file.h"
@@ -36,12 +44,14 @@ constexpr int kUnpluggedQuietMs = 2000;
 
 struct LinkArguments {
     std::string file;
-    std::optional<std::string> port;
-    std::optional<int> waitSeconds;  // nothing: kDefaultWaitSeconds, or no limit with `repeat`
-    bool repeat = false;             // one radio after another
-    bool readFirst = false;          // read the radio, keep it, program, verify
-    bool keepRadioWords = false;     // the radio's own value wherever the file has no setting
-    bool force = false;              // program even an image never read from a radio
+    std::optional<std::string> port;  // the first --port
+    std::vector<std::string> ports;   // every --port, in the order given
+    bool allPorts = false;            // every USB serial port there is
+    std::optional<int> waitSeconds;   // nothing: kDefaultWaitSeconds, or no limit with `repeat`
+    bool repeat = false;              // one radio after another
+    bool readFirst = false;           // read the radio, keep it, program, verify
+    bool keepRadioWords = false;      // the radio's own value wherever the file has no setting
+    bool force = false;               // program even an image never read from a radio
     // One radio after another:
     bool askSerial = false;                  // ask each radio's serial number first
     bool confirm = false;                    // wait for Enter before each radio
@@ -58,6 +68,8 @@ LinkArguments FromArguments(const Arguments& arguments) {
     LinkArguments parsed;
     parsed.file = arguments[0];
     parsed.port = arguments.Text("--port");
+    parsed.ports = arguments.Texts("--port");
+    parsed.allPorts = arguments.Flag("--all-ports");
     parsed.waitSeconds = arguments.Number("--wait");
     parsed.repeat = arguments.Flag("--repeat");
     parsed.keepRadioWords = arguments.Flag("--keep-radio-words");
@@ -93,52 +105,73 @@ config::Expected<LinkArguments, std::string> ParseLinkArguments(std::string_view
     return FromArguments(*arguments);
 }
 
-// SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal or the ssh session closed) and SIGQUIT as the
-// exchange's Esc: the exchange ends at its next look at the keyboard, the end line of a
-// programming still goes out, and the port is put back as the command returns. A second signal
-// ends the command at once, with the port put back all the same.
-class InterruptKeys final : public link::KeyHook {
+// SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal or the ssh session closed) and SIGQUIT, watched
+// once for the whole command, whatever the number of ports. A second signal ends the command at
+// once, with every port put back all the same.
+class Interrupts {
   public:
-    InterruptKeys() : watch_(signal_, "tr8: interrompu ; le port a été remis en état\n") {}
-    int WaitFd() const override { return signal_.Fd(); }
-    bool KeyWaiting() override { return watch_.Interrupted() && !delivered_; }
-    std::uint8_t ReadKey() override {
-        delivered_ = true;
-        return link::kEscKey;
-    }
-    void FlushKeys() override {}
+    explicit Interrupts(const char* lastWords) : watch_(signal_, lastWords) {}
+    int Fd() const { return signal_.Fd(); }
     bool Interrupted() const { return watch_.Interrupted(); }
     int Signal() const { return watch_.Signal(); }
 
   private:
     platform::WakeSignal signal_;
     platform::InterruptWatch watch_;
+};
+
+// The signals as one exchange's Esc: the exchange ends at its next look at the keyboard, the end
+// line of a programming still goes out, and the port is put back as the command returns.
+class InterruptKeys final : public link::KeyHook {
+  public:
+    explicit InterruptKeys(const Interrupts& interrupts) : interrupts_(interrupts) {}
+    int WaitFd() const override { return interrupts_.Fd(); }
+    bool KeyWaiting() override { return interrupts_.Interrupted() && !delivered_; }
+    std::uint8_t ReadKey() override {
+        delivered_ = true;
+        return link::kEscKey;
+    }
+    void FlushKeys() override {}
+
+  private:
+    const Interrupts& interrupts_;
     bool delivered_ = false;
 };
 
+// What a session shows of its exchanges, besides the records done and the waits.
+class RunView : public link::ExchangeView {
+  public:
+    void ProgressDot() override {}
+    // Ends what is drawn (the bar's line) before something else is written.
+    virtual void Finish() = 0;
+    // How long the run has been waiting, from now on.
+    virtual void ShowWaiting(bool show) = 0;
+    // The step or the radio under way.
+    virtual void Relabel(std::string label) = 0;
+    // A line for the person at the terminal.
+    virtual void Say(std::string_view text) = 0;
+    // Whether what is said is shown at all.
+    virtual bool Shown() const = 0;
+};
+
 // A bar on one line of a terminal, redrawn in place; nothing anywhere else.
-class ProgressBar final : public link::ExchangeView {
+class ProgressBar final : public RunView {
   public:
     ProgressBar(std::ostream* out, std::string label) : out_(out), label_(std::move(label)) {}
     ~ProgressBar() override { Finish(); }
-    void ProgressDot() override {}
     void RecordsDone(std::size_t done, std::size_t total) override {
         if (!out_ || total == 0) return;
-        constexpr std::size_t kWidth = 40;
-        done = std::min(done, total);
-        const std::size_t filled = done * kWidth / total;
-        *out_ << '\r' << label_ << " [" << std::string(filled, '#')
-              << std::string(kWidth - filled, '.') << "] " << done * 100 / total << " %"
-              << std::flush;
+        *out_ << '\r' << label_ << ' ' << Bar(done, total, 40) << ' '
+              << std::min(done, total) * 100 / total << " %" << std::flush;
         drawn_ = true;
     }
-    void Finish() {
+    void Finish() override {
         if (drawn_) *out_ << '\n' << std::flush;
         drawn_ = false;
         shownSeconds_ = -1;
     }
-    // How long the run has been waiting, on its own line under what was said; from now on.
-    void ShowWaiting(bool show) { showWaiting_ = show; }
+    // On its own line under what was said.
+    void ShowWaiting(bool show) override { showWaiting_ = show; }
     void Waiting(std::int64_t elapsedMs) override {
         if (!out_ || !showWaiting_) return;
         const std::int64_t seconds = elapsedMs / 1000;
@@ -147,13 +180,13 @@ class ProgressBar final : public link::ExchangeView {
         *out_ << "\r  attente : " << seconds << " s" << std::flush;
         drawn_ = true;
     }
-    void Relabel(std::string label) {
+    void Relabel(std::string label) override {
         Finish();
         label_ = std::move(label);
     }
-    bool Shown() const { return out_ != nullptr; }
-    // A line for the person at the terminal, where the bar goes.
-    void Say(std::string_view text) {
+    bool Shown() const override { return out_ != nullptr; }
+    // Where the bar goes.
+    void Say(std::string_view text) override {
         if (!out_) return;
         Finish();
         *out_ << text << '\n' << std::flush;
@@ -167,9 +200,72 @@ class ProgressBar final : public link::ExchangeView {
     std::int64_t shownSeconds_ = -1;
 };
 
+// One port's line of a board of several ports. What the session says goes above the board,
+// after the port's name.
+class BoardView final : public RunView {
+  public:
+    BoardView(PortBoard& board, std::size_t port, std::string name)
+        : board_(board), port_(port), name_(std::move(name)) {}
+    void RecordsDone(std::size_t done, std::size_t total) override {
+        board_.Progress(port_, done, total);
+    }
+    void Finish() override {}
+    void ShowWaiting(bool) override {}
+    void Relabel(std::string label) override { board_.State(port_, std::move(label)); }
+    void Say(std::string_view text) override {
+        board_.Message(false, name_ + " : " + std::string(text));
+    }
+    bool Shown() const override { return true; }
+
+  private:
+    PortBoard& board_;
+    std::size_t port_;
+    std::string name_;
+};
+
 std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A stream whose whole lines go to a board's messages: what a port's session writes while other
+// ports go on comes out line by line, never mixed with another port's.
+class BoardLines final : public std::streambuf {
+  public:
+    BoardLines(PortBoard& board, bool toOut) : board_(board), toOut_(toOut) {}
+    ~BoardLines() override {
+        if (!line_.empty()) board_.Message(toOut_, line_);
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        Put(traits_type::to_char_type(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        for (std::streamsize i = 0; i < count; ++i) Put(text[i]);
+        return count;
+    }
+
+  private:
+    void Put(char c) {
+        if (c != '\n') {
+            line_ += c;
+            return;
+        }
+        board_.Message(toOut_, line_);
+        line_.clear();
+    }
+    PortBoard& board_;
+    bool toOut_;
+    std::string line_;
+};
 
 // The file as the file menu would program it.
 std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
@@ -181,19 +277,22 @@ std::optional<config::Image> LoadForRadio(const std::string& file, Output& io) {
     return config::NormalizedImage(*image);
 }
 
+std::optional<std::string> ReadAnswer(Output& io);
+
+// How a session of several ports at once differs from one on its own.
+struct PortPlace {
+    std::string device;             // the device given
+    const Interrupts* interrupts;   // the command's watch of the signals
+    std::unique_ptr<RunView> view;  // the port's line of the board
+    std::string backupTag;          // in the names of its backups
+};
+
 // One connected session with the radio; the port is put back when it goes.
 class Session {
   public:
     Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
             std::string progressLabel)
         : environment_(environment) {
-        if (arguments.backupDir) {
-            backupDir_ = *arguments.backupDir;
-            backupDirGiven_ = true;
-        } else if (environment.backupDir)
-            backupDir_ = *environment.backupDir;
-        else
-            backupDir_ = link::BackupDirectory();
         std::unique_ptr<link::SerialLine> line;
         if (arguments.port) {
             line = environment.openLine ? environment.openLine(*arguments.port)
@@ -213,23 +312,26 @@ class Session {
             else
                 line = std::make_unique<link::DeviceLine>(named, machine);
         }
-        port_ = std::make_unique<link::SerialPort>(std::move(line));
-        port_->portNumber = 0;
-        if (environment.portMade) environment.portMade(*port_);
-        if (!environment.keys) interrupts_ = std::make_unique<InterruptKeys>();
+        if (!environment.keys) {
+            ownInterrupts_ =
+                std::make_unique<Interrupts>("tr8: interrompu ; le port a été remis en état\n");
+            interrupts_ = ownInterrupts_.get();
+        }
         std::ostream* progress = environment.progress;
         if (!progress && platform::IsTerminal(STDERR_FILENO)) progress = &std::cerr;
-        view_ = std::make_unique<ProgressBar>(progress, std::move(progressLabel));
-        link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
-        if (arguments.waitSeconds)
-            timing.connectLimitMs = *arguments.waitSeconds * 1000;
-        else
-            timing.connectLimitMs = arguments.repeat ? -1 : kDefaultWaitSeconds * 1000;
-        exchange_ = std::make_unique<link::RadioExchange>(
-            *port_, environment.clock ? *environment.clock : systemClock_, Keys(), *view_, timing);
-        // However the command ends, the port is put back.
-        link::SerialPort* port = port_.get();
-        portRestore_ = platform::AddExitAction([port] { port->ClosePort(); });
+        Start(options, arguments, std::move(line),
+              std::make_unique<ProgressBar>(progress, std::move(progressLabel)));
+    }
+    // One of several ports at once.
+    Session(const Options& options, const LinkArguments& arguments, LinkEnvironment& environment,
+            PortPlace place)
+        : environment_(environment),
+          interrupts_(place.interrupts),
+          backupTag_(std::move(place.backupTag)) {
+        Start(options, arguments,
+              environment.openLine ? environment.openLine(place.device)
+                                   : link::DeviceLine::Fixed(place.device),
+              std::move(place.view));
     }
     ~Session() {
         view_->Finish();
@@ -238,9 +340,17 @@ class Session {
         port_->ClosePort();
     }
 
+    // Opens and sets up the port before anything is sent; what went wrong, for the user (UTF-8).
+    std::optional<std::string> Open() {
+        if (auto failure = port_->OpenPort())
+            return platform::WithoutControlBytes(
+                Utf8(link::PortFailureText(*failure, link::PortAdvice::PortOption)));
+        return std::nullopt;
+    }
+
     link::RadioExchange& Exchange() { return *exchange_; }
     link::KeyHook& Keys() {
-        return environment_.keys ? *environment_.keys : static_cast<link::KeyHook&>(*interrupts_);
+        return environment_.keys ? *environment_.keys : static_cast<link::KeyHook&>(*keys_);
     }
     bool Interrupted() const { return interrupts_ && interrupts_->Interrupted(); }
     void EndProgress() { view_->Finish(); }
@@ -257,6 +367,20 @@ class Session {
         }
     }
     void ShowWaiting(bool show) { view_->ShowWaiting(show); }
+    // The next line typed; nothing at the end of the input or once a signal has come. With
+    // several ports the signal may reach another thread than the one that reads, which would
+    // then read on: the read waits for the signal too.
+    std::optional<std::string> Answer(Output& io) {
+        if (interrupts_ && &io.Input() == &std::cin) {
+            while (std::cin.rdbuf()->in_avail() <= 0) {
+                const int fds[] = {STDIN_FILENO, interrupts_->Fd()};
+                (void)platform::WaitReadable(fds, -1);
+                if (interrupts_->Interrupted()) return std::nullopt;
+                if (platform::WaitReadable(std::span(fds, 1), 0)) break;
+            }
+        }
+        return ReadAnswer(io);
+    }
     // The device the session uses, as the user is told of it.
     std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
 
@@ -300,19 +424,25 @@ class Session {
     // The outcome of an exchange that did not complete, for the user.
     void Report(const link::LinkResult& result, Output& io, std::string_view consequence = {}) {
         Tell(Named(Describe(result)), consequence, io);
+        lastFailure_ = Describe(result);
+        if (!consequence.empty()) lastFailure_ += " ; " + std::string(consequence);
     }
+    // What the last `Report` (without the device) or `Tell` told.
+    const std::string& LastFailure() const { return lastFailure_; }
     // A line about the link on standard error: "tr8: what ; consequence".
     void Tell(std::string_view what, std::string_view consequence, Output& io) {
         view_->Finish();
+        lastFailure_ = std::string(what);
+        if (!consequence.empty()) lastFailure_ += " ; " + std::string(consequence);
         io.err << "tr8: " << what;
         if (!consequence.empty()) io.err << " ; " << consequence;
         io.err << '\n';
     }
 
     link::BackupResult WriteBackup(const config::Image& image, link::BackupOperation operation) {
-        link::BackupResult result = backupDir_
-                                        ? link::WriteBackup(image, operation, *backupDir_, Now())
-                                        : link::WriteBackup(image, operation);
+        link::BackupResult result =
+            backupDir_ ? link::WriteBackup(image, operation, *backupDir_, Now(), backupTag_)
+                       : link::WriteBackup(image, operation);
         if (!result.path)
             result.error += platform::Utf8ToCp437(" (--backup-dir choisit un autre dossier)");
         return result;
@@ -387,14 +517,45 @@ class Session {
     }
 
   private:
+    void Start(const Options& options, const LinkArguments& arguments,
+               std::unique_ptr<link::SerialLine> line, std::unique_ptr<RunView> view) {
+        if (arguments.backupDir) {
+            backupDir_ = *arguments.backupDir;
+            backupDirGiven_ = true;
+        } else if (environment_.backupDir)
+            backupDir_ = *environment_.backupDir;
+        else
+            backupDir_ = link::BackupDirectory();
+        port_ = std::make_unique<link::SerialPort>(std::move(line));
+        port_->portNumber = 0;
+        if (environment_.portMade) environment_.portMade(*port_);
+        if (interrupts_) keys_ = std::make_unique<InterruptKeys>(*interrupts_);
+        view_ = std::move(view);
+        link::ExchangeTiming timing = link::BatchTiming(options.timeoutSeconds * 1000, true);
+        if (arguments.waitSeconds)
+            timing.connectLimitMs = *arguments.waitSeconds * 1000;
+        else
+            timing.connectLimitMs = arguments.repeat ? -1 : kDefaultWaitSeconds * 1000;
+        exchange_ = std::make_unique<link::RadioExchange>(
+            *port_, environment_.clock ? *environment_.clock : systemClock_, Keys(), *view_,
+            timing);
+        // However the command ends, the port is put back.
+        link::SerialPort* port = port_.get();
+        portRestore_ = platform::AddExitAction([port] { port->ClosePort(); });
+    }
+
     LinkEnvironment& environment_;
     link::SystemLinkClock systemClock_;
+    std::unique_ptr<Interrupts> ownInterrupts_;
+    const Interrupts* interrupts_ = nullptr;
+    std::unique_ptr<InterruptKeys> keys_;
     std::unique_ptr<link::SerialPort> port_;
-    std::unique_ptr<InterruptKeys> interrupts_;
-    std::unique_ptr<ProgressBar> view_;
+    std::unique_ptr<RunView> view_;
     std::unique_ptr<link::RadioExchange> exchange_;
     platform::ExitActionId portRestore_ = 0;
     std::string portNote_;
+    std::string backupTag_;
+    std::string lastFailure_;
     std::optional<std::filesystem::path> backupDir_;
     bool backupDirGiven_ = false;  // by --backup-dir
     std::string warned_;           // the last warning about backups (CP437)
@@ -511,7 +672,7 @@ class RunLog {
             return false;
         }
         return !file_.WasEmpty() ||
-               Row({"date", "radio", "numero_serie", "resultat", "sauvegardes"}, io);
+               Row({"date", "radio", "numero_serie", "resultat", "sauvegardes", "port"}, io);
     }
     bool IsOpen() const { return file_.IsOpen(); }
     // Writes the row whole, in one write; false after telling that it could not be written.
@@ -606,6 +767,19 @@ bool FolderWritable(const std::string& dir, std::string_view trial, std::string_
     return false;
 }
 
+// What the ports of one run share: the numbering of the radios, the log and the questions.
+struct RunShared {
+    bool severalPorts = false;
+    RunLog log;
+    std::mutex logMutex;
+    std::mutex questionMutex;  // one question at a time, while the other ports go on
+    std::atomic<int> lastNumber{0};
+    std::atomic<int> programmed{0};
+    std::atomic<int> failed{0};
+    std::atomic<bool> lost{false};     // a run ended on trouble with a port itself
+    std::atomic<bool> logLost{false};  // a row of the log could not be written: the run ends
+};
+
 // Asks for the serial number of the next radio until six digits come; nothing when the input
 // ends (Ctrl-D, Ctrl-C).
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
@@ -618,7 +792,7 @@ std::optional<std::string> AskSerial(Session& session, const std::string& radio,
                                   " : numéro de série (6 chiffres) et Entrée ; Ctrl-C pour "
                                   "terminer",
                     io);
-        const auto answer = ReadAnswer(io);
+        const auto answer = session.Answer(io);
         if (!answer) return std::nullopt;
         const auto refused = CheckSerialNumber(*answer);
         if (!refused) return answer;
@@ -626,52 +800,62 @@ std::optional<std::string> AskSerial(Session& session, const std::string& radio,
     }
 }
 
-// One radio after another with the same image, until Ctrl-C (or --wait without a radio, or the
-// end of the input with --confirm or --ask-serial). Each radio has its line on standard output
-// and its row in the log; the run ends with the summary there.
-int ProgramOneAfterAnother(const Options& options, const LinkArguments& arguments,
-                           const config::Image& image, Output& io, LinkEnvironment& environment) {
-    Session session(options, arguments, environment, "radio 1");
-    session.NotePort(io);
-    RunLog log;
-    if (arguments.log && !log.Open(*arguments.log, arguments.separator, io)) return kExitFailure;
-    if (arguments.reports && !FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io))
-        return kExitFailure;
-    if (!session.TryBackupFolder(arguments.readFirst, io)) return kExitFailure;
-    session.ShowWaiting(true);
+struct SeriesResult {
     int programmed = 0;
     int failed = 0;
-    bool lost = false;     // the run ended on trouble with the port itself
-    bool logLost = false;  // a row of the log could not be written
-    for (int number = 1;; ++number) {
-        const std::string radio = "radio " + std::to_string(number);
+};
+
+// One radio after another on the session's port with the same image, until Ctrl-C (or --wait
+// without a radio, or the end of the input with --confirm or --ask-serial). Each radio has its
+// line on standard output and its row in the log. With several ports the radios are numbered
+// across the run as they answer, and the questions are asked one at a time.
+SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
+                           const config::Image& image, Output& io, RunShared& run) {
+    SeriesResult series;
+    if (!session.TryBackupFolder(arguments.readFirst, io)) {
+        run.lost = true;
+        return series;
+    }
+    session.ShowWaiting(true);
+    bool lost = false;  // the series ended on trouble with the port itself
+    for (int local = 1;; ++local) {
+        // With one port the next radio's number is known before it comes.
+        const std::string next =
+            run.severalPorts ? std::string("radio suivante") : "radio " + std::to_string(local);
         std::string serial;
-        if (arguments.askSerial) {
-            const auto given = AskSerial(session, radio, arguments.confirm, io);
-            if (!given) break;
-            serial = *given;
-        } else if (arguments.confirm) {
-            session.Ask("branchez la " + radio +
-                            ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
-                            "terminer",
-                        io);
-            if (!ReadAnswer(io)) break;
+        if (arguments.askSerial || arguments.confirm) {
+            std::lock_guard question(run.questionMutex);
+            if (arguments.askSerial) {
+                const auto given = AskSerial(session, next, arguments.confirm, io);
+                if (!given) break;
+                serial = *given;
+            } else {
+                session.Ask("branchez la " + next +
+                                ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
+                                "terminer",
+                            io);
+                if (!session.Answer(io)) break;
+            }
         } else {
-            session.Say("branchez la " + radio + " et mettez-la sous tension (" + session.Device() +
+            session.Say("branchez la " + next + " et mettez-la sous tension (" + session.Device() +
                         ") ; Ctrl-C pour terminer");
         }
+        if (run.severalPorts) session.Relabel("attente d'une radio");
         const link::LinkResult connected = session.Exchange().ConnectRadio();
         if (!connected.Ok()) {
             if (connected.status == link::LinkStatus::PortFailure) lost = true;
-            if (connected.status == link::LinkStatus::TimedOut && number > 1 &&
+            if (connected.status == link::LinkStatus::TimedOut && (local > 1 || run.severalPorts) &&
                 !arguments.confirm && !arguments.askSerial) {
-                io.err << "tr8: " << session.Device() << " : aucune autre radio n'a répondu en "
-                       << *arguments.waitSeconds << " s : fin de la série\n";
+                io.err << "tr8: " << session.Device() << " : aucune " << (local > 1 ? "autre " : "")
+                       << "radio n'a répondu en " << *arguments.waitSeconds
+                       << " s : fin de la série\n";
             } else if (connected.status != link::LinkStatus::Abandoned) {
                 session.Report(connected, io);
             }
             break;
         }
+        const int number = run.severalPorts ? ++run.lastNumber : local;
+        const std::string radio = "radio " + std::to_string(number);
         session.Relabel(radio);
         std::vector<std::filesystem::path> backups;
         std::string outcome;  // for the log
@@ -695,23 +879,33 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
                                   : "échec : " + failure;
         }
-        io.out << radio << " : " << outcome << '\n';
+        io.out << radio << (run.severalPorts ? " (" + session.Device() + ")" : std::string())
+               << " : " << outcome << '\n';
         if (failure.empty()) {
-            ++programmed;
+            ++series.programmed;
+            ++run.programmed;
             if (arguments.reports)
                 (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
                                        io);
         } else {
-            ++failed;
+            ++series.failed;
+            ++run.failed;
         }
+        if (run.severalPorts)
+            session.Relabel(radio + " : " + (failure.empty() ? outcome : "échec"));
         io.out.flush();
         std::string files;
         for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
-        // A run whose log cannot be kept stops after the radio in hand.
-        if (!log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome, files}, io))
-            logLost = true;
+        {
+            // A run whose log cannot be kept stops after the radio in hand.
+            std::lock_guard lock(run.logMutex);
+            if (!run.log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome,
+                              files, session.Device()},
+                             io))
+                run.logLost = true;
+        }
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || logLost || session.Interrupted())
+        if (status == link::LinkStatus::Abandoned || lost || run.logLost || session.Interrupted())
             break;
 
         if (arguments.confirm) {
@@ -731,10 +925,34 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
             break;
         }
     }
-    io.out << "bilan : " << Count(programmed, "radio programmée", "radios programmées") << ", "
-           << Count(failed, "échec", "échecs") << '\n';
+    if (lost) run.lost = true;
+    return series;
+}
+
+// The log opened and the reports' folder tried before any radio; false after telling why not.
+bool RunFilesReady(const LinkArguments& arguments, RunShared& run, Output& io) {
+    if (arguments.log && !run.log.Open(*arguments.log, arguments.separator, io)) return false;
+    return !arguments.reports || FolderWritable(*arguments.reports, "radio-0.txt", "rapports", io);
+}
+
+// "bilan : 2 radios programmées, 1 échec"
+std::string Tally(int programmed, int failed) {
+    return Count(programmed, "radio programmée", "radios programmées") + ", " +
+           Count(failed, "échec", "échecs");
+}
+
+// The run of one radio after another on one port; the summary ends it.
+int ProgramOneAfterAnother(const Options& options, const LinkArguments& arguments,
+                           const config::Image& image, Output& io, LinkEnvironment& environment) {
+    Session session(options, arguments, environment, "radio 1");
+    session.NotePort(io);
+    RunShared run;
+    if (!RunFilesReady(arguments, run, io)) return kExitFailure;
+    const SeriesResult series = ProgramSeries(session, arguments, image, io, run);
+    io.out << "bilan : " << Tally(series.programmed, series.failed) << '\n';
     io.out.flush();
-    return programmed > 0 && failed == 0 && !lost && !logLost ? kExitOk : kExitFailure;
+    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.logLost ? kExitOk
+                                                                                    : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -749,40 +967,300 @@ bool MaySend(const config::Image& image, const LinkArguments& arguments, Output&
     return false;
 }
 
+// How one port's work ended: its exit code and its result line (after the device).
+struct PortOutcome {
+    int code = kExitOk;
+    std::string summary;
+};
+
+// Connects and programs the radio of the session's port. `alone`: the only port, whose success
+// is said where the bar goes; with several, the board shows each step and the result lines at
+// the end say how it went.
+PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
+                        const config::Image& image, Output& io, bool alone) {
+    if (!alone) session.Relabel("attente de la radio");
+    if (!session.TryBackupFolder(arguments.readFirst, io) || !session.Connect(io))
+        return {kExitFailure, "échec : " + session.LastFailure()};
+    if (!alone && !arguments.readFirst) session.Relabel("programmation");
+    if (arguments.readFirst) {
+        std::vector<std::filesystem::path> backups;
+        const auto result =
+            session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
+        if (result.Ok()) {
+            if (alone) session.Say("radio programmée et vérifiée (" + session.Device() + ")");
+            return {kExitOk, "programmée et vérifiée"};
+        }
+        const std::string failure =
+            SafeFailure(session, result, session.Exchange().ReceivedWords());
+        io.err << "tr8: " << session.Named(failure) << '\n';
+        return {kExitFailure, "échec : " + failure};
+    }
+    const bool backedUp = session.Backup(image, link::BackupOperation::Program, io).has_value();
+    const link::LinkResult result = session.Exchange().ProgramRadio(image);
+    if (result.Ok()) {
+        const std::string note(BackupNote(backedUp));
+        if (alone) session.Say("radio programmée (" + session.Device() + ")" + note);
+        return {kExitOk, "programmée" + note};
+    }
+    session.Report(result, io, ProgramConsequence(result));
+    return {kExitFailure, "échec : " + session.LastFailure()};
+}
+
+// Reads the radio of the session's port and compares it with `image`: exit 0 equal, 1 different,
+// 2 no comparison. `alone`: the only port (the equal line said where the bar goes, the
+// differing settings listed on standard output).
+PortOutcome VerifyOnce(Session& session, const LinkArguments& arguments, const config::Image& image,
+                       Output& io, bool alone) {
+    if (!alone) session.Relabel("attente de la radio");
+    if (!session.Connect(io))
+        return {session.Interrupted() ? kExitFailure : kExitUsage,
+                "comparaison impossible : " + session.LastFailure()};
+    // The radio's memory as it sends it; what it does not send reads as erased.
+    config::Image radio{};
+    radio.fill(0xFFFF);
+    if (!alone) session.Relabel("lecture");
+    const link::LinkResult result = session.Exchange().ReadRadio(radio);
+    session.EndProgress();
+    if (!result.Ok()) {
+        session.Report(result, io, "comparaison impossible");
+        return {session.Interrupted() ? kExitFailure : kExitUsage,
+                "comparaison impossible : " + session.LastFailure()};
+    }
+    const auto& received = session.Exchange().ReceivedWords();
+    // Words never received cannot be compared: nothing is told of a radio read in part.
+    for (std::size_t w = 0; w < arguments.words; ++w) {
+        if (received.test(w)) continue;
+        session.Tell(IncompleteRead(session, received, arguments.words - 1),
+                     "comparaison impossible", io);
+        return {kExitUsage, "comparaison impossible : lecture incomplète"};
+    }
+    std::size_t first = 0;
+    while (first < arguments.words && received.test(first) && radio[first] == image[first]) ++first;
+    if (first == arguments.words) {
+        if (arguments.json)
+            WriteDifferences({}, true, io.out);
+        else if (alone)
+            session.Say("radio (" + session.Device() + ") identique à " + arguments.file +
+                        " (mots 0 à " + std::to_string(arguments.words - 1) + ")");
+        return {FinishOutput(io) ? kExitOk : kExitUsage, "identique"};
+    }
+    // The first word as scripts have always read it, then every setting as diff tells it.
+    const std::string found =
+        received.test(first) ? std::to_string(radio[first]) : std::string("non envoyé");
+    io.err << "tr8: " << (alone ? std::string() : session.Device() + " : ") << "le mot " << first
+           << " diffère : fichier " << image[first] << ", radio " << found << '\n';
+    if (alone)
+        WriteDifferences(config::CompareConfigurations(image, radio, arguments.words),
+                         arguments.json, io.out);
+    return {FinishOutput(io) ? kExitFailure : kExitUsage,
+            "diffère : le mot " + std::to_string(first) + " (fichier " +
+                std::to_string(image[first]) + ", radio " + found + ")"};
+}
+
+// The devices of a command given several ports (--port over and over, or --all-ports); empty
+// after a usage error or when none is found (told, with `code` set).
+std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& arguments,
+                                 LinkEnvironment& environment, Output& io, int noPortCode,
+                                 int& code) {
+    if (!arguments.allPorts) return arguments.ports;
+    if (!arguments.ports.empty()) {
+        code = Usage(command, "--all-ports et --port ne vont pas ensemble", io);
+        return {};
+    }
+    const platform::DiscoveryContext machine =
+        environment.machine ? *environment.machine : platform::ThisAccount();
+    std::vector<std::string> devices;
+    for (const auto& port : platform::DiscoverSerialPorts(machine, false))
+        devices.push_back(port.PreferredName());
+    if (devices.empty()) {
+        io.err << "tr8: --all-ports : aucun port série USB trouvé (« tr8 ports » donne les "
+                  "causes habituelles)\n";
+        code = noPortCode;
+    }
+    return devices;
+}
+
+// How a port is named to the user: the device as given, with its by-id name when it has one
+// (or the device a by-id name stands for), UTF-8 without control bytes.
+std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
+    std::error_code error;
+    const std::string resolved = std::filesystem::canonical(device, error).string();
+    std::string other;
+    if (!error && resolved != device) {
+        other = resolved;
+    } else if (const auto number = platform::CharacterDeviceNumber(device)) {
+        for (const auto& port : platform::DiscoverSerialPorts(machine, false))
+            if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
+                other = port.byId;
+    }
+    const std::string shown = platform::WithoutControlCharacters(device);
+    return other.empty() ? shown : shown + " (" + platform::WithoutControlCharacters(other) + ")";
+}
+
+// The device a board line names: the node itself, links followed (short beside a by-id name).
+std::string BoardName(const std::string& device) {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(device, error);
+    return platform::WithoutControlCharacters(error ? device : resolved.string());
+}
+
+using PortJob = std::function<PortOutcome(Session& session, Output& io)>;
+
+// Runs `job` on every port of `devices` at once, each in its own session and thread, so that
+// no port ever waits for another; a board shows them all, and a result line per port on
+// standard output ends the run. Every port is opened before anything is sent on any: one that
+// cannot be, and nothing is sent (`openFailureCode`). The same device twice, under any of its
+// names, is a usage error. The exit code: the highest of the ports', and 1 after a signal unless
+// a signal is how the run ends (`signalEnds`, a run of one radio after another).
+int OnEveryPort(std::string_view command, const Options& options, const LinkArguments& arguments,
+                const std::vector<std::string>& devices, Output& io, LinkEnvironment& environment,
+                int openFailureCode, const PortJob& job, bool signalEnds = false) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        for (std::size_t j = i + 1; j < devices.size(); ++j) {
+            const auto first = platform::CharacterDeviceNumber(devices[i]);
+            if (devices[i] != devices[j] &&
+                (!first || first != platform::CharacterDeviceNumber(devices[j])))
+                continue;
+            return Usage(command,
+                         "le même port est donné deux fois : " + devices[i] +
+                             (devices[i] == devices[j] ? std::string() : " et " + devices[j]),
+                         io);
+        }
+    }
+    const platform::DiscoveryContext machine =
+        environment.machine ? *environment.machine : platform::ThisAccount();
+    std::unique_ptr<Interrupts> interrupts;
+    if (!environment.keys)
+        interrupts =
+            std::make_unique<Interrupts>("tr8: interrompu ; les ports ont été remis en état\n");
+    std::vector<std::string> names;
+    for (const auto& device : devices) names.push_back(BoardName(device));
+    std::ostream* terminal = environment.progress;
+    if (!terminal && platform::IsTerminal(STDERR_FILENO)) terminal = &std::cerr;
+    PortBoard board(names, terminal, io.out, io.err);
+
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sessions.push_back(std::make_unique<Session>(
+            options, arguments, environment,
+            PortPlace{devices[i], interrupts.get(), std::make_unique<BoardView>(board, i, names[i]),
+                      link::BackupPortName(devices[i])}));
+    }
+    bool refused = false;
+    for (auto& session : sessions) {
+        if (auto failure = session->Open()) {
+            io.err << "tr8: " << *failure << '\n';
+            refused = true;
+        }
+    }
+    if (refused) {
+        io.err << "tr8: rien n'a été envoyé sur aucun port\n";
+        return openFailureCode;
+    }
+
+    struct PortStreams {
+        PortStreams(PortBoard& board, std::istream* in)
+            : outLines(board, true), errLines(board, false), io{out, err, in} {}
+        BoardLines outLines;
+        BoardLines errLines;
+        std::ostream out{&outLines};
+        std::ostream err{&errLines};
+        Output io;
+    };
+    std::vector<std::unique_ptr<PortStreams>> streams;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        streams.push_back(std::make_unique<PortStreams>(board, &io.Input()));
+    std::vector<PortOutcome> outcomes(devices.size());
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t running = 0;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto body = [&, i] {
+            PortOutcome outcome;
+            try {
+                outcome = job(*sessions[i], streams[i]->io);
+            } catch (const std::bad_alloc&) {
+                outcome = {kExitFailure, "échec : mémoire insuffisante"};
+            }
+            // The board keeps it short; the result line says why.
+            board.State(i, outcome.summary.substr(0, outcome.summary.find(" :")), false);
+            std::lock_guard lock(doneMutex);
+            outcomes[i] = std::move(outcome);
+            --running;
+            doneChanged.notify_all();
+        };
+        try {
+            {
+                std::lock_guard lock(doneMutex);
+                ++running;
+            }
+            threads.emplace_back(body);
+        } catch (const std::system_error&) {
+            std::lock_guard lock(doneMutex);
+            --running;
+            outcomes[i] = {kExitFailure, "échec : mémoire insuffisante"};
+        }
+    }
+    {
+        std::unique_lock lock(doneMutex);
+        while (running > 0) {
+            doneChanged.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            board.Draw(SteadyMs());
+            lock.lock();
+        }
+    }
+    for (auto& thread : threads) thread.join();
+    board.Draw(SteadyMs(), true);
+    streams.clear();  // what a port left without its line feed comes out now
+
+    int code = kExitOk;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        io.out << PortLabel(devices[i], machine) << " : " << outcomes[i].summary << '\n';
+        code = std::max(code, outcomes[i].code);
+    }
+    io.out.flush();
+    if (!signalEnds && interrupts && interrupts->Interrupted()) code = kExitFailure;
+    return code;
+}
+
 int Program(const Options& options, const LinkArguments* arguments, Output& io,
             LinkEnvironment& environment) {
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitFailure;
     if (!MaySend(*image, *arguments, io)) return kExitFailure;
-    if (arguments->repeat)
-        return ProgramOneAfterAnother(options, *arguments, *image, io, environment);
-
-    Session session(options, *arguments, environment,
-                    arguments->readFirst ? "lecture" : "programmation");
-    if (!session.TryBackupFolder(arguments->readFirst, io) || !session.Connect(io))
-        return kExitFailure;
-    if (arguments->readFirst) {
-        std::vector<std::filesystem::path> backups;
-        const auto result =
-            session.ProgramSparingTheRadio(*image, arguments->keepRadioWords, io, backups);
-        if (result.Ok()) {
-            session.Say("radio programmée et vérifiée (" + session.Device() + ")");
-            return kExitOk;
+    int refused = kExitOk;
+    const auto devices = PortsOf("program", *arguments, environment, io, kExitFailure, refused);
+    if (refused != kExitOk) return refused;
+    if (devices.size() > 1) {
+        if (!arguments->repeat) {
+            return OnEveryPort("program", options, *arguments, devices, io, environment,
+                               kExitFailure, [&](Session& session, Output& portIo) {
+                                   return ProgramOnce(session, *arguments, *image, portIo, false);
+                               });
         }
-        io.err << "tr8: "
-               << session.Named(SafeFailure(session, result, session.Exchange().ReceivedWords()))
-               << '\n';
-        return kExitFailure;
+        RunShared run;
+        run.severalPorts = true;
+        if (!RunFilesReady(*arguments, run, io)) return kExitFailure;
+        int code = OnEveryPort(
+            "program", options, *arguments, devices, io, environment, kExitFailure,
+            [&](Session& session, Output& portIo) {
+                const SeriesResult series = ProgramSeries(session, *arguments, *image, portIo, run);
+                return PortOutcome{series.failed == 0 ? kExitOk : kExitFailure,
+                                   Tally(series.programmed, series.failed)};
+            },
+            true);
+        io.out << "bilan : " << Tally(run.programmed, run.failed) << '\n';
+        io.out.flush();
+        if (run.programmed == 0 || run.lost) code = std::max(code, kExitFailure);
+        return code;
     }
-    const bool backedUp = session.Backup(*image, link::BackupOperation::Program, io).has_value();
-    const link::LinkResult result = session.Exchange().ProgramRadio(*image);
-    if (result.Ok()) {
-        session.Say("radio programmée (" + session.Device() + ")" +
-                    std::string(BackupNote(backedUp)));
-        return kExitOk;
-    }
-    session.Report(result, io, ProgramConsequence(result));
-    return kExitFailure;
+    LinkArguments one = *arguments;
+    if (!devices.empty()) one.port = devices.front();
+    if (one.repeat) return ProgramOneAfterAnother(options, one, *image, io, environment);
+    Session session(options, one, environment, one.readFirst ? "lecture" : "programmation");
+    return ProgramOnce(session, one, *image, io, true).code;
 }
 
 int Read(const Options& options, const LinkArguments* arguments, Output& io,
@@ -846,47 +1324,21 @@ int Verify(const Options& options, const LinkArguments* arguments, Output& io,
            LinkEnvironment& environment) {
     const auto image = LoadForRadio(arguments->file, io);
     if (!image) return kExitUsage;
-
-    Session session(options, *arguments, environment, "vérification");
-    if (!session.Connect(io)) return session.Interrupted() ? kExitFailure : kExitUsage;
-    // The radio's memory as it sends it; what it does not send reads as erased.
-    config::Image radio{};
-    radio.fill(0xFFFF);
-    const link::LinkResult result = session.Exchange().ReadRadio(radio);
-    session.EndProgress();
-    if (result.Ok()) {
-        const auto& received = session.Exchange().ReceivedWords();
-        // Words never received cannot be compared: nothing is told of a radio read in part.
-        for (std::size_t w = 0; w < arguments->words; ++w) {
-            if (received.test(w)) continue;
-            session.Tell(IncompleteRead(session, received, arguments->words - 1),
-                         "comparaison impossible", io);
-            return kExitUsage;
-        }
-        std::size_t first = 0;
-        while (first < arguments->words && received.test(first) && radio[first] == (*image)[first])
-            ++first;
-        if (first == arguments->words) {
-            if (arguments->json)
-                WriteDifferences({}, true, io.out);
-            else
-                session.Say("radio (" + session.Device() + ") identique à " + arguments->file +
-                            " (mots 0 à " + std::to_string(arguments->words - 1) + ")");
-            return FinishOutput(io) ? kExitOk : kExitUsage;
-        }
-        // The first word as scripts have always read it, then every setting as diff tells it.
-        io.err << "tr8: le mot " << first << " diffère : fichier " << (*image)[first] << ", radio ";
-        if (received.test(first))
-            io.err << radio[first];
-        else
-            io.err << "non envoyé";
-        io.err << '\n';
-        WriteDifferences(config::CompareConfigurations(*image, radio, arguments->words),
-                         arguments->json, io.out);
-        return FinishOutput(io) ? kExitFailure : kExitUsage;
+    int refused = kExitOk;
+    const auto devices = PortsOf("verify", *arguments, environment, io, kExitUsage, refused);
+    if (refused != kExitOk) return refused;
+    if (devices.size() > 1) {
+        // One object per difference has no room for the port it was found on.
+        if (arguments->json) return Usage("verify", "--json ne va qu'avec un seul port", io);
+        return OnEveryPort("verify", options, *arguments, devices, io, environment, kExitUsage,
+                           [&](Session& session, Output& portIo) {
+                               return VerifyOnce(session, *arguments, *image, portIo, false);
+                           });
     }
-    session.Report(result, io, "comparaison impossible");
-    return session.Interrupted() ? kExitFailure : kExitUsage;
+    LinkArguments one = *arguments;
+    if (!devices.empty()) one.port = devices.front();
+    Session session(options, one, environment, "vérification");
+    return VerifyOnce(session, one, *image, io, true).code;
 }
 
 }  // namespace

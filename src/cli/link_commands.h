@@ -4,7 +4,9 @@
 // interactive tool does (greetings about every 100 ms, here for at most --wait seconds), waits at
 // most --timeout seconds for each reply or record, makes no alarm sound, and ends on Ctrl-C with
 // the port put back. Programming one radio after another (--repeat) waits for each next radio
-// until Ctrl-C, or for --wait seconds when it is given.
+// until Ctrl-C, or for --wait seconds when it is given. program and verify given several ports
+// (--port over and over, or --all-ports) drive the radio of each at once, every port with its
+// own session, thread and waits.
 
 #include <chrono>
 #include <filesystem>

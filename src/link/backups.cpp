@@ -1,5 +1,6 @@
 #include "link/backups.h"
 
+#include <cctype>
 #include <ctime>
 #include <system_error>
 
@@ -68,8 +69,18 @@ std::optional<std::chrono::system_clock::time_point> BackupTime(std::string_view
     bool known = false;
     for (const auto operation : operations) {
         if (rest.substr(0, operation.size()) != operation) continue;
-        const std::string_view suffix = rest.substr(operation.size());
-        if (suffix.empty() || (suffix[0] == '-' && AllDigits(suffix.substr(1)))) known = true;
+        std::string_view suffix = rest.substr(operation.size());
+        // A port's name follows an underscore, a counter a dash.
+        if (suffix.size() > 1 && suffix[0] == '_') {
+            std::size_t end = 1;
+            while (end < suffix.size() && std::isalnum(static_cast<unsigned char>(suffix[end])))
+                ++end;
+            if (end == 1) continue;
+            suffix.remove_prefix(end);
+        }
+        if (suffix.empty() ||
+            (suffix.size() > 1 && suffix[0] == '-' && AllDigits(suffix.substr(1))))
+            known = true;
     }
     if (!known) return std::nullopt;
 
@@ -132,14 +143,15 @@ std::string BackupFolderProblem(const std::filesystem::path& dir) {
 
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
                          const std::filesystem::path& dir,
-                         std::chrono::system_clock::time_point now) {
+                         std::chrono::system_clock::time_point now, std::string_view port) {
     BackupResult result;
     std::error_code error = platform::CreateFolders(dir);
     if (error) {
         result.error = FolderRefusal(dir, error);
         return result;
     }
-    const std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
+    std::string base = Stamp(now) + "-" + std::string(BackupOperationName(operation));
+    if (!port.empty()) base += "_" + std::string(port);
     const std::string text = config::FormatImageText(image);
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const std::filesystem::path path =
@@ -161,6 +173,22 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
     result.error = "sauvegarde impossible : trop de sauvegardes nommées "_cp;
     result.error += base;
     return result;
+}
+
+std::string BackupPortName(const std::string& device) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(device, error);
+    if (error) path = device;
+    const std::filesystem::path below = path.lexically_relative("/dev");
+    const std::string text = below.empty() || below.native().starts_with("..")
+                                 ? path.filename().string()
+                                 : below.string();
+    std::string name;
+    for (const char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+            name += c;
+    if (name.empty()) name = "port";
+    return name;
 }
 
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation) {

@@ -2,11 +2,12 @@
 
 // Backups of radio images: every image read from a radio and every image about to be programmed
 // is also kept as a configuration file, so that what a radio held can always be put back.
-// Backups are named YYYYMMDD-HHMMSS-<operation>[-N].TR8 (local time, N from 2 when the name is
-// taken) and those of that form older than a year are removed; nothing else in the folder is
-// touched but what the atomic writer cleans up after killed saves. A backup is written by that
-// writer without ever replacing a name, so it exists whole or not at all. A backup that cannot
-// be written is reported but never stops the operation.
+// Backups are named YYYYMMDD-HHMMSS-<operation>[_<port>][-N].TR8 (local time; the port's short
+// name when several ports work at once; N from 2 when the name is taken) and those of that form
+// older than a year are removed; nothing else in the folder is touched but what the atomic writer
+// cleans up after killed saves. A backup is written by that writer without ever replacing a name,
+// so it exists whole or not at all. A backup that cannot be written is reported but never stops the
+// operation.
 
 #include <chrono>
 #include <filesystem>
@@ -34,10 +35,15 @@ struct BackupResult {
 };
 
 // Writes the image in the configuration file format into `dir` (made when missing), then prunes
-// old backups there.
+// old backups there. `port`: a short name from `BackupPortName`, or empty.
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
                          const std::filesystem::path& dir,
-                         std::chrono::system_clock::time_point now);
+                         std::chrono::system_clock::time_point now, std::string_view port = {});
+
+// The short name of a serial device for a backup's name: its name below /dev with only its
+// letters and digits ("/dev/ttyUSB0": "ttyUSB0", "/dev/pts/3": "pts3"), links followed, so that
+// two names of one device give one name. "port" when nothing is left.
+std::string BackupPortName(const std::string& device);
 // The same into BackupDirectory() at the present time.
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation);
 

@@ -11,8 +11,6 @@ namespace tr8::link {
 
 using namespace tr8::platform::literals;
 
-std::uint8_t SerialPortSetting = 0;
-
 std::string AccessAdvice(platform::PortAccess access, const std::string& group) {
     switch (access) {
         case platform::PortAccess::Allowed:
@@ -226,9 +224,9 @@ void DeviceLine::Close() {
     openPortNumber_.reset();
 }
 
-std::string DeviceLine::DeviceName() const {
+std::string DeviceLine::DeviceName(std::uint16_t portNumber) const {
     if (device_.IsOpen()) return device_.Path();
-    return ChooseDevice(SerialPortSetting == 0 ? 0 : 1, devices_, context_);
+    return ChooseDevice(portNumber, devices_, context_);
 }
 
 void DeviceLine::ReaderLoop(SerialPort* port) {
@@ -254,7 +252,7 @@ SerialPort::~SerialPort() {
 }
 
 void SerialPort::SerialDefaults() {
-    portNumber = SerialPortSetting == 0 ? 0 : 1;
+    portNumber = 0;
     baud = 9600;
     stopBits = 1;
     parity = 0;

@@ -21,10 +21,6 @@
 
 namespace tr8::link {
 
-// The user's choice of port: 0 = COM1, any other value = COM2. Read from and saved to the
-// options file by the options.
-extern std::uint8_t SerialPortSetting;
-
 // Busy: the device would not open (another program holds it exclusively, or its lock); InUse: it
 // opened, but other programs have it open too and would take the radio's replies.
 enum class PortError { NotFound, PermissionDenied, Busy, InUse, NotSerial, Other, Lost };
@@ -84,8 +80,12 @@ class SerialLine {
     virtual bool IsOpen() const = 0;
     // True once the open line went away (an adapter pulled out).
     virtual bool Lost() const { return false; }
-    // The device in use, or the one that would be opened; empty when there is none.
-    virtual std::string DeviceName() const { return {}; }
+    // The device in use, or the one that would be opened for `portNumber`; empty when there is
+    // none.
+    virtual std::string DeviceName(std::uint16_t portNumber) const {
+        (void)portNumber;
+        return {};
+    }
 };
 
 // Devices named for COM1 and COM2 (`--com1`, `--com2`); an empty name is found at open.
@@ -120,7 +120,7 @@ class DeviceLine final : public SerialLine {
     void Close() override;
     bool IsOpen() const override { return device_.IsOpen(); }
     bool Lost() const override { return lost_.load(); }
-    std::string DeviceName() const override;
+    std::string DeviceName(std::uint16_t portNumber) const override;
 
   private:
     void ReaderLoop(SerialPort* port);
@@ -191,7 +191,7 @@ class SerialPort {
 
     bool Lost() const { return line_->Lost(); }
     bool IsOpen() const { return line_->IsOpen(); }
-    std::string DeviceName() const { return line_->DeviceName(); }
+    std::string DeviceName() const { return line_->DeviceName(portNumber); }
 
   private:
     std::unique_ptr<SerialLine> line_;

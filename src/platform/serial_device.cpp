@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "platform/exit.h"
 #include "platform/terminal.h"
@@ -42,12 +43,42 @@ SerialOpenError ErrorKind(int error) {
     }
 }
 
-// The device open now and its settings as found, for the emergency restore. One serial device
-// is open at a time in this program; a second one simply takes the place.
-volatile std::sig_atomic_t gEmergencyFd = -1;
-termios gEmergencySettings{};
-volatile std::sig_atomic_t gEmergencyLowLatency = 0;  // to be cleared again
-volatile std::sig_atomic_t gEmergencyExclusive = 0;   // to be released
+// The devices open now and their settings as found, for the emergency restore: every serial
+// device this program holds open has a slot, so that several cables at once are all put back.
+// A slot is taken and given back by the thread that opens and closes its device; the signal
+// handler only reads. A slot's `fd` is -1 while the slot is free or being filled.
+struct EmergencySlot {
+    volatile std::sig_atomic_t fd = -1;
+    termios settings{};
+    volatile std::sig_atomic_t lowLatency = 0;  // to be cleared again
+    volatile std::sig_atomic_t exclusive = 0;   // to be released
+};
+constexpr std::size_t kEmergencySlots = 64;
+EmergencySlot gEmergency[kEmergencySlots];
+std::mutex gEmergencyMutex;
+
+// The slot of `fd` (-1: a free one), or nothing.
+EmergencySlot* FindEmergencySlot(int fd) {
+    for (EmergencySlot& slot : gEmergency)
+        if (slot.fd == fd) return &slot;
+    return nullptr;
+}
+
+void RestoreEmergencySlot(const EmergencySlot& slot) {
+    const int fd = slot.fd;
+    if (fd < 0) return;
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIC, &lines);
+    (void)::tcsetattr(fd, TCSANOW, &slot.settings);
+    if (slot.lowLatency) {
+        serial_struct info{};
+        if (::ioctl(fd, TIOCGSERIAL, &info) == 0) {
+            info.flags &= ~ASYNC_LOW_LATENCY;
+            (void)::ioctl(fd, TIOCSSERIAL, &info);
+        }
+    }
+    if (slot.exclusive) (void)::ioctl(fd, TIOCNXCL);
+}
 
 }  // namespace
 
@@ -109,19 +140,7 @@ SerialOps& SystemSerialOps() {
 }
 
 void SerialEmergencyRestore() {
-    const int fd = gEmergencyFd;
-    if (fd < 0) return;
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    (void)::ioctl(fd, TIOCMBIC, &lines);
-    (void)::tcsetattr(fd, TCSANOW, &gEmergencySettings);
-    if (gEmergencyLowLatency) {
-        serial_struct info{};
-        if (::ioctl(fd, TIOCGSERIAL, &info) == 0) {
-            info.flags &= ~ASYNC_LOW_LATENCY;
-            (void)::ioctl(fd, TIOCSSERIAL, &info);
-        }
-    }
-    if (gEmergencyExclusive) (void)::ioctl(fd, TIOCNXCL);
+    for (const EmergencySlot& slot : gEmergency) RestoreEmergencySlot(slot);
 }
 
 SerialDevice::~SerialDevice() {
@@ -163,16 +182,22 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
     exclusiveSet_ = exclusiveSet;
     savedSettings_.resize(sizeof(termios));
     std::memcpy(savedSettings_.data(), &saved, sizeof(termios));
-    gEmergencyFd = -1;
-    gEmergencySettings = saved;
-    gEmergencyExclusive = exclusiveSet;
-    gEmergencyLowLatency = 0;
-    gEmergencyFd = fd;
+    EmergencySlot* slot = nullptr;
+    {
+        std::lock_guard lock(gEmergencyMutex);
+        slot = FindEmergencySlot(-1);
+        if (slot) {
+            slot->settings = saved;
+            slot->exclusive = exclusiveSet;
+            slot->lowLatency = 0;
+            slot->fd = fd;
+        }
+    }
     // A native UART without the flag and a pseudo-terminal refuse; they are used as they are.
     bool lowLatency = false;
     lowLatencySet_ = ops_->GetLowLatency(fd, lowLatency) == 0 && !lowLatency &&
                      ops_->SetLowLatency(fd, true) == 0;
-    gEmergencyLowLatency = lowLatencySet_;
+    if (slot) slot->lowLatency = lowLatencySet_;
     if (!ApplyLineSettings()) {
         const int error = errno;
         Close();
@@ -255,7 +280,10 @@ SerialReadResult SerialDevice::Read(std::span<std::uint8_t> buffer, int cancelFd
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
-    if (gEmergencyFd == fd_) gEmergencyFd = -1;
+    {
+        std::lock_guard lock(gEmergencyMutex);
+        if (EmergencySlot* slot = FindEmergencySlot(fd_)) slot->fd = -1;
+    }
     SetRts(false);
     SetDtr(false);
     if (savedSettings_.size() == sizeof(termios)) {

@@ -118,8 +118,9 @@ class SerialDevice {
     std::vector<std::uint8_t> savedSettings_;  // the termios found at open
 };
 
-// Puts the device open at this moment back to the settings it was found with, using only
-// async-signal-safe calls: for the emergency end of the program on a second signal.
+// Puts every serial device open at this moment back to the settings it was found with, using
+// only async-signal-safe calls: for the emergency end of the program on a second signal. Up to
+// 64 devices open at once are covered; a device beyond them is put back only by its `Close`.
 void SerialEmergencyRestore();
 
 // A level that one side raises and the other waits on through `Fd`; `Notify` is safe from any
@@ -145,10 +146,11 @@ class WakeSignal {
 bool WaitReadable(std::span<const int> fds, int timeoutMs);
 
 // Raises `signal` on SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, instead of ending the
-// program; the previous handlers come back when it goes. One at a time. A second of these
-// signals while the first is still being dealt with ends the program at once: the open serial
-// device is put back (`SerialEmergencyRestore`), `lastWords` goes to standard error and the
-// exit code is 1.
+// program; the previous handlers come back when it goes. One at a time: a command that drives
+// several ports at once has one watch, whose `signal` the waits of every port look at. A second
+// of these signals while the first is still being dealt with ends the program at once: every
+// open serial device is put back (`SerialEmergencyRestore`), `lastWords` goes to standard error
+// and the exit code is 1.
 class InterruptWatch {
   public:
     explicit InterruptWatch(const WakeSignal& signal, const char* lastWords = nullptr);

@@ -403,3 +403,13 @@ bool BrailleDriverInstalled(const DiscoveryContext& context) {
 }
 
 }  // namespace tr8::platform
+
+namespace tr8::platform {
+
+std::optional<dev_t> CharacterDeviceNumber(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return std::nullopt;
+    return info.st_rdev;
+}
+
+}  // namespace tr8::platform

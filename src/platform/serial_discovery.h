@@ -106,3 +106,12 @@ PortAccess DeviceAccess(const std::string& device, const DiscoveryContext& conte
 bool BrailleDriverInstalled(const DiscoveryContext& context);
 
 }  // namespace tr8::platform
+
+namespace tr8::platform {
+
+// The number of the character device at `path`, links followed: two names of one device (a
+// by-id link and its ttyUSB node) give the same number. Nothing when `path` is no character
+// device.
+std::optional<dev_t> CharacterDeviceNumber(const std::string& path);
+
+}  // namespace tr8::platform

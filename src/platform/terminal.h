@@ -21,6 +21,11 @@ Backend& ActiveBackend();
 // real terminal, a serial line).
 bool IsTerminal(int fd);
 
+// The bytes that take a text terminal's cursor to the start of the line `lines` above the
+// current one (0: the current one) and clear everything from there down: a block of lines
+// written below can then be written again in place.
+std::string ClearLinesAbove(int lines);
+
 // Starts the real terminal (ncursesw on standard input and output) as the active backend and
 // adds its restore to the exit procedure. Returns a French message when there is no usable
 // terminal.

@@ -212,7 +212,6 @@ void ShowLinkFailure(std::int16_t x, std::int16_t y, std::string_view line1,
 }
 
 bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
-    context.port.portNumber = SerialPortSetting == 0 ? 0 : 1;
     ui::MessageLine hint("liaison avec la eeprom"_cp);
     ui::Window window(Column(x - 3), Column(y + 2), Column(x + 30), Column(y + 7),
                       {.frame = ui::Frame::Double, .colours = ui::AlertColours});
@@ -222,7 +221,7 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     window.Put(1, 3, "Esc : abandon de la liaison"_cp);
     window.Put(1, 5, "Caractéristiques de la liaison:"_cp);
     std::string portLine = platform::Text("  Port    : COM "_cp);
-    portLine += SerialPortSetting == 0 ? '1' : '2';
+    portLine += context.port.portNumber == 0 ? '1' : '2';
     std::string device = context.port.DeviceName();
     const auto width = static_cast<std::size_t>(window.Width());
     // The device is named only where the line keeps a blank column before the frame.

@@ -92,8 +92,11 @@ int RunProgram(const StartupSettings& options) {
     port.SerialDefaults();
     options::OptionsFile optionsFile;
     optionsFile.places = options::PlacesFromEnvironment(platform::StartDirectory());
-    options::LoadOptions(optionsFile, link::SerialPortSetting);
-    port.portNumber = link::SerialPortSetting == 0 ? 0 : 1;
+    // The user's choice of port (0 = COM1, any other value = COM2), as the options file keeps
+    // it; the port record follows it.
+    std::uint8_t serialPortSetting = 0;
+    options::LoadOptions(optionsFile, serialPortSetting);
+    port.portNumber = serialPortSetting == 0 ? 0 : 1;
     platform::AddExitAction([&port] { port.ClosePort(); });
     platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
 
@@ -114,7 +117,7 @@ int RunProgram(const StartupSettings& options) {
 
     // 16.
     if (!program.startupFailed) {
-        TopMenuContext context{program, optionsFile, link::SerialPortSetting, printer, port};
+        TopMenuContext context{program, optionsFile, serialPortSetting, printer, port};
         RunTopMenu(context);
     }
 

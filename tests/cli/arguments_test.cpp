@@ -135,7 +135,11 @@ TEST(CommandLine, OptionsOfTheCommandsFollowTheSameRules) {
     const std::vector<Case> cases = {
         {{"program", "F", "--port"}, "--port demande un périphérique"},
         {{"read", "F", "--port="}, "--port demande un périphérique"},
-        {{"program", "F", "--port", "a", "--port", "b"}, "--port est donné deux fois"},
+        {{"read", "F", "--port", "a", "--port", "b"}, "--port est donné deux fois"},
+        {{"program", "F", "--wait", "3", "--port", "a", "--wait", "4"},
+         "--wait est donné deux fois"},
+        {{"--all-ports"}, "option inconnue : --all-ports"},
+        {{"read", "F", "--all-ports"}, "option inconnue : --all-ports"},
         {{"verify", "F", "--wait=3", "--wait=4"}, "--wait est donné deux fois"},
         {{"report", "F", "--serial", "123456", "--serial=654321"}, "--serial est donné deux fois"},
         {{"channels", "export", "F", "--sep", ";", "--sep", ","}, "--sep est donné deux fois"},
@@ -166,6 +170,18 @@ TEST(CommandLine, OptionsOfTheCommandsFollowTheSameRules) {
     EXPECT_TRUE(Parse({"program", "F", "--repeat", "--repeat"}));
 }
 
+TEST(CommandLine, ProgramAndVerifyTakeAPortOverAndOverInTheOrderGiven) {
+    for (const std::string command : {"program", "verify"}) {
+        const auto line = Parse({command, "F", "--port", "/dev/ttyUSB1", "--port=/dev/ttyUSB0",
+                                 "--all-ports", "--port", "/dev/ttyUSB1"});
+        ASSERT_TRUE(line) << line.error().message;
+        EXPECT_EQ(line->arguments.Texts("--port"),
+                  (std::vector<std::string>{"/dev/ttyUSB1", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+        EXPECT_EQ(line->arguments.Text("--port"), "/dev/ttyUSB1");
+        EXPECT_TRUE(line->arguments.Flag("--all-ports"));
+    }
+}
+
 TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
     const auto inCommand = InvokeCommand({"dump", "F.TR8", "--bogus"});
     EXPECT_EQ(inCommand.code, 2);
@@ -175,11 +191,11 @@ TEST(CommandLine, UsageErrorsNameTheCommandOrPointToTheHelp) {
     EXPECT_EQ(global.code, 2);
     EXPECT_EQ(global.err,
               "tr8: --timeout demande un nombre de secondes entre 1 et 3600 : « 0 »\n"
-              "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES]\n"
-              "                              [--repeat] [--read-first] [--keep-radio-words]\n"
-              "                              [--force] [--backup-dir DOSSIER] [--ask-serial]\n"
-              "                              [--confirm] [--log FICHIER.csv] [--sep CAR]\n"
-              "                              [--reports REP]\n");
+              "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports]\n"
+              "                              [--wait SECONDES] [--repeat] [--read-first]\n"
+              "                              [--keep-radio-words] [--force]\n"
+              "                              [--backup-dir DOSSIER] [--ask-serial] [--confirm]\n"
+              "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n");
     const auto unknown = InvokeCommand({"frobnicate", "--help"});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.err, "tr8: commande inconnue : frobnicate\nEssayez « tr8 --help ».\n");

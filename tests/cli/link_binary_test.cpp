@@ -14,13 +14,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/working_tables.h"
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
 #include "support/scratch_dir.h"
@@ -630,7 +635,7 @@ TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(rows, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u) << ReadBytes(log);
-    EXPECT_EQ(lines[0], "date;radio;numero_serie;resultat;sauvegardes\r");
+    EXPECT_EQ(lines[0], "date;radio;numero_serie;resultat;sauvegardes;port\r");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(lines[i + 1]);
         const std::string start = ";" + std::to_string(i + 1) + ";" + serials[i] + ";";
@@ -646,6 +651,318 @@ TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
         EXPECT_NE(report.find(serials[i]), std::string::npos) << report;
     }
     EXPECT_FALSE(std::filesystem::exists(reports / (serials[1] + ".txt")));
+}
+
+// Radios on several simulated cables at once.
+class Fleet {
+  public:
+    explicit Fleet(std::size_t count) : radios_(count) {
+        for (auto& radio : radios_) ptys_.emplace_back(radio);
+        for (auto& pty : ptys_) started_ = started_ && pty.Start().empty();
+    }
+    bool Started() const { return started_; }
+    std::size_t Size() const { return ptys_.size(); }
+    PtyRadio& operator[](std::size_t i) { return ptys_[i]; }
+    const std::string& Device(std::size_t i) { return ptys_[i].SlavePath(); }
+    // "--port A --port B ...".
+    std::vector<std::string> PortArguments() {
+        std::vector<std::string> args;
+        for (auto& pty : ptys_) {
+            args.push_back("--port");
+            args.push_back(pty.SlavePath());
+        }
+        return args;
+    }
+    std::vector<std::string> Lines(std::size_t i) {
+        return ptys_[i].WithRadio([](RadioSim& r) { return r.Stats().lines; });
+    }
+    config::Image Memory(std::size_t i) {
+        return ptys_[i].WithRadio([](RadioSim& r) { return r.Memory(); });
+    }
+    template <typename Action>
+    void Set(std::size_t i, Action action) {
+        ptys_[i].WithRadio([&](RadioSim& r) {
+            action(r);
+            return 0;
+        });
+    }
+
+  private:
+    std::deque<RadioSim> radios_;
+    std::deque<PtyRadio> ptys_;
+    bool started_ = true;
+};
+
+// A scratch directory with the configuration to program, and the radios.
+struct FleetRun {
+    explicit FleetRun(std::size_t count) : fleet(count) {
+        written = static_cast<bool>(config::WriteImageFile(file, Pattern()));
+    }
+    bool Ready() const { return written && fleet.Started(); }
+    ScratchDir scratch;
+    std::filesystem::path file = scratch / "FLOTTE.TR8";
+    Fleet fleet;
+    bool written = false;
+};
+
+std::vector<std::string> Joined(std::vector<std::string> args,
+                                const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+bool Sent(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The result line of a port on standard output.
+std::string ResultOf(const std::string& out, const std::string& device) {
+    const auto start = out.find(device + " : ");
+    if (start == std::string::npos) return {};
+    return out.substr(start + device.size() + 3, out.find('\n', start) - start - device.size() - 3);
+}
+
+TEST(SeveralPorts, EachRadioIsProgrammedByItselfAndOneInTroubleStopsNoOther) {
+    struct Case {
+        std::string name;
+        void (*fault)(RadioSim&);  // for the radio on the third port; nothing: all well
+        int code;
+        std::string third;  // the start of its result line
+        std::size_t backups;
+    };
+    const std::vector<Case> cases = {
+        {"all well", nullptr, 0, "programmée", 4},
+        {"silent", [](RadioSim& r) { r.Faults().silent = true; }, 1,
+         "échec : pas de réponse de la radio au message d'accueil", 3},
+        {"refusing PROG", [](RadioSim& r) { r.Faults().refuseProg = true; }, 1, "échec : ", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FleetRun run(4);
+        ASSERT_TRUE(run.Ready());
+        auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+        if (c.fault) fleet.Set(2, c.fault);
+        Child child(Joined({"program", file.string(), "--wait", "5", "--timeout", "5"},
+                           fleet.PortArguments()),
+                    scratch / "err", scratch.path(), scratch / "out");
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), c.code) << ReadBytes(scratch / "err");
+        const std::string out = ReadBytes(scratch / "out");
+        const config::Image expected = config::NormalizedImage(Pattern());
+        for (std::size_t i = 0; i < fleet.Size(); ++i) {
+            SCOPED_TRACE(fleet.Device(i));
+            if (i == 2 && c.fault) {
+                EXPECT_TRUE(ResultOf(out, fleet.Device(i)).starts_with(c.third)) << out;
+                EXPECT_NE(ReadBytes(scratch / "err").find("tr8: " + fleet.Device(i) + " : "),
+                          std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(ResultOf(out, fleet.Device(i)), "programmée") << out;
+            const config::Image memory = fleet.Memory(i);
+            EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + 1264, expected.begin()));
+        }
+        // Two radios programmed in the same second keep a backup each, named by its port.
+        std::set<std::string> backups;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tr8" / "backups"))
+            backups.insert(entry.path().filename().string());
+        EXPECT_EQ(backups.size(), c.backups);
+    }
+}
+
+TEST(SeveralPorts, APortThatCannotBeOpenedOrIsGivenTwiceStopsEverythingBeforeAnythingIsSent) {
+    FleetRun run(3);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    // Another name of the second device, as a by-id link is of its ttyUSB node.
+    const auto link = scratch / "usb-FTDI_FT232R_A1-if00-port0";
+    std::filesystem::create_symlink(fleet.Device(1), link);
+    const std::string missing = (scratch / "ttyUSB9").string();
+    struct Case {
+        std::vector<std::string> ports;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--port", missing}, 1, "tr8: " + missing + " : port introuvable"},
+        {{"--port", fleet.Device(0)},
+         2,
+         "tr8: le même port est donné deux fois : " + fleet.Device(0) + "\n"},
+        {{"--port", link.string()},
+         2,
+         "tr8: le même port est donné deux fois : " + fleet.Device(1) + " et " + link.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Child child(Joined(Joined({"program", file.string()}, fleet.PortArguments()), c.ports),
+                    scratch / "err", scratch.path(), scratch / "out");
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), c.code);
+        const std::string err = ReadBytes(scratch / "err");
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        for (std::size_t i = 0; i < fleet.Size(); ++i) EXPECT_TRUE(fleet.Lines(i).empty()) << i;
+    }
+}
+
+TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
+    FleetRun run(4);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    const config::Image expected = config::NormalizedImage(Pattern());
+    for (std::size_t i = 0; i < fleet.Size(); ++i) {
+        fleet.Set(i, [&](RadioSim& r) {
+            r.Memory() = expected;
+            if (i == 1) r.Memory()[300] ^= 1;
+        });
+    }
+    // The first port through a link whose name would move the cursor and clear the screen.
+    const auto link = scratch / "radio\x1b[2J";
+    std::filesystem::create_symlink(fleet.Device(0), link);
+    std::vector<std::string> ports = fleet.PortArguments();
+    ports[1] = link.string();
+    Child child(Joined({"verify", file.string()}, ports), scratch / "err", scratch.path(),
+                scratch / "out");
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 1) << ReadBytes(scratch / "err");
+    const std::string out = ReadBytes(scratch / "out");
+    EXPECT_NE(out.find((scratch / "radio?[2J").string() + " (" + fleet.Device(0) + ") : identique"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ((out + ReadBytes(scratch / "err")).find('\x1b'), std::string::npos);
+    for (std::size_t i = 1; i < fleet.Size(); ++i) {
+        EXPECT_EQ(ResultOf(out, fleet.Device(i)),
+                  i == 1 ? "diffère : le mot 300 (fichier " + std::to_string(expected[300]) +
+                               ", radio " + std::to_string(expected[300] ^ 1) + ")"
+                         : "identique")
+            << out;
+    }
+    const std::string err = ReadBytes(scratch / "err");
+    EXPECT_NE(err.find("tr8: " + fleet.Device(1) + " : le mot 300 diffère"), std::string::npos)
+        << err;
+    for (const std::size_t i : {0u, 2u, 3u})
+        EXPECT_EQ(err.find("tr8: " + fleet.Device(i)), std::string::npos) << err;
+}
+
+TEST(SeveralPorts, ASignalEndsEveryProgrammingWithItsEndLineAndSendsNothingWhereNoneBegan) {
+    FleetRun run(4);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    // Three radios stop answering at record 20; the fourth never answers at all.
+    for (std::size_t i = 0; i < 3; ++i)
+        fleet.Set(i, [](RadioSim& r) { r.Faults().silentFromRecord = 20; });
+    fleet.Set(3, [](RadioSim& r) { r.Faults().silent = true; });
+    Child child(Joined({"program", file.string(), "--timeout", "600", "--wait", "600"},
+                       fleet.PortArguments()),
+                scratch / "err", scratch.path(), scratch / "out");
+    ASSERT_TRUE(child.Started());
+    const auto atRecord20 = [&](std::size_t i) {
+        return fleet[i].WithRadio([](RadioSim& r) { return r.Stats().recordsStored; }) >= 20;
+    };
+    while (!atRecord20(0) || !atRecord20(1) || !atRecord20(2)) std::this_thread::yield();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 1);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fleet.Lines(i).back(), "S9FIN") << i;
+    const auto silent = fleet.Lines(3);
+    EXPECT_FALSE(silent.empty());
+    EXPECT_FALSE(Sent(silent, "S0PROG"));
+    EXPECT_FALSE(Sent(silent, "S9FIN"));
+    const std::string out = ReadBytes(scratch / "out");
+    for (std::size_t i = 0; i < fleet.Size(); ++i)
+        EXPECT_NE(ResultOf(out, fleet.Device(i)).find("interrompu par SIGINT"), std::string::npos)
+            << out;
+}
+
+TEST(SeveralPorts, ARunOfRadiosGoesOnOnEveryPortAndLogsEachWithItsPort) {
+    FleetRun run(2);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    const auto log = scratch / "flotte.csv";
+    Child child(Joined({"program", file.string(), "--repeat", "--wait", "6", "--log", log.string()},
+                       fleet.PortArguments()),
+                scratch / "err", scratch.path(), scratch / "out");
+    ASSERT_TRUE(child.Started());
+    const auto programmings = [&](std::size_t i) {
+        return fleet[i].WithRadio([](RadioSim& r) { return r.Stats().programmings; });
+    };
+    const auto waits = [&](std::size_t i) {
+        const std::string err = ReadBytes(scratch / "err");
+        const std::string wait = "mettez-la sous tension (" + fleet.Device(i) + ")";
+        std::size_t count = 0;
+        for (auto at = err.find(wait); at != std::string::npos; at = err.find(wait, at + 1))
+            ++count;
+        return count;
+    };
+    for (std::size_t i = 0; i < fleet.Size(); ++i) {
+        // The first radio on each cable is programmed, then unplugged; once the program has
+        // seen it go and waits for the next, the second is plugged in.
+        while (programmings(i) < 1) std::this_thread::yield();
+        fleet.Set(i, [](RadioSim& r) { r.Faults().silent = true; });
+    }
+    for (std::size_t i = 0; i < fleet.Size(); ++i) {
+        while (waits(i) < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fleet.Set(i, [](RadioSim& r) {
+            r.Faults().silent = false;
+            r.Memory().fill(0);
+        });
+    }
+    for (std::size_t i = 0; i < fleet.Size(); ++i) {
+        while (programmings(i) < 2) std::this_thread::yield();
+        fleet.Set(i, [](RadioSim& r) { r.Faults().silent = true; });
+    }
+    // The run ends once every cable has waited 6 s without a radio.
+    EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
+    const std::string out = ReadBytes(scratch / "out");
+    EXPECT_NE(out.find("bilan : 4 radios programmées, 0 échec\n"), std::string::npos) << out;
+    std::istringstream rows(ReadBytes(log));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(rows, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << ReadBytes(log);
+    std::map<std::string, int> perPort;
+    std::set<std::string> numbers;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = [&] {
+            std::vector<std::string> split;
+            std::istringstream row(lines[i]);
+            for (std::string field; std::getline(row, field, ',');) split.push_back(field);
+            return split;
+        }();
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
+        numbers.insert(fields[1]);
+        EXPECT_EQ(fields[3], "programmée");
+        ++perPort[fields[5].substr(0, fields[5].find('\r'))];
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(perPort, (std::map<std::string, int>{{fleet.Device(0), 2}, {fleet.Device(1), 2}}));
+}
+
+TEST(SeveralPorts, QuestionsAreAskedOneAtATimeNamingThePortAndASignalEndsTheWaitForAnAnswer) {
+    FleetRun run(2);
+    ASSERT_TRUE(run.Ready());
+    auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+    TypingTerminal terminal;
+    ASSERT_FALSE(terminal.SlavePath().empty());
+    Child child(Joined({"program", file.string(), "--repeat", "--confirm"}, fleet.PortArguments()),
+                scratch / "err", scratch.path(), scratch / "out", terminal.SlavePath());
+    ASSERT_TRUE(child.Started());
+    const std::string question =
+        " : branchez la radio suivante, mettez-la sous tension, puis "
+        "appuyez sur Entrée";
+    const auto asked = [&](std::size_t i) {
+        return ReadBytes(scratch / "err").find(fleet.Device(i) + question) != std::string::npos;
+    };
+    // One port asks; the other waits for its turn. Enter answers the one that asked.
+    ASSERT_TRUE(AwaitText(scratch / "err", question));
+    const std::size_t first = asked(0) ? 0 : 1;
+    EXPECT_FALSE(asked(1 - first));
+    terminal.Type("\n");
+    ASSERT_TRUE(AwaitText(scratch / "out", "radio 1 (" + fleet.Device(first) + ") : programmée"))
+        << ReadBytes(scratch / "err");
+    ASSERT_TRUE(AwaitText(scratch / "err", fleet.Device(1 - first) + question));
+    // Ctrl-C while a port waits for Enter, whichever thread the signal reaches.
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
+    EXPECT_TRUE(ReadBytes(scratch / "out").ends_with("bilan : 1 radio programmée, 0 échec\n"))
+        << ReadBytes(scratch / "out");
+    EXPECT_EQ(fleet.Lines(1 - first), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -729,5 +729,54 @@ TEST(LinkCommands, WithoutAPortTheDiscoveredOneIsUsedAndItsAbsenceIsSaid) {
     }
 }
 
+// --all-ports takes the ports the discovery lists; none at all, or --port beside it, is refused
+// before anything is opened.
+TEST(LinkCommands, AllPortsTakesEveryUsbSerialPortListed) {
+    const testing::FakeMachine::Usb ftdi{"0403", "6001", "FTDI", "FT232R USB UART", "A1"};
+    struct Case {
+        const char* name;
+        bool withAdapter;
+        std::vector<std::string> extra;
+        int code;
+        std::vector<std::string> devices;  // opened
+        std::string err;                   // its start
+    };
+    const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+    const std::vector<Case> cases = {
+        {"none",
+         false,
+         {},
+         1,
+         {},
+         "tr8: --all-ports : aucun port série USB trouvé (« tr8 ports » donne les causes "
+         "habituelles)\n"},
+        {"with --port",
+         true,
+         {"--port", "/dev/ttyUSB0"},
+         2,
+         {},
+         "tr8: --all-ports et --port ne vont pas ensemble\n"},
+        {"one adapter", true, {}, 0, {byId}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeMachine machine;
+        machine.AddNonUsbTerminals();
+        if (c.withAdapter) {
+            machine.AddUsbSerial("ttyUSB0", "ftdi_sio", ftdi, 3);
+            machine.AddById("usb-FTDI_FT232R_USB_UART_A1-if00-port0", "ttyUSB0");
+        }
+        CommandRig rig;
+        rig.environment.machine = machine.Context();
+        const auto path = rig.scratch / "FLOTTE.TR8";
+        ASSERT_TRUE(config::WriteImageFile(path, Pattern(5)));
+        std::vector<std::string> args = {path.string(), "--all-ports"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(rig.Run(RunProgramWith, args), c.code) << rig.Err();
+        EXPECT_EQ(rig.devices, c.devices);
+        EXPECT_TRUE(rig.Err().starts_with(c.err)) << rig.Err();
+    }
+}
+
 }  // namespace
 }  // namespace tr8::cli

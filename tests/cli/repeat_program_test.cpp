@@ -285,11 +285,11 @@ TEST(RepeatedProgramming, TheCommandHelpDescribesItWithAnExample) {
     EXPECT_EQ(cli::Run(std::vector<std::string>{"program", "--help"}, out, err), 0);
     const std::string help = out.str();
     EXPECT_TRUE(help.starts_with(
-        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL] [--wait SECONDES]\n"
-        "                              [--repeat] [--read-first] [--keep-radio-words]\n"
-        "                              [--force] [--backup-dir DOSSIER] [--ask-serial]\n"
-        "                              [--confirm] [--log FICHIER.csv] [--sep CAR]\n"
-        "                              [--reports REP]\n"))
+        "usage : tr8 [OPTIONS] program FICHIER [--port APPAREIL]... [--all-ports]\n"
+        "                              [--wait SECONDES] [--repeat] [--read-first]\n"
+        "                              [--keep-radio-words] [--force]\n"
+        "                              [--backup-dir DOSSIER] [--ask-serial] [--confirm]\n"
+        "                              [--log FICHIER.csv] [--sep CAR] [--reports REP]\n"))
         << help;
     for (const char* text :
          {"Avec --repeat, programme une radio après l'autre", "2 secondes sans réponse", "bilan",

@@ -103,6 +103,37 @@ TEST(Backups, ANameAlreadyTakenGetsACounterAndNothingIsReplaced) {
     EXPECT_EQ(ReadAll(scratch.Path() / "20261222-154501-lecture.TR8"), "x");
 }
 
+TEST(Backups, RadiosOnSeveralPortsInTheSameSecondHaveBackupsNamedByTheirPort) {
+    ScratchDir scratch;
+    const auto now = LocalTime(2026, 12, 22, 15, 45, 1);
+    RadioImage image{};
+    const auto first = WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB0");
+    const auto second =
+        WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB1");
+    const auto again = WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB0");
+    ASSERT_TRUE(first.path && second.path && again.path);
+    EXPECT_EQ(first.path->filename(), "20261222-154501-programmation_ttyUSB0.TR8");
+    EXPECT_EQ(second.path->filename(), "20261222-154501-programmation_ttyUSB1.TR8");
+    EXPECT_EQ(again.path->filename(), "20261222-154501-programmation_ttyUSB0-2.TR8");
+    // They are backups as any other: pruned after a year.
+    for (const auto& result : {first, second, again})
+        EXPECT_EQ(BackupTime(result.path->filename().string()), now);
+    EXPECT_FALSE(BackupTime("20261222-154501-programmation_.TR8"));
+    EXPECT_FALSE(BackupTime("20261222-154501-programmation_tty-USB0.TR8"));
+
+    struct Case {
+        const char* device;
+        const char* name;
+    };
+    for (const Case& c : {Case{"/dev/ttyUSB0", "ttyUSB0"}, Case{"/dev/pts/3", "pts3"},
+                          Case{"/dev/../dev/ttyACM1", "ttyACM1"}, Case{"/dev/", "port"}})
+        EXPECT_EQ(BackupPortName(c.device), c.name) << c.device;
+    // A link is followed: two names of one device give one name.
+    const fs::path link = scratch.Path() / "usb-FTDI_FT232R-if00-port0";
+    fs::create_symlink("/dev/null", link);
+    EXPECT_EQ(BackupPortName(link.string()), "null");
+}
+
 TEST(Backups, RecognisesOnlyNamesOfTheBackupForm) {
     EXPECT_EQ(BackupTime("20261222-154501-lecture.TR8"), LocalTime(2026, 12, 22, 15, 45, 1));
     EXPECT_EQ(BackupTime("20200101-000000-programmation-12.TR8"), LocalTime(2020, 1, 1, 0, 0, 0));

@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <deque>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "link/radio_exchange.h"
 #include "radiosim/pty_radio.h"
@@ -269,6 +271,38 @@ TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
     ASSERT_EQ(::tcgetattr(fd, &now), 0);
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
     ::close(fd);
+}
+
+TEST(PtyLink, TheEmergencyRestorePutsEveryDeviceOpenAtOnceBack) {
+    constexpr std::size_t kDevices = 3;
+    std::deque<RadioSim> radios(kDevices);
+    std::deque<PtyRadio> ptys;
+    std::vector<int> fds;
+    std::deque<platform::SerialDevice> devices(kDevices);
+    for (std::size_t i = 0; i < kDevices; ++i) {
+        ptys.emplace_back(radios[i]);
+        ASSERT_EQ(ptys[i].Start(), "");
+        fds.push_back(::open(ptys[i].SlavePath().c_str(), O_RDWR | O_NOCTTY));
+        ASSERT_GE(fds[i], 0);
+        termios cooked{};
+        ASSERT_EQ(::tcgetattr(fds[i], &cooked), 0);
+        cooked.c_lflag |= ICANON | ECHO;
+        ASSERT_EQ(::tcsetattr(fds[i], TCSANOW, &cooked), 0);
+        ASSERT_FALSE(devices[i].Open(ptys[i].SlavePath()));
+    }
+    // The middle one closed by itself: the others are still the emergency restore's business.
+    devices[1].Close();
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(fds[1], &raw), 0);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    ASSERT_EQ(::tcsetattr(fds[1], TCSANOW, &raw), 0);
+    platform::SerialEmergencyRestore();
+    for (std::size_t i = 0; i < kDevices; ++i) {
+        termios now{};
+        ASSERT_EQ(::tcgetattr(fds[i], &now), 0);
+        EXPECT_EQ((now.c_lflag & ICANON) != 0, i != 1) << i;
+        ::close(fds[i]);
+    }
 }
 
 }  // namespace

@@ -53,11 +53,9 @@ class EepromMenuTest : public test::HeadlessTest {
         image[600] = 1234;
         tables = config::StartupTables();
         config::DecodeImage(image, tables);
-        SerialPortSetting = 0;
         term.FillWithPattern();
         before = term.Cells();
     }
-    ~EepromMenuTest() override { SerialPortSetting = 0; }
 
     void Run() {
         EepromMenu(context, kEntryX, kBarY);
@@ -96,7 +94,7 @@ class EepromMenuTest : public test::HeadlessTest {
 
 TEST_F(EepromMenuTest, ConnectionWindowShowsThePortAndEscEndsTheGreetings) {
     for (const int setting : {0, 1}) {
-        SerialPortSetting = static_cast<std::uint8_t>(setting);
+        port.portNumber = static_cast<std::uint16_t>(setting);
         radio.Faults().silent = true;
         const std::size_t linesBefore = radio.Stats().lines.size();
         std::vector<std::string> rows;

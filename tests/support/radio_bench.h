@@ -102,7 +102,7 @@ class RadioBench {
         }
         void Close() override { port_ = nullptr; }
         bool IsOpen() const override { return port_ != nullptr; }
-        std::string DeviceName() const override { return "banc"; }
+        std::string DeviceName(std::uint16_t) const override { return "banc"; }
 
       private:
         RadioBench& bench_;

@@ -17,7 +17,7 @@ class DirectLine final : public link::SerialLine {
     bool Send(std::span<const std::uint8_t> bytes) override;
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
-    std::string DeviceName() const override { return deviceName; }
+    std::string DeviceName(std::uint16_t) const override { return deviceName; }
 
     std::string deviceName = "radiosim";
     int opens = 0;                                 // calls of Open
