@@ -138,17 +138,6 @@ void PutCells(int x, int y, std::string_view text, int left, int right) {
     }
 }
 
-void WriteRow(std::string_view text) {
-    platform::Console& console = platform::TheConsole();
-    const platform::Area& area = console.GetArea();
-    const int row = console.CursorRow();
-    const int column = console.CursorColumn();
-    PutCells(column, row, text, area.left, area.right);
-    const auto room = static_cast<std::size_t>(area.right - column + 1);
-    const int end = column + static_cast<int>(std::min(text.size(), room));
-    console.GotoXY(std::min(end, area.right) - area.left + 1, row - area.top + 1);
-}
-
 std::string FitName(std::string_view name, std::size_t width) {
     if (name.size() <= width) return std::string(name);
     if (width == 0) return {};

@@ -99,29 +99,6 @@ TEST_F(HeadlessTest, PutTextWritesCharactersOnlyCutToTheAreaWidth) {
     EXPECT_EQ(term.Cells()[23 * 80 + 77], cellBefore(78, 24));
 }
 
-TEST_F(HeadlessTest, WriteRowPlacesTheTextWithoutEverScrollingTheArea) {
-    term.FillWithPattern();
-    ui::SetOutputArea(11, 5, 20, 6);
-    platform::SetTextAttr(0x4F);
-    platform::GotoXY(1, 1);
-    platform::Write("haut");
-    // The last row filled to its last column, and more: cut there, nothing moves up.
-    platform::GotoXY(3, 2);
-    ui::WriteRow("abcdefghijkl");
-    EXPECT_EQ(term.Text(11, 5, 4), "haut");
-    EXPECT_EQ(term.Text(13, 6, 8), "abcdefgh");
-    EXPECT_NE(term.CharAt(21, 6), 'i');
-    EXPECT_EQ(term.AttributeAt(20, 6), 0x4F);
-    EXPECT_EQ(platform::WhereX(), 10);
-    EXPECT_EQ(platform::WhereY(), 2);
-    // A shorter text leaves the cursor after it; a control byte is a glyph, not a move.
-    platform::GotoXY(1, 1);
-    ui::WriteRow("x\ny");
-    EXPECT_EQ(term.CharAt(12, 5), '\n');
-    EXPECT_EQ(term.Text(13, 6, 8), "abcdefgh");
-    EXPECT_EQ(platform::WhereX(), 4);
-}
-
 TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
     platform::Write("Sauvegarde en cours");
     term.TypeKeys("ab");
