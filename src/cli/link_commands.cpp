@@ -287,6 +287,12 @@ struct PortPlace {
     std::string backupTag;          // in the names of its backups
 };
 
+// A device name as every message and board line shows it: UTF-8 with none of the characters
+// that would steer the terminal, C0 and C1 controls alike.
+std::string ShownDevice(std::string_view device) {
+    return platform::WithoutControlCharacters(device);
+}
+
 // One connected session with the radio; the port is put back when it goes.
 class Session {
   public:
@@ -382,7 +388,7 @@ class Session {
         return ReadAnswer(io);
     }
     // The device the session uses, as the user is told of it.
-    std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
+    std::string Device() const { return ShownDevice(port_->DeviceName()); }
 
     // Says, once, that the automatic choice found no USB serial port.
     void NotePort(Output& io) {
@@ -1093,15 +1099,15 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
             if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
                 other = port.byId;
     }
-    const std::string shown = platform::WithoutControlCharacters(device);
-    return other.empty() ? shown : shown + " (" + platform::WithoutControlCharacters(other) + ")";
+    const std::string shown = ShownDevice(device);
+    return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
 }
 
 // The device a board line names: the node itself, links followed (short beside a by-id name).
 std::string BoardName(const std::string& device) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(device, error);
-    return platform::WithoutControlCharacters(error ? device : resolved.string());
+    return ShownDevice(error ? device : resolved.string());
 }
 
 using PortJob = std::function<PortOutcome(Session& session, Output& io)>;
