@@ -756,17 +756,11 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     return std::nullopt;
 }
 
-// Whether files can be written into `dir` (made when missing), tried as they are written (a
-// temporary file for a name such as `trial`, removed at once), before any radio; false after
+// Whether files such as `trial` can be written into `dir`, tried before any radio; false after
 // telling why `what` ("rapports") cannot be written.
 bool FolderWritable(const std::string& dir, std::string_view trial, std::string_view what,
                     Output& io) {
-    std::error_code error = platform::CreateFolders(dir);
-    if (!error) {
-        platform::AtomicWrite write;
-        error = write.Begin(std::filesystem::path(dir) / trial, platform::WriteMode::NewOnly);
-        if (error == std::errc::file_exists) error.clear();
-    }
+    const std::error_code error = platform::TryFolderForWriting(dir, trial);
     if (!error) return true;
     io.err << "tr8: " << dir << " : " << what << " impossibles à écrire ("
            << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
