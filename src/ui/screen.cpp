@@ -122,14 +122,6 @@ void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x
     platform::TheScreen().RestoreRect(buffer, y1, x1, y2, x2);
 }
 
-void PutText(std::string_view text) {
-    const platform::Console& console = platform::TheConsole();
-    const platform::Area& area = console.GetArea();
-    const auto width = static_cast<std::size_t>(area.right - area.left + 1);
-    platform::TheScreen().PutChars(console.CursorColumn(), console.CursorRow(),
-                                   text.substr(0, std::min(width, text.size())));
-}
-
 void PutCells(int x, int y, std::string_view text, int left, int right) {
     platform::Console& console = platform::TheConsole();
     for (const char c : text) {

@@ -57,10 +57,6 @@ using ScreenBuffer = platform::ScreenBuffer;
 void SaveScreenRect(ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 
-// Puts the characters at the cursor into the character bytes only: at most the output area's
-// width of them, the cursor does not move and nothing scrolls.
-void PutText(std::string_view text);
-
 // Puts the text into the cells of screen row y from column x on, in the current attribute,
 // leaving out the cells outside columns left..right (and off the screen). The cursor does not
 // move and nothing wraps or scrolls: windows write their text this way.

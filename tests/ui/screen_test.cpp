@@ -73,32 +73,6 @@ TEST_F(HeadlessTest, BadOutputAreaInTheStandardModeIsIgnored) {
     EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{5, 5, 20, 10}));
 }
 
-TEST_F(HeadlessTest, PutTextWritesCharactersOnlyCutToTheAreaWidth) {
-    term.FillWithPattern();
-    const auto before = term.Cells();
-    const auto cellBefore = [&](int x, int y) {
-        return before[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
-    };
-    // Cut to the area's width, not to the room left on its row.
-    ui::SetOutputArea(11, 24, 15, 25);
-    platform::GotoXY(3, 1);
-    ui::PutText("abcdefgh");
-    EXPECT_EQ(term.Text(13, 24, 5), "abcde");
-    EXPECT_EQ(term.Cells()[23 * 80 + 17], cellBefore(18, 24));
-    for (int x = 13; x <= 17; ++x) EXPECT_EQ(term.AttributeAt(x, 24), cellBefore(x, 24).attribute);
-    EXPECT_EQ(term.CursorColumn(), 13);
-    EXPECT_EQ(term.CursorRow(), 24);
-
-    // The last cell of the screen is written without scrolling anything.
-    ui::SetOutputArea(76, 24, 80, 25);
-    platform::GotoXY(3, 2);
-    ui::PutText("xyzuv");
-    EXPECT_EQ(term.Text(78, 25, 3), "xyz");
-    EXPECT_EQ(term.CursorColumn(), 78);
-    EXPECT_EQ(term.CursorRow(), 25);
-    EXPECT_EQ(term.Cells()[23 * 80 + 77], cellBefore(78, 24));
-}
-
 TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
     platform::Write("Sauvegarde en cours");
     term.TypeKeys("ab");
