@@ -310,7 +310,7 @@ class Session {
             const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
             const std::string device = link::ChooseDevice(0, named, machine);
             if (named.com1.empty() && platform::DiscoverSerialPorts(machine, false).empty()) {
-                portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
+                portNote_ = "tr8: aucun port série USB trouvé : essai de " + ShownDevice(device) +
                             " (« tr8 ports » donne les causes habituelles)\n";
             }
             if (environment.openLine)
