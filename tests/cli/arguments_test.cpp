@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,42 @@ TEST(CommandLine, EveryHelpFitsEightyColumns) {
     std::string joined = WrappedText(verify.summary, "", "");
     std::replace(joined.begin(), joined.end(), '\n', ' ');
     EXPECT_EQ(joined, std::string(verify.summary) + " ");
+}
+
+// Laid out in lines, French punctuation stays with its word: no line starts with a closing
+// guillemet, a colon or a semicolon, none ends with an opening guillemet.
+TEST(CommandLine, LinesNeverPartPunctuationFromItsWord) {
+    const struct {
+        std::string_view text;
+        std::size_t indent;
+    } cases[] = {
+        {"une radio sur chaque port série USB que liste « tr8 ports », à la fois", 21},
+        {"une radio sur chaque port série USB que liste « tr8 ports », à la fois", 22},
+        {"le premier port série USB que la commande liste tout de suite : le COM 1", 18},
+        {"le premier port série USB que la commande liste tout de suite ; le COM 1", 18},
+        {"le premier port série USB que la commande liste tout à fait « tr8 ports »", 16},
+    };
+    for (const auto& c : cases) {
+        const std::string indent(c.indent, ' ');
+        const std::string text = WrappedText(c.text, indent, indent);
+        SCOPED_TRACE(text);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string_view shown = std::string_view(line).substr(c.indent);
+            for (const std::string_view mark : {"»", ":", ";"})
+                EXPECT_FALSE(shown.starts_with(mark));
+            EXPECT_FALSE(shown.ends_with("«"));
+            EXPECT_LE(Columns(line), kTerminalColumns);
+        }
+        // Every word is kept, in its order.
+        const auto words = [](std::string_view t) {
+            std::istringstream in{std::string(t)};
+            std::vector<std::string> all;
+            for (std::string w; in >> w;) all.push_back(w);
+            return all;
+        };
+        EXPECT_EQ(words(text), words(c.text));
+    }
 }
 
 TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {
