@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/text_layout.h"
 #include "support/command_run.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::cli {
 namespace {
@@ -265,6 +266,35 @@ TEST(CommandLine, LinesNeverPartPunctuationFromItsWord) {
             return all;
         };
         EXPECT_EQ(words(text), words(c.text));
+    }
+}
+
+// The print commands the help gives as examples are those the manual, the README and the F1
+// help explain.
+TEST(CommandLine, ThePrinterExamplesOfTheHelpAreThoseOfTheManuals) {
+    const std::string help = InvokeCommand({"--help"}).out;
+    const std::string option = help.substr(help.find("--printer DEST"));
+    const std::string said = option.substr(0, option.find("--printer-cp437"));
+    std::string flat;
+    std::istringstream words(said);
+    for (std::string w; words >> w;) flat += (flat.empty() ? "" : " ") + w;
+    const std::size_t open = flat.find("(|lp");
+    ASSERT_NE(open, std::string::npos) << flat;
+    const std::string examples = flat.substr(open + 1, flat.find(')', open) - open - 1);
+    const std::string manual = testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/docs/tr8.1");
+    const std::string readme = testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/README.md");
+    const std::string f1 =
+        testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/src/help/tr8aide.txt");
+    std::istringstream each(examples);
+    for (std::string example; std::getline(each, example, ',');) {
+        example.erase(0, example.find_first_not_of(' '));
+        SCOPED_TRACE(example);
+        std::string inManual;  // the manual writes each hyphen as \-
+        for (const char c : example.substr(1))
+            inManual += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(inManual), std::string::npos);
+        EXPECT_NE(readme.find("\\" + example), std::string::npos);
+        EXPECT_NE(f1.find("'" + example + "'"), std::string::npos);
     }
 }
 
