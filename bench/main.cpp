@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-52s %12s %10s  %s\n", "figure", "measured", "bound", "");
+    std::printf("\n%-58s %12s %10s  %s\n", "figure", "measured", "bound", "");
     bool allWithin = true;
     for (const Figure& figure : kFigures) {
         std::string key;
@@ -76,14 +76,14 @@ int main(int argc, char** argv) {
             }
         }
         if (key.empty()) {
-            std::printf("%-52s %12s %10g  not measured\n", figure.what, "-", figure.bound);
+            std::printf("%-58s %12s %10g  not measured\n", figure.what, "-", figure.bound);
             allWithin = false;
             continue;
         }
         const double value = reporter.values[key];
         const bool within = figure.below ? value < figure.bound : value <= figure.bound;
         allWithin = allWithin && within;
-        std::printf("%-52s %12.4g %10g  %s\n", figure.what, value, figure.bound,
+        std::printf("%-58s %12.4g %10g  %s\n", figure.what, value, figure.bound,
                     within ? "ok" : "OVER");
     }
     return allWithin ? 0 : 1;
