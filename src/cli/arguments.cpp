@@ -14,7 +14,7 @@ using config::Unexpected;
 constexpr OptionSpec kGlobalOptions[] = {
     {"--com1", "APPAREIL", "périphérique série du port COM 1", "un périphérique"},
     {"--com2", "APPAREIL", "périphérique série du port COM 2", "un périphérique"},
-    {"--printer", "DEST", "imprimante : périphérique, fichier ou « |commande » (|lp, |lp -d FILE)",
+    {"--printer", "DEST", "imprimante : périphérique, fichier ou « |commande » (|lp, |lp -d QUEUE)",
      "une destination"},
     {"--printer-cp437",
      {},

@@ -20,14 +20,27 @@ std::size_t BytesOfColumns(std::string_view text, std::size_t columns) {
     return pos;
 }
 
+// French puts a blank before » : ; ? ! and after «; a line never starts with the former nor
+// ends with the latter, so each is kept with its word.
+bool JoinsPrevious(std::string_view word) {
+    return word.starts_with("»") || word == ":" || word == ";" || word == "?" || word == "!";
+}
+
+// The words of `text` between blanks, French punctuation held to its word.
 std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
+    bool joinNext = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = text.find_first_not_of(' ', pos);
         if (start == std::string_view::npos) break;
         const std::size_t end = std::min(text.find(' ', start), text.size());
-        words.emplace_back(text.substr(start, end - start));
+        const std::string_view word = text.substr(start, end - start);
+        if (!words.empty() && (joinNext || JoinsPrevious(word)))
+            words.back() += " " + std::string(word);
+        else
+            words.emplace_back(word);
+        joinNext = word == "«";
         pos = end;
     }
     return words;

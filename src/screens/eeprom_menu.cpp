@@ -78,27 +78,13 @@ std::int16_t Column(std::size_t value) {
     return static_cast<std::int16_t>(value);
 }
 
-// Cuts a text into lines of at most `width` characters at blanks.
-std::vector<std::string> Wrap(std::string_view text, std::size_t width) {
-    std::vector<std::string> lines;
-    while (text.size() > width) {
-        std::size_t cut = text.rfind(' ', width);
-        if (cut == std::string_view::npos || cut == 0) cut = width;
-        lines.emplace_back(text.substr(0, cut));
-        text.remove_prefix(cut);
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    }
-    if (!text.empty()) lines.emplace_back(text);
-    return lines;
-}
-
 // An "erreur" box of any number of lines, centred, until a key is pressed.
 void ShowAlert(const std::vector<std::string>& lines) {
     ui::ShowAlertAt(0, 7, lines);
 }
 
 void ShowPortFailure(const PortFailure& failure) {
-    ShowAlert(Wrap(PortFailureText(failure), 60));
+    ShowAlert(ui::Wrap(PortFailureText(failure), 60));
 }
 
 // A link failure as the user sees it: a port problem in its own box, anything else as
@@ -118,7 +104,7 @@ bool Backup(EepromContext& context, const config::Image& image, BackupOperation 
     const auto dir = context.backupDir ? context.backupDir : BackupDirectory();
     const BackupResult result =
         dir ? WriteBackup(image, operation, *dir, now) : WriteBackup(image, operation);
-    if (!result.path) problems = Wrap(result.error, 60);
+    if (!result.path) problems = ui::Wrap(result.error, 60);
     return result.path.has_value();
 }
 

@@ -39,14 +39,22 @@ constexpr std::int16_t kErrorLeft = 6;
 constexpr std::int16_t kErrorRight = 75;
 constexpr std::int16_t kErrorTop = 11;
 
-// The "imprimante non prête" box: that line, then `more`, then the way to another printer.
+constexpr int kNotReadyLeft = 15;
+constexpr std::string_view kNotReadyIndent = "  ";
+
+// The "imprimante non prête" box: that line, then `more` (each laid out in as many lines as it
+// takes, so that what a print queue said is read whole), then the way to another printer.
 ui::AlertBox NotReadyBox(std::vector<std::string> more) {
     ui::AlertBox box;
     box.lines = {platform::Text("           imprimante non prête"_cp)};
-    for (auto& line : more) box.lines.push_back("  " + std::move(line));
+    const auto width = static_cast<std::size_t>(std::max(
+        1, ui::ScreenColumns() - kNotReadyLeft - static_cast<int>(kNotReadyIndent.size())));
+    for (const auto& line : more)
+        for (auto& part : ui::Wrap(line, width))
+            box.lines.push_back(std::string(kNotReadyIndent) + std::move(part));
     box.lines.emplace_back(kOtherPrinter);
     box.title = {};
-    box.left = 15;
+    box.left = kNotReadyLeft;
     box.top = 7;
     box.minWidth = 41;
     box.doubleLine = false;

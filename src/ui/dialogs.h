@@ -140,6 +140,10 @@ class OpenAlertBox {
 // Shows the box until a key is pressed; the key and anything typed after it are discarded.
 void ShowAlertBox(const AlertBox& box);
 
+// Cuts a text (CP437) into lines of at most `width` characters at blanks, for a box's lines; a
+// word longer than a line is cut. An empty text gives no line.
+std::vector<std::string> Wrap(std::string_view text, std::size_t width);
+
 // The alert box "erreur" with the lines and a blank column after the longest, its interior from
 // (left, top) (left 0: centred), with the alarm, until a key is pressed.
 void ShowAlertAt(int left, int top, std::vector<std::string> lines);

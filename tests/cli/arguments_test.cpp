@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/text_layout.h"
 #include "support/command_run.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::cli {
 namespace {
@@ -229,6 +231,71 @@ TEST(CommandLine, EveryHelpFitsEightyColumns) {
     std::string joined = WrappedText(verify.summary, "", "");
     std::replace(joined.begin(), joined.end(), '\n', ' ');
     EXPECT_EQ(joined, std::string(verify.summary) + " ");
+}
+
+// Laid out in lines, French punctuation stays with its word: no line starts with a closing
+// guillemet, a colon or a semicolon, none ends with an opening guillemet.
+TEST(CommandLine, LinesNeverPartPunctuationFromItsWord) {
+    const struct {
+        std::string_view text;
+        std::size_t indent;
+    } cases[] = {
+        {"une radio sur chaque port série USB que liste « tr8 ports », à la fois", 21},
+        {"une radio sur chaque port série USB que liste « tr8 ports », à la fois", 22},
+        {"le premier port série USB que la commande liste tout de suite : le COM 1", 18},
+        {"le premier port série USB que la commande liste tout de suite ; le COM 1", 18},
+        {"le premier port série USB que la commande liste tout à fait « tr8 ports »", 16},
+    };
+    for (const auto& c : cases) {
+        const std::string indent(c.indent, ' ');
+        const std::string text = WrappedText(c.text, indent, indent);
+        SCOPED_TRACE(text);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string_view shown = std::string_view(line).substr(c.indent);
+            for (const std::string_view mark : {"»", ":", ";"})
+                EXPECT_FALSE(shown.starts_with(mark));
+            EXPECT_FALSE(shown.ends_with("«"));
+            EXPECT_LE(Columns(line), kTerminalColumns);
+        }
+        // Every word is kept, in its order.
+        const auto words = [](std::string_view t) {
+            std::istringstream in{std::string(t)};
+            std::vector<std::string> all;
+            for (std::string w; in >> w;) all.push_back(w);
+            return all;
+        };
+        EXPECT_EQ(words(text), words(c.text));
+    }
+}
+
+// The print commands the help gives as examples are those the manual, the README and the F1
+// help explain.
+TEST(CommandLine, ThePrinterExamplesOfTheHelpAreThoseOfTheManuals) {
+    const std::string help = InvokeCommand({"--help"}).out;
+    const std::string option = help.substr(help.find("--printer DEST"));
+    const std::string said = option.substr(0, option.find("--printer-cp437"));
+    std::string flat;
+    std::istringstream words(said);
+    for (std::string w; words >> w;) flat += (flat.empty() ? "" : " ") + w;
+    const std::size_t open = flat.find("(|lp");
+    ASSERT_NE(open, std::string::npos) << flat;
+    const std::string examples = flat.substr(open + 1, flat.find(')', open) - open - 1);
+    const std::string manual = testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/docs/tr8.1");
+    const std::string readme = testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/README.md");
+    const std::string f1 =
+        testing::ReadBytes(std::string(TR8_SOURCE_DIR) + "/src/help/tr8aide.txt");
+    std::istringstream each(examples);
+    for (std::string example; std::getline(each, example, ',');) {
+        example.erase(0, example.find_first_not_of(' '));
+        SCOPED_TRACE(example);
+        std::string inManual;  // the manual writes each hyphen as \-
+        for (const char c : example.substr(1))
+            inManual += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(inManual), std::string::npos);
+        EXPECT_NE(readme.find("\\" + example), std::string::npos);
+        EXPECT_NE(f1.find("'" + example + "'"), std::string::npos);
+    }
 }
 
 TEST(CommandLine, DashHIsHelpAndEveryCommandHelpComesFromItsTable) {

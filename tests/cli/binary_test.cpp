@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,22 @@ int ExitCode(const std::string& arguments) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+#ifdef TR8_RADIOSIM
+// The simulated radio's help is read on the same terminal of 80 columns as the program's.
+TEST(Binary, TheSimulatorsHelpFitsEightyColumns) {
+    std::FILE* help = ::popen((std::string("'") + TR8_RADIOSIM + "' --help").c_str(), "r");
+    ASSERT_NE(help, nullptr);
+    std::string text;
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, help)) > 0;)
+        text.append(buffer, got);
+    ASSERT_EQ(::pclose(help), 0);
+    ASSERT_NE(text.find("--reply-delay"), std::string::npos) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+#endif
 
 TEST(Binary, BatchCommandExitCodes) {
     tr8::testing::ScratchDir dir;

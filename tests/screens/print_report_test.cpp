@@ -165,6 +165,33 @@ TEST_F(HeadlessTest, AFailedPrintCommandIsShownAsAPrinterNotReady) {
     EXPECT_EQ(term.Cells(), before);
 }
 
+// What the print queue said is shown whole even when it and the command do not fit one line of
+// the box: the text goes on, at word boundaries, on the next lines.
+TEST_F(HeadlessTest, ALongRefusalOfThePrintCommandIsShownWhole) {
+    platform::PrinterDevice printer(
+        "|cat > /dev/null; echo lp: The printer or class does not exist. >&2; exit 1");
+    term.TypeKeys("{Esc}");
+    term.Then([&] {
+        std::string shown;
+        for (int row = 8; row <= 10; ++row) {
+            const std::string line = term.Row(row);
+            ASSERT_NE(line.find("│  "), std::string::npos) << line;
+            std::string inside = line.substr(line.find("│  ") + std::string("│  ").size());
+            inside = inside.substr(0, inside.rfind("│"));
+            inside.erase(inside.find_last_not_of(' ') + 1);
+            shown += (shown.empty() ? "" : " ") + inside.substr(inside.find_first_not_of(' '));
+        }
+        EXPECT_NE(shown.find(": code de sortie 1 : lp: The printer or class does not exist."),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(term.Row(11).find("│  autre imprimante : tr8 --printer '|lp'"), std::string::npos)
+            << term.Row(11);
+    });
+    term.TypeKeys("x");
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
+    EXPECT_TRUE(term.ScriptFinished());
+}
+
 TEST_F(HeadlessTest, FailedPrintIsShownUntilAKey) {
     term.FillWithPattern();
     const auto before = term.Cells();

@@ -19,9 +19,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: tr8-radiosim [options]\n"
-    "  --load FILE              start with the memory held by a .TR8 file (else all FFFFh)\n"
-    "  --save FILE              write the memory as a .TR8 file after each programming and at "
-    "exit\n"
+    "  --load FILE              start with the memory held by a .TR8 file\n"
+    "                           (else all FFFFh)\n"
+    "  --save FILE              write the memory as a .TR8 file after each\n"
+    "                           programming and at exit\n"
     "  --link PATH              also make PATH a symbolic link to the device\n"
     "  --silent                 answer nothing\n"
     "  --ignore-greetings N     leave the first N greetings unanswered\n"
@@ -35,10 +36,10 @@ constexpr std::string_view kUsage =
     "  --lower-case             reading: records in lower-case hexadecimal\n"
     "  --replace-record N LINE  reading: send LINE in the place of record N\n"
     "  --paced                  pass bytes at the pace of 9600 bit/s\n"
-    "  --reply-delay MS         what the radio sends arrives MS milliseconds late (as through\n"
-    "                           a USB adapter's latency timer)\n"
-    "  --line-delay MS          the radio takes MS milliseconds over every line it sends, one\n"
-    "                           line after another\n";
+    "  --reply-delay MS         what the radio sends arrives MS milliseconds late\n"
+    "                           (as through a USB adapter's latency timer)\n"
+    "  --line-delay MS          the radio takes MS milliseconds over every line it\n"
+    "                           sends, one line after another\n";
 
 bool SaveMemory(const std::string& path, const tr8::link::RadioImage& memory) {
     const std::string temporary = path + ".tmp";
