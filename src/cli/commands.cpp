@@ -313,12 +313,6 @@ std::vector<std::string> UsageWords(const Command& command) {
     return words;
 }
 
-std::string UsageArguments(const Command& command) {
-    std::string text;
-    for (const std::string& word : UsageWords(command)) text += (text.empty() ? "" : " ") + word;
-    return text;
-}
-
 std::string UsageLine(const Command& command) {
     std::vector<std::string> words = UsageWords(command);
     const std::string start = "usage : tr8 [OPTIONS] " + std::string(command.name);

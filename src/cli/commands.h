@@ -59,8 +59,6 @@ std::string SubcommandList(std::string_view first);
 int UsageError(const Command& command, std::string_view message, Output& io);
 // The arguments of a command as its usage line shows them: "FICHIER", "[--port APPAREIL]".
 std::vector<std::string> UsageWords(const Command& command);
-// The same joined by blanks: "FICHIER [--port APPAREIL]".
-std::string UsageArguments(const Command& command);
 // The usage line of a command: "usage : tr8 [OPTIONS] NAME ARGUMENTS", in 80 columns (its
 // arguments go on over indented lines); without the last line feed.
 std::string UsageLine(const Command& command);

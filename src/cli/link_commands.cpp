@@ -287,6 +287,12 @@ struct PortPlace {
     std::string backupTag;          // in the names of its backups
 };
 
+// A device name as every message and board line shows it: UTF-8 with none of the characters
+// that would steer the terminal, C0 and C1 controls alike.
+std::string ShownDevice(std::string_view device) {
+    return platform::WithoutControlCharacters(device);
+}
+
 // One connected session with the radio; the port is put back when it goes.
 class Session {
   public:
@@ -304,7 +310,7 @@ class Session {
             const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
             const std::string device = link::ChooseDevice(0, named, machine);
             if (named.com1.empty() && platform::DiscoverSerialPorts(machine, false).empty()) {
-                portNote_ = "tr8: aucun port série USB trouvé : essai de " + device +
+                portNote_ = "tr8: aucun port série USB trouvé : essai de " + ShownDevice(device) +
                             " (« tr8 ports » donne les causes habituelles)\n";
             }
             if (environment.openLine)
@@ -382,7 +388,7 @@ class Session {
         return ReadAnswer(io);
     }
     // The device the session uses, as the user is told of it.
-    std::string Device() const { return platform::WithoutControlBytes(port_->DeviceName()); }
+    std::string Device() const { return ShownDevice(port_->DeviceName()); }
 
     // Says, once, that the automatic choice found no USB serial port.
     void NotePort(Output& io) {
@@ -750,17 +756,11 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
     return std::nullopt;
 }
 
-// Whether files can be written into `dir` (made when missing), tried as they are written (a
-// temporary file for a name such as `trial`, removed at once), before any radio; false after
+// Whether files such as `trial` can be written into `dir`, tried before any radio; false after
 // telling why `what` ("rapports") cannot be written.
 bool FolderWritable(const std::string& dir, std::string_view trial, std::string_view what,
                     Output& io) {
-    std::error_code error = platform::CreateFolders(dir);
-    if (!error) {
-        platform::AtomicWrite write;
-        error = write.Begin(std::filesystem::path(dir) / trial, platform::WriteMode::NewOnly);
-        if (error == std::errc::file_exists) error.clear();
-    }
+    const std::error_code error = platform::TryFolderForWriting(dir, trial);
     if (!error) return true;
     io.err << "tr8: " << dir << " : " << what << " impossibles à écrire ("
            << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
@@ -1093,15 +1093,15 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
             if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
                 other = port.byId;
     }
-    const std::string shown = platform::WithoutControlCharacters(device);
-    return other.empty() ? shown : shown + " (" + platform::WithoutControlCharacters(other) + ")";
+    const std::string shown = ShownDevice(device);
+    return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
 }
 
 // The device a board line names: the node itself, links followed (short beside a by-id name).
 std::string BoardName(const std::string& device) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(device, error);
-    return platform::WithoutControlCharacters(error ? device : resolved.string());
+    return ShownDevice(error ? device : resolved.string());
 }
 
 using PortJob = std::function<PortOutcome(Session& session, Output& io)>;

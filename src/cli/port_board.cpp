@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/text_layout.h"
 #include "platform/terminal.h"
 
 namespace tr8::cli {
@@ -10,24 +11,6 @@ namespace tr8::cli {
 namespace {
 
 constexpr std::int64_t kRedrawMs = 100;
-
-// Columns of UTF-8 text: every byte but the continuation bytes.
-std::size_t Columns(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// The first `columns` columns of UTF-8 text: a board line never wraps on an 80-column terminal,
-// so that it can be redrawn in place.
-std::string Cut(const std::string& text, std::size_t columns) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen++ == columns) return text.substr(0, i);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -114,7 +97,9 @@ void PortBoard::Draw(std::int64_t nowMs, bool final) {
     }
     std::string text = drawnLines_ > 0 ? platform::ClearLinesAbove(drawnLines_ - 1) : "";
     const auto lines = RenderBoard(ports_);
-    for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + Cut(lines[i], 79);
+    // A line short of the last column never wraps, so that the board can be redrawn in place.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i > 0 ? "\n" : "") + FirstColumns(lines[i], kTerminalColumns - 1);
     if (final) text += '\n';
     *terminal_ << text << std::flush;
     drawnLines_ = final ? 0 : static_cast<int>(lines.size());

@@ -54,6 +54,10 @@ std::size_t Columns(std::string_view utf8) {
     return columns;
 }
 
+std::string FirstColumns(std::string_view utf8, std::size_t columns) {
+    return std::string(utf8.substr(0, BytesOfColumns(utf8, columns)));
+}
+
 std::string Wrapped(std::span<const std::string> words, std::string_view first,
                     std::string_view rest) {
     std::string text;

@@ -14,6 +14,8 @@ inline constexpr std::size_t kTerminalColumns = 80;
 
 // The columns a UTF-8 text takes: one per character.
 std::size_t Columns(std::string_view utf8);
+// The first `columns` characters of a UTF-8 text, whole characters only.
+std::string FirstColumns(std::string_view utf8, std::size_t columns);
 
 // `words` as lines of at most 80 columns, separated by single blanks: the first line begins with
 // `first`, the others with `rest`; every line ends with a line feed. A word longer than a whole

@@ -189,8 +189,8 @@ std::optional<std::string> ChirpRows::ToneNumber(const CsvRow& row, Column colum
         noListTold_ = true;
         return std::nullopt;
     }
-    const std::string& cell = row.cells[*index_[column]];
-    const std::string_view name = kReadColumns[column].name;
+    const std::string& cell = row.cells[*IndexOf(column)];
+    const std::string_view name = kReadColumns[static_cast<std::size_t>(column)].name;
     const auto tenths = FixedPoint(cell, 4, 1);
     if (!tenths) {
         faults.Add({row.line, std::string(name) + " illisible : " + QuotedCell(cell)});
@@ -209,8 +209,10 @@ std::optional<std::string> ChirpRows::ToneNumber(const CsvRow& row, Column colum
 }
 
 std::optional<PlanCells> ChirpRows::Cells(const CsvRow& row, PlanFaults& faults) {
+    using enum Column;
     const auto cell = [&](Column column) -> std::string_view {
-        return index_[column] ? std::string_view(row.cells[*index_[column]]) : std::string_view();
+        const auto index = IndexOf(column);
+        return index ? std::string_view(row.cells[*index]) : std::string_view();
     };
     const std::size_t before = faults.shown.size() + static_cast<std::size_t>(faults.more);
     const auto refuse = [&](std::string message) { faults.Add({row.line, std::move(message)}); };

@@ -67,8 +67,24 @@ class ChirpRows {
     std::vector<int> TonesUsed() const;
 
   private:
-    enum Column { Location, Name, Frequency, Duplex, Offset, Tone, RTone, CTone, Cross, Mode };
+    enum class Column {
+        Location,
+        Name,
+        Frequency,
+        Duplex,
+        Offset,
+        Tone,
+        RTone,
+        CTone,
+        Cross,
+        Mode
+    };
     static constexpr std::size_t kColumnCount = 10;
+
+    // Where the column stands in the rows, when the heading has it.
+    std::optional<std::size_t> IndexOf(Column column) const {
+        return index_[static_cast<std::size_t>(column)];
+    }
 
     std::optional<std::string> ToneNumber(const CsvRow& row, Column column, PlanFaults& faults);
 

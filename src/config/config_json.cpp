@@ -557,7 +557,8 @@ void SettingsReader::Display(const Json& json) {
 bool SettingsReader::Model(const Json& value, const std::string& path, bool& field) {
     if (!value.is_string() || (value.get<std::string>() != ModelText(true) &&
                                value.get<std::string>() != ModelText(false))) {
-        return !Refuse(path, "modèle attendu : \"TR_8\" (mobile) ou \"TRX8\" (portatif)");
+        return !Refuse(path, "modèle attendu : \"" + ModelText(true) + "\" (mobile) ou \"" +
+                                 ModelText(false) + "\" (portatif)");
     }
     field = value.get<std::string>() == ModelText(true);
     return true;

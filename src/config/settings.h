@@ -99,8 +99,6 @@ struct SettingDescription {
 
     // JSON units per stored unit: 10 for a time stored in 10 ms and given in ms.
     constexpr int Scale() const { return shown == Shown::TenMs ? 10 : 1; }
-    bool IsFlag() const { return flag != nullptr; }
-    bool IsTone() const { return tone != nullptr; }
 };
 
 // Every plain setting, in the order the JSON text gives them.

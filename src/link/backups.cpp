@@ -131,13 +131,7 @@ std::string FolderRefusal(const std::filesystem::path& dir, const std::error_cod
 }  // namespace
 
 std::string BackupFolderProblem(const std::filesystem::path& dir) {
-    std::error_code error = platform::CreateFolders(dir);
-    if (!error) {
-        // Tried as a backup is written: a temporary file made and removed at once.
-        platform::AtomicWrite trial;
-        error = trial.Begin(dir / "sauvegarde.TR8", platform::WriteMode::NewOnly);
-        if (error == std::errc::file_exists) error.clear();
-    }
+    const std::error_code error = platform::TryFolderForWriting(dir, "sauvegarde.TR8");
     return error ? FolderRefusal(dir, error) : std::string();
 }
 

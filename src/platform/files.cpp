@@ -448,6 +448,15 @@ std::error_code CreateFolders(const fs::path& folder) {
     return error;
 }
 
+std::error_code TryFolderForWriting(const fs::path& folder, std::string_view trial) {
+    std::error_code error = CreateFolders(folder);
+    if (error) return error;
+    AtomicWrite write;
+    error = write.Begin(folder / trial, WriteMode::NewOnly);
+    if (error == std::errc::file_exists) error.clear();
+    return error;
+}
+
 std::string WriteErrorText(const fs::path& path, const std::error_code& error) {
     std::string text = SystemErrorText(error);
     if (error == make_error_code(WriteRefusal::UnprotectedLink)) {

@@ -184,6 +184,11 @@ class AppendFile {
 // where WriteFileAtomically would; a link refused is UnprotectedLink.
 std::error_code CreateFolders(const std::filesystem::path& folder);
 
+// Whether files can be written into `folder` (made when missing), tried as they are written: the
+// temporary file of a file named `trial` is made and removed at once. A file already named
+// `trial` is no failure, since writers that keep files never replace one.
+std::error_code TryFolderForWriting(const std::filesystem::path& folder, std::string_view trial);
+
 // Why a write to `path` failed, for the user, in French (CP437): the system's reason or the
 // writer's refusal; a link refused is named ("... non suivi : /tmp/x/lien").
 std::string WriteErrorText(const std::filesystem::path& path, const std::error_code& error);

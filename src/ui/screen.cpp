@@ -122,31 +122,12 @@ void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x
     platform::TheScreen().RestoreRect(buffer, y1, x1, y2, x2);
 }
 
-void PutText(std::string_view text) {
-    const platform::Console& console = platform::TheConsole();
-    const platform::Area& area = console.GetArea();
-    const auto width = static_cast<std::size_t>(area.right - area.left + 1);
-    platform::TheScreen().PutChars(console.CursorColumn(), console.CursorRow(),
-                                   text.substr(0, std::min(width, text.size())));
-}
-
 void PutCells(int x, int y, std::string_view text, int left, int right) {
     platform::Console& console = platform::TheConsole();
     for (const char c : text) {
         if (x >= left && x <= right) console.PutCell(x, y, static_cast<std::uint8_t>(c));
         ++x;
     }
-}
-
-void WriteRow(std::string_view text) {
-    platform::Console& console = platform::TheConsole();
-    const platform::Area& area = console.GetArea();
-    const int row = console.CursorRow();
-    const int column = console.CursorColumn();
-    PutCells(column, row, text, area.left, area.right);
-    const auto room = static_cast<std::size_t>(area.right - column + 1);
-    const int end = column + static_cast<int>(std::min(text.size(), room));
-    console.GotoXY(std::min(end, area.right) - area.left + 1, row - area.top + 1);
 }
 
 std::string FitName(std::string_view name, std::size_t width) {

@@ -57,20 +57,10 @@ using ScreenBuffer = platform::ScreenBuffer;
 void SaveScreenRect(ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 
-// Puts the characters at the cursor into the character bytes only: at most the output area's
-// width of them, the cursor does not move and nothing scrolls.
-void PutText(std::string_view text);
-
 // Puts the text into the cells of screen row y from column x on, in the current attribute,
 // leaving out the cells outside columns left..right (and off the screen). The cursor does not
 // move and nothing wraps or scrolls: windows write their text this way.
 void PutCells(int x, int y, std::string_view text, int left, int right);
-
-// Writes the text from the cursor on its row in the current attribute, cut at the output area's
-// right edge. Every character is placed in its cell, so a text that reaches the last column (of
-// the last row, too) never wraps or scrolls the area, and control bytes show as their glyphs.
-// The cursor goes to the column after the text, or stays on the last column when it is reached.
-void WriteRow(std::string_view text);
 
 // A name cut for a field of `width` characters: whole when it fits, otherwise its first
 // width - 1 characters and "~", so that a cut name never passes for a whole one.

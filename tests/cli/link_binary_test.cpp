@@ -814,8 +814,9 @@ TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
             if (i == 1) r.Memory()[300] ^= 1;
         });
     }
-    // The first port through a link whose name would move the cursor and clear the screen.
-    const auto link = scratch / "radio\x1b[2J";
+    // The first port through a link whose name would move the cursor and clear the screen, by a
+    // C0 escape and by the C1 control sequence introducer.
+    const auto link = scratch / "radio\x1b[2J\u009b2J";
     std::filesystem::create_symlink(fleet.Device(0), link);
     std::vector<std::string> ports = fleet.PortArguments();
     ports[1] = link.string();
@@ -824,10 +825,13 @@ TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(), 1) << ReadBytes(scratch / "err");
     const std::string out = ReadBytes(scratch / "out");
-    EXPECT_NE(out.find((scratch / "radio?[2J").string() + " (" + fleet.Device(0) + ") : identique"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find((scratch / "radio?[2J?2J").string() + " (" + fleet.Device(0) + ") : identique"),
+        std::string::npos)
         << out;
-    EXPECT_EQ((out + ReadBytes(scratch / "err")).find('\x1b'), std::string::npos);
+    const std::string shown = out + ReadBytes(scratch / "err");
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find("\u009b"), std::string::npos) << shown;
     for (std::size_t i = 1; i < fleet.Size(); ++i) {
         EXPECT_EQ(ResultOf(out, fleet.Device(i)),
                   i == 1 ? "diffère : le mot 300 (fichier " + std::to_string(expected[300]) +

@@ -494,6 +494,10 @@ TEST(Files, AFolderLinkPlantedInASharedFolderIsRefusedByEveryWriter) {
              return log.Open(file);
          }},
         {"folders", [](const fs::path& file) { return CreateFolders(file.parent_path() / "sub"); }},
+        {"folder tried",
+         [](const fs::path& file) {
+             return TryFolderForWriting(file.parent_path(), file.filename().string());
+         }},
         {"printer file",
          [](const fs::path& file) {
              PrinterDevice printer(file.string());
@@ -616,6 +620,22 @@ TEST(Files, NewOnlyNeverReplacesANameThatIsTaken) {
     EXPECT_FALSE(fs::exists(dir / "NOWHERE"));
     EXPECT_FALSE(WriteFileAtomically(dir / "FRESH.TR8", "new", WriteMode::NewOnly));
     EXPECT_EQ(ReadBytes(dir / "FRESH.TR8"), "new");
+}
+
+// A folder is tried as its files will be written: made when missing, a name already taken no
+// failure and left as it was, nothing left behind; a file where the folder should be fails.
+TEST(Files, AFolderTriedForWritingIsMadeAndKeepsNothingOfTheTry) {
+    ScratchDir dir;
+    EXPECT_FALSE(TryFolderForWriting(dir / "a" / "b", "radio-0.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+    EXPECT_TRUE(fs::is_empty(dir / "a" / "b"));
+    const fs::path taken = dir.Write("a/b/radio-0.txt", "kept");
+    EXPECT_FALSE(TryFolderForWriting(dir / "a" / "b", "radio-0.txt"));
+    EXPECT_EQ(ReadBytes(taken), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "a" / "b"), fs::directory_iterator()), 1);
+    const fs::path file = dir.Write("plain", "");
+    EXPECT_TRUE(TryFolderForWriting(file, "radio-0.txt"));
+    EXPECT_TRUE(TryFolderForWriting(file / "below", "radio-0.txt"));
 }
 
 // A save cleans up after saves that were killed in its folder, and touches nothing else.

@@ -73,55 +73,6 @@ TEST_F(HeadlessTest, BadOutputAreaInTheStandardModeIsIgnored) {
     EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{5, 5, 20, 10}));
 }
 
-TEST_F(HeadlessTest, PutTextWritesCharactersOnlyCutToTheAreaWidth) {
-    term.FillWithPattern();
-    const auto before = term.Cells();
-    const auto cellBefore = [&](int x, int y) {
-        return before[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
-    };
-    // Cut to the area's width, not to the room left on its row.
-    ui::SetOutputArea(11, 24, 15, 25);
-    platform::GotoXY(3, 1);
-    ui::PutText("abcdefgh");
-    EXPECT_EQ(term.Text(13, 24, 5), "abcde");
-    EXPECT_EQ(term.Cells()[23 * 80 + 17], cellBefore(18, 24));
-    for (int x = 13; x <= 17; ++x) EXPECT_EQ(term.AttributeAt(x, 24), cellBefore(x, 24).attribute);
-    EXPECT_EQ(term.CursorColumn(), 13);
-    EXPECT_EQ(term.CursorRow(), 24);
-
-    // The last cell of the screen is written without scrolling anything.
-    ui::SetOutputArea(76, 24, 80, 25);
-    platform::GotoXY(3, 2);
-    ui::PutText("xyzuv");
-    EXPECT_EQ(term.Text(78, 25, 3), "xyz");
-    EXPECT_EQ(term.CursorColumn(), 78);
-    EXPECT_EQ(term.CursorRow(), 25);
-    EXPECT_EQ(term.Cells()[23 * 80 + 77], cellBefore(78, 24));
-}
-
-TEST_F(HeadlessTest, WriteRowPlacesTheTextWithoutEverScrollingTheArea) {
-    term.FillWithPattern();
-    ui::SetOutputArea(11, 5, 20, 6);
-    platform::SetTextAttr(0x4F);
-    platform::GotoXY(1, 1);
-    platform::Write("haut");
-    // The last row filled to its last column, and more: cut there, nothing moves up.
-    platform::GotoXY(3, 2);
-    ui::WriteRow("abcdefghijkl");
-    EXPECT_EQ(term.Text(11, 5, 4), "haut");
-    EXPECT_EQ(term.Text(13, 6, 8), "abcdefgh");
-    EXPECT_NE(term.CharAt(21, 6), 'i');
-    EXPECT_EQ(term.AttributeAt(20, 6), 0x4F);
-    EXPECT_EQ(platform::WhereX(), 10);
-    EXPECT_EQ(platform::WhereY(), 2);
-    // A shorter text leaves the cursor after it; a control byte is a glyph, not a move.
-    platform::GotoXY(1, 1);
-    ui::WriteRow("x\ny");
-    EXPECT_EQ(term.CharAt(12, 5), '\n');
-    EXPECT_EQ(term.Text(13, 6, 8), "abcdefgh");
-    EXPECT_EQ(platform::WhereX(), 4);
-}
-
 TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
     platform::Write("Sauvegarde en cours");
     term.TypeKeys("ab");
