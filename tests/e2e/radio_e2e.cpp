@@ -71,6 +71,27 @@ class RadioE2e : public ::testing::Test {
         };
     }
 
+    // "Programmation" of the shipped default from the EEPROM menu, confirmed at the question the
+    // default asks (it was never read from a radio), to its end without a failure box.
+    void ProgramTheDefault(TmuxSession& tr8, int timeoutMs) const {
+        tr8.Press({"Enter"});
+        ASSERT_TRUE(tr8.WaitFor("programmer quand même ? O/N")) << tr8.ScreenText();
+        tr8.Send("O");
+        ASSERT_TRUE(tr8.WaitThrough("programmation en cours", timeoutMs, RadioSaved()))
+            << tr8.ScreenText();
+        EXPECT_EQ(tr8.ScreenText().find("Echec"), std::string::npos) << tr8.ScreenText();
+    }
+
+    // The radio holds the shipped default in every word a programming sends.
+    void ExpectTheRadioHoldsTheDefault() const {
+        const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
+        const auto shipped =
+            config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
+        ASSERT_TRUE(sent.has_value());
+        ASSERT_TRUE(shipped.has_value());
+        for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ((*sent)[w], (*shipped)[w]) << w;
+    }
+
     testing::ScratchDir scratch;
 };
 
@@ -79,21 +100,8 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     auto tr8 = StartTr8();
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
-    tr8->Press({"Enter"});
-    // The shipped default was never read from a radio: programming it is asked for.
-    ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
-    tr8->Send("O");
-    ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 20000, RadioSaved()))
-        << tr8->ScreenText();
-    EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
-
-    // The radio now holds the default configuration in every word programming sends.
-    const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
-    const auto shipped =
-        config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
-    ASSERT_TRUE(sent.has_value());
-    ASSERT_TRUE(shipped.has_value());
-    for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ((*sent)[w], (*shipped)[w]) << w;
+    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 20000));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
 
     tr8->Send("V");
     ASSERT_TRUE(tr8->WaitFor("ussie", 20000)) << tr8->ScreenText();
@@ -120,12 +128,7 @@ TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
     auto tr8 = StartTr8();
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
-    tr8->Press({"Enter"});
-    ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
-    tr8->Send("O");
-    ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 30000, RadioSaved()))
-        << tr8->ScreenText();
-    EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 30000));
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "memory.TR8"));
     tr8->Press({"L"});
     ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 30000, ReadBackedUp())) << tr8->ScreenText();
@@ -161,17 +164,8 @@ TEST_P(LateRadioE2e, TheMenuProgramsAndReadsInStep) {
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture", 10000)) << tr8->ScreenText();
     if (c.programming) {
-        tr8->Press({"Enter"});
-        ASSERT_TRUE(tr8->WaitFor("programmer quand même ? O/N")) << tr8->ScreenText();
-        tr8->Send("O");
-        ASSERT_TRUE(tr8->WaitThrough("programmation en cours", 100000, RadioSaved()))
-            << tr8->ScreenText();
-        EXPECT_EQ(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
-        const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
-        const auto shipped =
-            config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");
-        ASSERT_TRUE(sent.has_value());
-        for (std::size_t w = 0; w < 1264; ++w) ASSERT_EQ((*sent)[w], (*shipped)[w]) << w;
+        ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 100000));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
     } else {
         tr8->Press({"L"});
         ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 100000, ReadBackedUp()))
