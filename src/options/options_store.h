@@ -61,8 +61,8 @@ struct SaveFailure {
     SaveFailure(SaveError failedKind, std::error_code why = {}) : kind(failedKind), reason(why) {}
     SaveError kind;
     std::error_code reason;
-    friend bool operator==(const SaveFailure& failure, SaveError kind) {
-        return failure.kind == kind;
+    friend bool operator==(const SaveFailure& failure, SaveError expected) {
+        return failure.kind == expected;
     }
 };
 
