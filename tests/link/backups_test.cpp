@@ -16,29 +16,14 @@
 #include "config/config_file.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::link {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tr8-backups-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() {
-        std::error_code error;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(path_, error);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using testing::ScratchDir;
 
 Clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm local{};
@@ -65,7 +50,7 @@ void Touch(const fs::path& path) {
 
 TEST(Backups, WritesTheImageAsAConfigurationFileNamedByTimeAndOperation) {
     ScratchDir scratch;
-    const fs::path dir = scratch.Path() / "tr8" / "backups";
+    const fs::path dir = scratch.path() / "tr8" / "backups";
     RadioImage image{};
     image[0] = 65535;
     image[1] = 7;
@@ -92,25 +77,25 @@ TEST(Backups, WritesTheImageAsAConfigurationFileNamedByTimeAndOperation) {
 TEST(Backups, ANameAlreadyTakenGetsACounterAndNothingIsReplaced) {
     ScratchDir scratch;
     const auto now = LocalTime(2026, 12, 22, 15, 45, 1);
-    Touch(scratch.Path() / "20261222-154501-lecture.TR8");
+    Touch(scratch.path() / "20261222-154501-lecture.TR8");
     RadioImage image{};
 
-    const auto second = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
-    const auto third = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+    const auto second = WriteBackup(image, BackupOperation::Read, scratch.path(), now);
+    const auto third = WriteBackup(image, BackupOperation::Read, scratch.path(), now);
     ASSERT_TRUE(second.path && third.path);
     EXPECT_EQ(second.path->filename(), "20261222-154501-lecture-2.TR8");
     EXPECT_EQ(third.path->filename(), "20261222-154501-lecture-3.TR8");
-    EXPECT_EQ(ReadAll(scratch.Path() / "20261222-154501-lecture.TR8"), "x");
+    EXPECT_EQ(ReadAll(scratch.path() / "20261222-154501-lecture.TR8"), "x");
 }
 
 TEST(Backups, RadiosOnSeveralPortsInTheSameSecondHaveBackupsNamedByTheirPort) {
     ScratchDir scratch;
     const auto now = LocalTime(2026, 12, 22, 15, 45, 1);
     RadioImage image{};
-    const auto first = WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB0");
+    const auto first = WriteBackup(image, BackupOperation::Program, scratch.path(), now, "ttyUSB0");
     const auto second =
-        WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB1");
-    const auto again = WriteBackup(image, BackupOperation::Program, scratch.Path(), now, "ttyUSB0");
+        WriteBackup(image, BackupOperation::Program, scratch.path(), now, "ttyUSB1");
+    const auto again = WriteBackup(image, BackupOperation::Program, scratch.path(), now, "ttyUSB0");
     ASSERT_TRUE(first.path && second.path && again.path);
     EXPECT_EQ(first.path->filename(), "20261222-154501-programmation_ttyUSB0.TR8");
     EXPECT_EQ(second.path->filename(), "20261222-154501-programmation_ttyUSB1.TR8");
@@ -129,7 +114,7 @@ TEST(Backups, RadiosOnSeveralPortsInTheSameSecondHaveBackupsNamedByTheirPort) {
                           Case{"/dev/../dev/ttyACM1", "ttyACM1"}, Case{"/dev/", "port"}})
         EXPECT_EQ(BackupPortName(c.device), c.name) << c.device;
     // A link is followed: two names of one device give one name.
-    const fs::path link = scratch.Path() / "usb-FTDI_FT232R-if00-port0";
+    const fs::path link = scratch.path() / "usb-FTDI_FT232R-if00-port0";
     fs::create_symlink("/dev/null", link);
     EXPECT_EQ(BackupPortName(link.string()), "null");
 }
@@ -159,7 +144,7 @@ TEST(Backups, RecognisesOnlyNamesOfTheBackupForm) {
 
 TEST(Backups, PruningRemovesOnlyBackupsOlderThanAYear) {
     ScratchDir scratch;
-    const fs::path& dir = scratch.Path();
+    const fs::path& dir = scratch.path();
     const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
     const char* removed[] = {"20251222-115959-lecture.TR8", "20200101-000000-programmation-3.TR8",
                              "20200101-000000-avant-programmation-2.TR8"};
@@ -184,25 +169,25 @@ TEST(Backups, PruningRemovesOnlyBackupsOlderThanAYear) {
 
 TEST(Backups, WritingABackupPrunesTheOldOnes) {
     ScratchDir scratch;
-    Touch(scratch.Path() / "20240101-000000-lecture.TR8");
-    const auto result = WriteBackup(RadioImage{}, BackupOperation::Program, scratch.Path(),
+    Touch(scratch.path() / "20240101-000000-lecture.TR8");
+    const auto result = WriteBackup(RadioImage{}, BackupOperation::Program, scratch.path(),
                                     LocalTime(2026, 12, 22, 12, 0, 0));
     ASSERT_TRUE(result.path);
-    EXPECT_FALSE(fs::exists(scratch.Path() / "20240101-000000-lecture.TR8"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "20240101-000000-lecture.TR8"));
 }
 
 TEST(Backups, AFolderThatCannotBeMadeGivesAReasonNotAFile) {
     ScratchDir scratch;
     // A file where the folder should be stops root as well as anyone.
     // Its name is shown as the screens show names: CP437, control bytes as "?".
-    const fs::path blocker = scratch.Path() / "bloqu\xC3\xA9\x1b";
+    const fs::path blocker = scratch.path() / "bloqu\xC3\xA9\x1b";
     Touch(blocker);
     const auto now = LocalTime(2026, 12, 22, 12, 0, 0);
     for (const fs::path& dir : {blocker, blocker / "backups"}) {
         const auto result = WriteBackup(RadioImage{}, BackupOperation::Read, dir, now);
         EXPECT_FALSE(result.path) << dir;
         EXPECT_NE(result.error.find("sauvegarde impossible"), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(scratch.Path().string() + "/bloqu\x82?"), std::string::npos)
+        EXPECT_NE(result.error.find(scratch.path().string() + "/bloqu\x82?"), std::string::npos)
             << result.error;
         // The reason in French, never the system's English text.
         EXPECT_NE(result.error.find(platform::SystemErrorText(ENOTDIR)), std::string::npos)
@@ -272,7 +257,7 @@ TEST(Backups, AKilledBackupLeavesNoPartialFileAndTheNextOneCleansUp) {
             platform::SetSaveStepHook([](platform::SaveStep reached) {
                 if (reached == killAt) ::raise(SIGKILL);
             });
-            WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+            WriteBackup(image, BackupOperation::Read, scratch.path(), now);
             ::_exit(0);
         }
         int status = 0;
@@ -280,7 +265,7 @@ TEST(Backups, AKilledBackupLeavesNoPartialFileAndTheNextOneCleansUp) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         std::vector<fs::path> left;
-        for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+        for (const auto& entry : fs::directory_iterator(scratch.path())) {
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(BackupTime(name)) << "partial backup: " << name;
             EXPECT_TRUE(platform::IsTemporaryFileName(name)) << name;
@@ -292,11 +277,11 @@ TEST(Backups, AKilledBackupLeavesNoPartialFileAndTheNextOneCleansUp) {
         const std::time_t old = std::time(nullptr) - 120;
         const timespec times[2] = {{old, 0}, {old, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, left[0].c_str(), times, 0), 0);
-        const auto next = WriteBackup(image, BackupOperation::Read, scratch.Path(), now);
+        const auto next = WriteBackup(image, BackupOperation::Read, scratch.path(), now);
         ASSERT_TRUE(next.path) << next.error;
         EXPECT_EQ(ReadAll(*next.path), config::FormatImageText(image));
         EXPECT_FALSE(fs::exists(left[0]));
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()),
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()),
                   1);
     }
 }

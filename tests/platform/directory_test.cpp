@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace tr8::platform {
 namespace {
 
@@ -62,20 +64,14 @@ TEST(JoinPath, JoinsWithOneSlash) {
 
 class DirectoryTest : public ::testing::Test {
   protected:
-    fs::path root;
-    fs::path startDir;
+    testing::ScratchDir scratch;
+    fs::path root = fs::canonical(scratch.path());
+    fs::path startDir = fs::current_path();
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tr8-dir-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern);
-        startDir = fs::current_path();
-    }
     void TearDown() override {
         fs::current_path(startDir);
         std::error_code ignored;
         fs::permissions(root / "ferme", fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
     }
 
     void File(const fs::path& name) {

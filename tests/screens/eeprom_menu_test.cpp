@@ -15,6 +15,9 @@
 namespace tr8::screens {
 namespace {
 
+using test::Stripped;
+using test::Trimmed;
+
 using namespace tr8::link;
 
 using radiosim::DirectLine;
@@ -22,17 +25,6 @@ using radiosim::RadioSim;
 
 constexpr std::int16_t kEntryX = 42;  // the "EEPROM" entry of the bar
 constexpr std::int16_t kBarY = 1;
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string Stripped(std::string text) {
-    text = Trimmed(text);
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
 
 // The EEPROM menu on the headless terminal, over a radio that answers at once.
 class EepromMenuTest : public test::HeadlessTest {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_backend.h"
@@ -89,6 +90,17 @@ class HeadlessTerminal {
   private:
     platform::HeadlessBackend backend_;
 };
+
+// A row read back without the spaces that pad it on the right, and without those on both sides.
+inline std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+inline std::string Stripped(std::string text) {
+    text = Trimmed(std::move(text));
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
 
 // A test fixture with a fresh headless terminal in `term`.
 class HeadlessTest : public ::testing::Test {

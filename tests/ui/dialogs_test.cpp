@@ -17,6 +17,8 @@
 namespace tr8::ui {
 namespace {
 
+using test::Trimmed;
+
 TEST(DecimalValue, ReadsDigitsAsAnUnsignedNumber) {
     EXPECT_EQ(DecimalValue(""), 0);
     EXPECT_EQ(DecimalValue("0"), 0);
@@ -42,11 +44,6 @@ using namespace platform::literals;
 constexpr std::uint8_t kBox = 0x70;  // light grey, black text
 constexpr std::uint8_t kHintNormal = 0x1E;
 constexpr std::uint8_t kHintHighlight = 0x1B;
-
-std::string Trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
 
 class DialogTest : public test::HeadlessTest {
   protected:

@@ -1,12 +1,13 @@
 #include "ui/file_name_list.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_dir.h"
 
 namespace tr8::ui {
 namespace {
@@ -37,19 +38,16 @@ TEST(FileNameListInsert, SortsByteWiseFromTheCurrentPosition) {
 
 class FileNameListTest : public ::testing::Test {
   protected:
-    fs::path root;
+    testing::ScratchDir scratch;
+    fs::path root = fs::canonical(scratch.path());
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tr8-names-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern);
         for (const char* file : {"B.TR8", "A.TR8", "lisez.moi", "ALPHA/X.TR8"}) {
             fs::create_directories((root / file).parent_path());
             std::ofstream(root / file) << "0\r\n";
         }
         fs::create_directory(root / "ZETA");
     }
-    void TearDown() override { fs::remove_all(root); }
 };
 
 TEST_F(FileNameListTest, FilesThenParentThenMarkedSubDirectories) {

@@ -1,7 +1,6 @@
 #include "ui/file_picker.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +9,12 @@
 #include <vector>
 
 #include "support/headless_terminal.h"
+#include "support/scratch_dir.h"
 
 namespace tr8::ui {
 namespace {
+
+using test::Stripped;
 
 namespace fs = std::filesystem;
 using test::HeadlessTerminal;
@@ -39,25 +41,11 @@ std::string EntryShown(const HeadlessTerminal& term, int r, int k) {
     return text;
 }
 
-std::string Trimmed(std::string text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    text.erase(0, first);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 class PickerTest : public ::testing::Test {
   protected:
     HeadlessTerminal term;
-    fs::path root;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tr8-picker-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    testing::ScratchDir scratch;
+    fs::path root = fs::canonical(scratch.path());
 
     void MakeFile(const fs::path& relative) {
         fs::create_directories((root / relative).parent_path());
@@ -103,7 +91,7 @@ TEST_F(PickerTest, FilePickerShowsFilesThenParentThenDirectoriesAndRestoresTheSc
         // Row 2: the sub-directories, indented by the mark that shows as a blank.
         EXPECT_EQ(EntryShown(term, 2, 0), " ALPHA/");
         EXPECT_EQ(EntryShown(term, 2, 1), " ZETA/");
-        for (int r = 3; r <= 11; ++r) EXPECT_EQ(Trimmed(term.Text(kLeft, kTop - 1 + r, 57)), "");
+        for (int r = 3; r <= 11; ++r) EXPECT_EQ(Stripped(term.Text(kLeft, kTop - 1 + r, 57)), "");
 
         // The chosen entry (the second, after one Right) is highlighted across its 14 cells.
         for (int x = EntryColumn(1) - 1; x < EntryColumn(1) + 13; ++x) {
@@ -125,7 +113,7 @@ TEST_F(PickerTest, FilePickerShowsFilesThenParentThenDirectoriesAndRestoresTheSc
                 for (int i = 0; i < 57; ++i) line += "═";
                 return line;
             }() + "╝");
-        EXPECT_EQ(Trimmed(term.Row(25)),
+        EXPECT_EQ(Stripped(term.Row(25)),
                   "Esc: annulation   ↑ ↓ ← → PgUp PgDn Home: déplacements   <─┘: validation");
         EXPECT_FALSE(term.CursorVisible());
     });
@@ -170,8 +158,8 @@ TEST_F(PickerTest, PagesOfFortyFourWithScrollMarksOnTheRightCorners) {
         EXPECT_EQ(EntryShown(term, 2, 0), "F49.TR8");
         EXPECT_EQ(EntryShown(term, 2, 1), "../");
         EXPECT_EQ(term.AttributeAt(EntryColumn(1), kTop + 1), kHighlight);
-        EXPECT_EQ(Trimmed(term.Text(EntryColumn(2) - 1, kTop + 1, 28)), "");
-        for (int r = 3; r <= 11; ++r) EXPECT_EQ(Trimmed(term.Text(kLeft, kTop - 1 + r, 57)), "");
+        EXPECT_EQ(Stripped(term.Text(EntryColumn(2) - 1, kTop + 1, 28)), "");
+        for (int r = 3; r <= 11; ++r) EXPECT_EQ(Stripped(term.Text(kLeft, kTop - 1 + r, 57)), "");
         EXPECT_EQ(term.Text(kFrameRight, kFrameTop, 1), "↑");
         EXPECT_EQ(term.AttributeAt(kFrameRight, kFrameTop), kHighlight);
         EXPECT_EQ(term.Text(kFrameRight, kFrameBottom, 1), "╝");
@@ -303,7 +291,7 @@ TEST_F(PickerTest, DirectoryPickerListsDirectoriesAndTellsF10FromEnter) {
         EXPECT_EQ(EntryShown(term, 1, 3), "");
         EXPECT_NE(term.Row(kFrameTop).find(" " + root.string() + "/ "), std::string::npos)
             << term.Dump();
-        EXPECT_EQ(Trimmed(term.Row(25)),
+        EXPECT_EQ(Stripped(term.Row(25)),
                   "↑ ↓ ← → PgUp PgDn Home <─┘: déplacements F10: "
                   "validation Esc: sélection titre");
     });

@@ -21,6 +21,8 @@
 namespace tr8::ui {
 namespace {
 
+using test::Trimmed;
+
 int Find(const std::vector<std::string>& items, int current, char key) {
     return FindByFirstLetter(static_cast<int>(items.size()), current,
                              static_cast<std::uint8_t>(key),
@@ -66,11 +68,6 @@ constexpr std::uint8_t kActive = 0x5E;       // magenta / yellow
 constexpr std::uint8_t kFirstLetter = 0x1B;  // blue / light cyan
 
 // A row without its trailing blanks.
-std::string Trimmed(std::string row) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    return row;
-}
-
 class MenuScreenTest : public test::HeadlessTest {
   protected:
     std::array<std::string, 3> fileItems{"Chargement", "Sauvegarde", "Impression"};

@@ -15,6 +15,8 @@
 namespace tr8::editors::channels {
 namespace {
 
+using test::Trimmed;
+
 // The personalisation menu's "Canaux" entry stands at (7, 4): the channel menu opens at (7, 6)
 // with "Programmation", "Liste des canaux", "Bande de canaux", "Canal préférentiel" on rows 6..9.
 // "Programmation" asks its number on row 8 and opens the channel menu at (10, 8); "Bande de
@@ -35,10 +37,6 @@ class ChannelsBranchTest : public test::HeadlessTest {
                5;
     }
 
-    std::string Trimmed(std::string text) const {
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
     std::string ChannelWindowRow(int row) const { return Trimmed(term.Text(39, 2 + row, 41)); }
     std::string ListRow(int row) const { return Trimmed(term.Text(42, 2 + row, 38)); }
 

@@ -11,6 +11,8 @@
 namespace tr8::editors::functions {
 namespace {
 
+using test::Trimmed;
+
 using config::kBlankSymbol;
 using config::kCallSymbol;
 using config::kChannelSymbol;
@@ -95,10 +97,6 @@ class DisplayBranchTest : public test::HeadlessTest {
     void Run() {
         RunDisplayBranch(tables, 7, 7);
         EXPECT_TRUE(term.ScriptFinished());
-    }
-    std::string Trimmed(std::string text) const {
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
     }
     std::string DisplayRow(int row) const { return Trimmed(term.Text(51, 2 + row, 29)); }
     int Alarms() const {

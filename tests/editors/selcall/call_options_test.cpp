@@ -11,14 +11,11 @@
 namespace tr8::editors::selcall {
 namespace {
 
+using test::Trimmed;
+
 // Screen row of row r of the options window (interior from column 38 of row 3).
 int OptionsRow(int r) {
     return r + 2;
-}
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 class CallOptionsTest : public test::HeadlessTest {

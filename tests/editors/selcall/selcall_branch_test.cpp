@@ -15,6 +15,8 @@
 namespace tr8::editors::selcall {
 namespace {
 
+using test::Trimmed;
+
 using config::kCallSequence;
 using config::kIdentitySequence;
 using config::kRelaySequence;
@@ -39,11 +41,6 @@ constexpr std::uint8_t kVariable = 0x2F;  // white on green
 
 std::string Digits(const config::ToneSequence& seq) {
     return std::string(seq.digits.begin() + 1, seq.digits.end());
-}
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 class SelCallBranchTest : public test::HeadlessTest {
