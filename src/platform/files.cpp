@@ -287,8 +287,9 @@ Walk WalkPath(const fs::path& path, WalkTo to) {
         pending.pop_front();
         if (part == ".") continue;
         if (part == "..") {
-            walk.folder.Reset(::openat(walk.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!walk.folder.Valid()) return fail(LastError());
+            Fd up(::openat(walk.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up.Valid()) return fail(LastError());
+            walk.folder = std::move(up);
             walk.folderPath = walk.folderPath.parent_path();
             continue;
         }
@@ -324,8 +325,9 @@ Walk WalkPath(const fs::path& path, WalkTo to) {
                 return fail(std::make_error_code(std::errc::filename_too_long));
             const fs::path target(std::string(link, static_cast<std::size_t>(size)));
             if (target.is_absolute()) {
-                walk.folder.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (!walk.folder.Valid()) return fail(LastError());
+                Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!root.Valid()) return fail(LastError());
+                walk.folder = std::move(root);
                 walk.folderPath = "/";
             }
             const std::deque<std::string> inner = Components(target);
@@ -526,11 +528,12 @@ ReplacedCheck ReplacedFile(int folder, const std::string& name, const fs::path& 
     return {{}, std::move(old)};
 }
 
-// Gives the replacement the replaced file's owner and group; false when this process may not
-// (root may, and the owner in the file's group).
+// Gives the replacement the replaced file's owner and group: no error, the system's reason, or
+// nothing when this process may not give them (root may, and the owner in the file's group; an
+// owner unknown in this user namespace cannot be given).
 std::optional<std::error_code> GiveOwner(int fd, const struct stat& old) {
     if (::fchown(fd, old.st_uid, old.st_gid) == 0) return std::error_code();
-    if (errno == EPERM) return std::nullopt;
+    if (errno == EPERM || errno == EINVAL) return std::nullopt;
     return LastError();
 }
 
@@ -542,6 +545,22 @@ std::error_code KeepAttributes(int fd, const Replaced& old) {
     // set-id bits.
     if (::fchmod(fd, old.info.st_mode & 07777) != 0) return LastError();
     return {};
+}
+
+// Puts the temporary file in place under `name` without replacing anything there. Where the
+// file system cannot rename that way, a hard link does the same; where it has none either (FAT),
+// the name is tested just before the rename.
+int RenameWithoutReplacing(int folder, const std::string& temp, const std::string& name) {
+    if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP) return errno;
+    struct stat taken {};
+    if (::fstatat(folder, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
 // Writes `bytes` over the file `name` itself, for a saver who may write it but may not give a
@@ -569,7 +588,8 @@ std::error_code WriteInPlace(int folder, const std::string& name, int copyFd,
     if (!copied || ::fsync(copyFd) != 0) return LastError();
     // Under a name that no later save removes: while the file is being written, the copy may
     // be the only whole one.
-    if (::renameat(folder, tempName.c_str(), folder, copyName.c_str()) != 0) return LastError();
+    if (const int error = RenameWithoutReplacing(folder, tempName, copyName); error != 0)
+        return std::error_code(error, std::generic_category());
     Step(SaveStep::OldCopied);
 
     std::error_code error;
@@ -583,22 +603,6 @@ std::error_code WriteInPlace(int folder, const std::string& name, int copyFd,
     }
     ::unlinkat(folder, copyName.c_str(), 0);
     return error;
-}
-
-// Puts the temporary file in place under `name` without replacing anything there. Where the
-// file system cannot rename that way, a hard link does the same; where it has none either (FAT),
-// the name is tested just before the rename.
-int RenameWithoutReplacing(int folder, const std::string& temp, const std::string& name) {
-    if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0) {
-        ::unlinkat(folder, temp.c_str(), 0);
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP) return errno;
-    struct stat taken {};
-    if (::fstatat(folder, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
 // Makes the names in a folder durable; a folder that cannot be synced does not undo a save.
@@ -746,6 +750,14 @@ std::error_code AtomicWrite::Begin(const fs::path& path, WriteMode mode) {
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              replacing ? 0600 : 0666));
         if (!file_.Valid() && errno != EEXIST) break;
+        // The copy's name must be free too: a copy that a killed run kept is never replaced.
+        struct stat kept {};
+        if (file_.Valid() && ::fstatat(folder_.Get(), (stem + std::string(kCopySuffix)).c_str(),
+                                       &kept, AT_SYMLINK_NOFOLLOW) == 0) {
+            ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+            file_.Reset();
+            errno = EEXIST;
+        }
     }
     if (!file_.Valid()) {
         const std::error_code error = LastError();
