@@ -108,7 +108,8 @@ enum class WriteMode {
 };
 
 // Writes `bytes` to a new temporary file in the target's directory, flushes it to disk and
-// renames it over the target, so that the target is either the old file or the whole new one.
+// renames it over the target, so that the target is either the old file or the whole new one
+// (a file that must be written in place, below, has a whole copy beside it meanwhile).
 //
 // The path is walked from the root down, each folder opened relative to the one above it and
 // never through a link, and everything after is done relative to the folder reached: no folder
