@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -220,13 +222,11 @@ fs::path FolderOf(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-// Whether the kernel, guarding shared folders, would follow this link: in a folder that is
-// sticky and writable by all, only a link of the user or of the folder's owner.
-bool MayFollow(const fs::path& link, const struct stat& linkInfo) {
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+// Whether the kernel, guarding shared folders, would follow this link in this folder: in a
+// folder that is sticky and writable by all, only a link of the user or of the folder's owner.
+bool MayFollow(const struct stat& folder, const struct stat& link) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
 // The components of a path, "/" and empty ones left out.
@@ -238,48 +238,129 @@ std::deque<std::string> Components(const fs::path& path) {
     return parts;
 }
 
-// The file a path finally names, every link on the way followed as the kernel would follow it
-// (also a final link to a file not yet created), so that the writer works in the folder the
-// file is really in. Each link met, in a folder or as the file itself, must be one the
-// kernel's protection of shared folders would follow: another is refused, and named.
-WriteTarget FinalTarget(const fs::path& path) {
-    WriteTarget resolved;
+// What a walk down a path reached: the folder the file is in, held open, and the file's name in
+// it. Whatever is done afterwards is done relative to that folder, so that no folder on the way
+// can be swapped for a link once it has been checked.
+struct Walk {
+    Fd folder;            // the folder (O_PATH)
+    fs::path folderPath;  // its absolute path, without links: for messages
+    std::string name;     // File: the file's name in `folder`; empty when the path is a folder
+    bool exists = false;  // File: something that is no link stands under `name`
+    struct stat info {};  // what, when it exists
     std::error_code error;
-    fs::path at = path.is_absolute() ? fs::path("/") : fs::current_path(error);
-    if (error) return {path, error, {}};
+    fs::path refusedLink;  // UnprotectedLink: the link refused
+
+    fs::path Target() const { return name.empty() ? folderPath : folderPath / name; }
+};
+
+enum class WalkTo {
+    File,        // the last component is a file's name in the folder reached
+    Folder,      // every component is a folder, gone into
+    NewFolders,  // Folder, making the folders that are missing
+};
+
+// Walks `path` from the root (or the current folder) down, opening each component relative to
+// the folder above it and never through a link (O_NOFOLLOW). A link met, as a folder or as the
+// file, is read and walked on from the folder it stands in, but only where the kernel's
+// protection of shared folders would follow it; a final link to a file not yet made is followed
+// too. ".." is the folder above the one reached, which holds no link.
+Walk WalkPath(const fs::path& path, WalkTo to) {
+    Walk walk;
+    auto fail = [&walk](std::error_code error) {
+        walk.error = error;
+        return std::move(walk);
+    };
+    const bool absolute = path.is_absolute();
+    walk.folder.Reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!walk.folder.Valid()) return fail(LastError());
+    if (absolute) {
+        walk.folderPath = "/";
+    } else {
+        std::error_code error;
+        walk.folderPath = fs::current_path(error);
+        if (error) return fail(error);
+    }
     std::deque<std::string> pending = Components(path);
     int hops = 0;
     while (!pending.empty()) {
         const std::string part = std::move(pending.front());
         pending.pop_front();
         if (part == ".") continue;
-        // `at` holds no link: its parent is the folder above it.
         if (part == "..") {
-            at = at.parent_path();
+            Fd up(::openat(walk.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up.Valid()) return fail(LastError());
+            walk.folder = std::move(up);
+            walk.folderPath = walk.folderPath.parent_path();
             continue;
         }
-        const fs::path next = at / part;
+        const int flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+        Fd entry(::openat(walk.folder.Get(), part.c_str(), flags));
+        if (!entry.Valid() && errno == ENOENT && to == WalkTo::NewFolders) {
+            if (::mkdirat(walk.folder.Get(), part.c_str(), 0777) != 0 && errno != EEXIST)
+                return fail(LastError());
+            entry.Reset(::openat(walk.folder.Get(), part.c_str(), flags));
+        }
+        if (!entry.Valid()) {
+            if (errno == ENOENT && pending.empty() && to == WalkTo::File) {
+                walk.name = part;  // a file still to be made
+                return walk;
+            }
+            return fail(LastError());
+        }
         struct stat info {};
-        if (::lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            at = next;
+        if (::fstat(entry.Get(), &info) != 0) return fail(LastError());
+        if (S_ISLNK(info.st_mode)) {
+            struct stat folder {};
+            if (::fstat(walk.folder.Get(), &folder) != 0) return fail(LastError());
+            if (!MayFollow(folder, info)) {
+                walk.refusedLink = walk.folderPath / part;
+                return fail(make_error_code(WriteRefusal::UnprotectedLink));
+            }
+            if (++hops > 40)
+                return fail(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+            char link[PATH_MAX];
+            const ssize_t size = ::readlinkat(entry.Get(), "", link, sizeof link);
+            if (size < 0) return fail(LastError());
+            if (size == 0 || static_cast<std::size_t>(size) == sizeof link)
+                return fail(std::make_error_code(std::errc::filename_too_long));
+            const fs::path target(std::string(link, static_cast<std::size_t>(size)));
+            if (target.is_absolute()) {
+                Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!root.Valid()) return fail(LastError());
+                walk.folder = std::move(root);
+                walk.folderPath = "/";
+            }
+            const std::deque<std::string> inner = Components(target);
+            pending.insert(pending.begin(), inner.begin(), inner.end());
             continue;
         }
-        if (!MayFollow(next, info)) {
-            resolved.error = make_error_code(WriteRefusal::UnprotectedLink);
-            resolved.refusedLink = next;
-            resolved.target = path;
-            return resolved;
+        if (pending.empty() && to == WalkTo::File) {
+            walk.name = part;
+            walk.exists = true;
+            walk.info = info;
+            return walk;
         }
-        if (++hops > 40)
-            return {path, std::make_error_code(std::errc::too_many_symbolic_link_levels), {}};
-        const fs::path link = fs::read_symlink(next, error);
-        if (error) return {path, error, {}};
-        if (link.is_absolute()) at = "/";
-        std::deque<std::string> inner = Components(link);
-        pending.insert(pending.begin(), inner.begin(), inner.end());
+        if (!S_ISDIR(info.st_mode)) return fail(std::make_error_code(std::errc::not_a_directory));
+        walk.folder = std::move(entry);
+        walk.folderPath /= part;
     }
-    resolved.target = at;
-    return resolved;
+    return walk;
+}
+
+// The refusal of a target that the walk reached but that must not be written: a folder, or
+// anything else that is not a regular file (a device such as /dev/null would be replaced by a
+// plain file, or written into).
+std::error_code TargetRefusal(const Walk& walk) {
+    if (walk.name.empty() || (walk.exists && S_ISDIR(walk.info.st_mode)))
+        return std::make_error_code(std::errc::is_a_directory);
+    if (walk.exists && !S_ISREG(walk.info.st_mode))
+        return make_error_code(WriteRefusal::NotRegularFile);
+    return {};
+}
+
+// A path to the very file a descriptor holds, for the calls that take only a path.
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -295,61 +376,103 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-constexpr std::string_view kTemporaryMark = ".tmp-";
-constexpr int kStaleSeconds = 60;
+// Copies the whole of `from` over the start of `to`, both from their first byte; the number of
+// bytes copied, or nothing with errno set.
+std::optional<off_t> CopyWhole(int from, int to) {
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return at;
+        if (::lseek(to, at, SEEK_SET) != at ||
+            !WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(n))))
+            return std::nullopt;
+        at += n;
+    }
+}
+
+// "<prefix><pid>-<n><suffix>": the writer's own short names, whatever the length of the name
+// of the file written, so that any name the file system takes can be saved.
+constexpr std::string_view kOwnPrefix = ".tr8-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kCopySuffix = ".old";
 
 bool AllDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether the process named in a temporary file's name may still be writing it (a save held up
-// for more than a minute by a stalled disk): a process of that number exists here.
-bool SaverMayBeRunning(std::string_view name) {
-    const std::string_view numbers =
-        name.substr(name.rfind(kTemporaryMark) + kTemporaryMark.size());
-    const std::string_view digits = numbers.substr(0, numbers.find('-'));
+// The process number in a name of the writer's own form ending in `suffix`, or nothing.
+std::optional<std::string_view> OwnNamePid(std::string_view name, std::string_view suffix) {
+    if (name.size() <= kOwnPrefix.size() + suffix.size() || !name.starts_with(kOwnPrefix) ||
+        !name.ends_with(suffix))
+        return std::nullopt;
+    name.remove_prefix(kOwnPrefix.size());
+    name.remove_suffix(suffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !AllDigits(name.substr(0, dash)) ||
+        !AllDigits(name.substr(dash + 1)))
+        return std::nullopt;
+    return name.substr(0, dash);
+}
+
+// Whether the process named in a temporary file's name may still be writing it: a process of
+// that number exists here.
+bool SaverMayBeRunning(std::string_view digits) {
     if (digits.size() > 9) return false;
     const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
     return pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Removes what killed saves left in `dir`: temporary files of this writer owned by this user
-// and unchanged for more than a minute (a running save keeps its own fresh).
-void RemoveStaleTemporaryFiles(const fs::path& dir) {
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
-    DIR* listing = ::fdopendir(dirFd);
-    if (listing == nullptr) {
-        ::close(dirFd);
-        return;
-    }
-    const std::time_t limit = std::time(nullptr) - kStaleSeconds;
+// Removes what killed writes left in `folder`: temporary files of this writer owned by this
+// user whose process is gone. A writer holds a lock on its temporary file as long as it has it
+// open, so that one whose process number means nothing here (another machine's, on a shared
+// network folder) is left alone too.
+void RemoveStaleTemporaryFiles(int folder) {
+    Fd listingFd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listingFd.Valid()) return;
+    DIR* listing = ::fdopendir(listingFd.Get());
+    if (listing == nullptr) return;
+    listingFd.Release();
     while (const dirent* entry = ::readdir(listing)) {
-        if (!IsTemporaryFileName(entry->d_name)) continue;
+        const auto pid = OwnNamePid(entry->d_name, kTemporarySuffix);
+        if (!pid || SaverMayBeRunning(*pid)) continue;
+        const Fd file(::openat(::dirfd(listing), entry->d_name,
+                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_mtime >= limit)
+        if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
             continue;
-        if (SaverMayBeRunning(entry->d_name)) continue;
-        ::unlinkat(dirFd, entry->d_name, 0);
+        if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
     ::closedir(listing);
 }
 
 constexpr const char* kAccessAclName = "system.posix_acl_access";
 
-// The extended access list of a file as the system stores it; empty when it has none (or its
-// file system keeps none). Nothing, with errno set, when it cannot be read.
-std::optional<std::string> AccessAcl(const fs::path& path) {
+// The extended access list of the file `fd` holds (O_PATH will do), as the system stores it;
+// empty when it has none (or its file system keeps none). Nothing, with errno set, when it cannot
+// be read. Without /proc the list is read by `fallback`, the file's path.
+std::optional<std::string> AccessAcl(int fd, const fs::path& fallback) {
+    // The descriptor's path is a link to the file, to be followed; the fallback is the file.
+    const std::string byDescriptor = DescriptorPath(fd);
+    const bool direct = ::access(byDescriptor.c_str(), F_OK) == 0;
+    const std::string path = direct ? byDescriptor : fallback.string();
+    auto get = [&](void* value, std::size_t size) {
+        return direct ? ::getxattr(path.c_str(), kAccessAclName, value, size)
+                      : ::lgetxattr(path.c_str(), kAccessAclName, value, size);
+    };
     for (;;) {
-        const ssize_t size = ::getxattr(path.c_str(), kAccessAclName, nullptr, 0);
+        const ssize_t size = get(nullptr, 0);
         if (size < 0) {
             if (errno == ENODATA || errno == ENOTSUP) return std::string();
             return std::nullopt;
         }
         std::string acl(static_cast<std::size_t>(size), '\0');
-        const ssize_t got = ::getxattr(path.c_str(), kAccessAclName, acl.data(), acl.size());
+        const ssize_t got = get(acl.data(), acl.size());
         if (got >= 0) {
             acl.resize(static_cast<std::size_t>(got));
             return acl;
@@ -358,35 +481,134 @@ std::optional<std::string> AccessAcl(const fs::path& path) {
     }
 }
 
-// Gives the replacement what the replaced file had: its group, its owner when this process may
-// give it back (root may), its permissions and its access list. A file of another user in a
-// shared folder then stays the group's, with its permissions, so that its owner can save it
-// again; a group this process may not give is left to the folder's rule.
-std::error_code KeepAttributes(int fd, const struct stat& old, const std::string& acl) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
-        return LastError();
-    // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return LastError();
-    if (!acl.empty() && ::fsetxattr(fd, kAccessAclName, acl.data(), acl.size(), 0) != 0)
+// Gives a file exactly the access list `acl` (none when empty): a file made in a folder with a
+// default access list has that folder's list, which the file it replaces may not have had.
+std::error_code SetAccessAcl(int fd, const std::string& acl) {
+    if (!acl.empty()) {
+        return ::fsetxattr(fd, kAccessAclName, acl.data(), acl.size(), 0) == 0 ? std::error_code()
+                                                                               : LastError();
+    }
+    if (::fremovexattr(fd, kAccessAclName) != 0 && errno != ENODATA && errno != ENOTSUP)
         return LastError();
     return {};
 }
 
-// Puts the temporary file in place under `target` without replacing anything there. Where the
+// What a replacement must take from the file it replaces; checked again as it is put in place.
+struct Replaced {
+    struct stat info {};
+    std::string acl;
+};
+
+// Nothing in `old` when there is no file under `name` in `folder` yet; else what the new file
+// must keep of it, or in `error` the reason it must not be replaced.
+struct ReplacedCheck {
+    std::error_code error;
+    std::optional<Replaced> old;
+};
+ReplacedCheck ReplacedFile(int folder, const std::string& name, const fs::path& target) {
+    const Fd file(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.Valid()) {
+        if (errno == ENOENT) return {};
+        return {LastError(), {}};
+    }
+    Replaced old;
+    if (::fstat(file.Get(), &old.info) != 0) return {LastError(), {}};
+    if (S_ISDIR(old.info.st_mode)) return {std::make_error_code(std::errc::is_a_directory), {}};
+    // A link put there since the walk is not followed, nor replaced.
+    if (!S_ISREG(old.info.st_mode)) return {make_error_code(WriteRefusal::NotRegularFile), {}};
+    // The rename could replace a file its owner made read-only; such a file is refused as it
+    // would be when written in place.
+    if (::faccessat(folder, name.c_str(), W_OK, 0) != 0) return {LastError(), {}};
+    // A new file in its place would keep only this name; the other names would go on holding
+    // the old content.
+    if (old.info.st_nlink > 1) return {make_error_code(WriteRefusal::SeveralLinks), {}};
+    std::optional<std::string> acl = AccessAcl(file.Get(), target);
+    if (!acl) return {LastError(), {}};
+    old.acl = std::move(*acl);
+    return {{}, std::move(old)};
+}
+
+// Gives the replacement the replaced file's owner and group: no error, the system's reason, or
+// nothing when this process may not give them (root may, and the owner in the file's group; an
+// owner unknown in this user namespace cannot be given).
+std::optional<std::error_code> GiveOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) return std::error_code();
+    if (errno == EPERM || errno == EINVAL) return std::nullopt;
+    return LastError();
+}
+
+// Gives the replacement, which has the old file's owner, what else the old file had: exactly its
+// access list and its permissions.
+std::error_code KeepAttributes(int fd, const Replaced& old) {
+    if (const std::error_code error = SetAccessAcl(fd, old.acl)) return error;
+    // Last: the permissions are the access list's own entries, and a change of owner clears the
+    // set-id bits.
+    if (::fchmod(fd, old.info.st_mode & 07777) != 0) return LastError();
+    return {};
+}
+
+// Puts the temporary file in place under `name` without replacing anything there. Where the
 // file system cannot rename that way, a hard link does the same; where it has none either (FAT),
 // the name is tested just before the rename.
-int RenameWithoutReplacing(const fs::path& temp, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+int RenameWithoutReplacing(int folder, const std::string& temp, const std::string& name) {
+    if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(temp.c_str(), target.c_str()) == 0) {
-        ::unlink(temp.c_str());
+    if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, temp.c_str(), 0);
         return 0;
     }
     if (errno != EPERM && errno != ENOTSUP) return errno;
-    if (PathExists(target)) return EEXIST;
-    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+    struct stat taken {};
+    if (::fstatat(folder, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+
+// Writes `bytes` over the file `name` itself, for a saver who may write it but may not give a
+// new file its owner (a colleague whose right comes from the group or from the file's access
+// list): owner, group, permissions and access list then stay as they are. The temporary file
+// `copyFd` first gets a whole copy of the file and the name `copyName`; any failure in writing
+// the file puts the copy back, and the copy goes once the file is whole (it stays, with the old
+// content, only when that too fails, or when the process is killed meanwhile).
+std::error_code WriteInPlace(int folder, const std::string& name, int copyFd,
+                             const std::string& tempName, const std::string& copyName,
+                             std::string_view bytes) {
+    // The copy is the saver's alone, whatever the folder would give a new file.
+    if (::fchmod(copyFd, 0600) != 0) return LastError();
+    if (const std::error_code error = SetAccessAcl(copyFd, std::string())) return error;
+    const Fd file(
+        ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid()) return LastError();
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return LastError();
+    if (!S_ISREG(info.st_mode)) return make_error_code(WriteRefusal::NotRegularFile);
+    if (info.st_nlink > 1) return make_error_code(WriteRefusal::SeveralLinks);
+
+    if (::ftruncate(copyFd, 0) != 0) return LastError();
+    const std::optional<off_t> copied = CopyWhole(file.Get(), copyFd);
+    if (!copied || ::fsync(copyFd) != 0) return LastError();
+    // Under a name that no later save removes: while the file is being written, the copy may
+    // be the only whole one.
+    if (const int error = RenameWithoutReplacing(folder, tempName, copyName); error != 0)
+        return std::error_code(error, std::generic_category());
+    Step(SaveStep::OldCopied);
+
+    std::error_code error;
+    if (::lseek(file.Get(), 0, SEEK_SET) != 0 || !WriteAll(file.Get(), bytes) ||
+        ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(file.Get()) != 0)
+        error = LastError();
+    if (error) {
+        const std::optional<off_t> restored = CopyWhole(copyFd, file.Get());
+        if (!restored || ::ftruncate(file.Get(), *restored) != 0 || ::fsync(file.Get()) != 0)
+            return error;
+    }
+    ::unlinkat(folder, copyName.c_str(), 0);
+    return error;
+}
+
+// Makes the names in a folder durable; a folder that cannot be synced does not undo a save.
+void SyncFolder(int folder) {
+    const Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.Valid()) ::fsync(listing.Get());
 }
 
 }  // namespace
@@ -400,25 +622,30 @@ std::error_code make_error_code(WriteRefusal refusal) {
     return {static_cast<int>(refusal), WriteRefusalCategory()};
 }
 
+WriteTarget ResolveWriteTarget(const fs::path& path) {
+    const Walk walk = WalkPath(path, WalkTo::File);
+    if (walk.error) return {path, walk.error, walk.refusedLink};
+    return {walk.Target(), TargetRefusal(walk), {}};
+}
+
 AppendFile::~AppendFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 std::error_code AppendFile::Open(const fs::path& path) {
-    const WriteTarget target = ResolveWriteTarget(path);
-    if (target.error) return target.error;
-    const int fd = ::open(target.target.c_str(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError();
+    const Walk walk = WalkPath(path, WalkTo::File);
+    if (walk.error) return walk.error;
+    if (const std::error_code refused = TargetRefusal(walk)) return refused;
+    // Without blocking: a named pipe put there since the walk is refused, not waited on.
+    Fd file(::openat(walk.folder.Get(), walk.name.c_str(),
+                     O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                     0666));
+    if (!file.Valid()) return LastError();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const std::error_code error =
-            S_ISREG(info.st_mode) ? LastError() : make_error_code(WriteRefusal::NotRegularFile);
-        ::close(fd);
-        return error;
-    }
+    if (::fstat(file.Get(), &info) != 0) return LastError();
+    if (!S_ISREG(info.st_mode)) return make_error_code(WriteRefusal::NotRegularFile);
     if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
+    fd_ = file.Release();
     wasEmpty_ = info.st_size == 0;
     return {};
 }
@@ -441,11 +668,7 @@ std::error_code AppendFile::Append(std::string_view row) {
 }
 
 std::error_code CreateFolders(const fs::path& folder) {
-    const WriteTarget resolved = FinalTarget(folder);
-    if (resolved.error) return resolved.error;
-    std::error_code error;
-    fs::create_directories(resolved.target, error);
-    return error;
+    return WalkPath(folder, WalkTo::NewFolders).error;
 }
 
 std::error_code TryFolderForWriting(const fs::path& folder, std::string_view trial) {
@@ -460,162 +683,135 @@ std::error_code TryFolderForWriting(const fs::path& folder, std::string_view tri
 std::string WriteErrorText(const fs::path& path, const std::error_code& error) {
     std::string text = SystemErrorText(error);
     if (error == make_error_code(WriteRefusal::UnprotectedLink)) {
-        const fs::path folder = FolderOf(path);
-        WriteTarget resolved = FinalTarget(path);
+        fs::path refused = WalkPath(path, WalkTo::File).refusedLink;
         // A backup or a report names a file not yet made: its folder holds the link.
-        if (resolved.refusedLink.empty()) resolved = FinalTarget(folder);
-        if (!resolved.refusedLink.empty()) text += " : " + ShownName(resolved.refusedLink.string());
+        if (refused.empty()) refused = WalkPath(FolderOf(path), WalkTo::Folder).refusedLink;
+        if (!refused.empty()) text += " : " + ShownName(refused.string());
     }
     return text;
 }
 
 bool IsTemporaryFileName(std::string_view name) {
-    // ".<name>.tmp-<pid>-<n>"
-    const std::size_t mark = name.rfind(kTemporaryMark);
-    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
-        return false;
-    const std::string_view numbers = name.substr(mark + kTemporaryMark.size());
-    const std::size_t dash = numbers.find('-');
-    return dash != std::string_view::npos && AllDigits(numbers.substr(0, dash)) &&
-           AllDigits(numbers.substr(dash + 1));
+    return OwnNamePid(name, kTemporarySuffix).has_value();
 }
 
 void SetSaveStepHook(void (*hook)(SaveStep step)) {
     saveStepHook = hook;
 }
 
-WriteTarget ResolveWriteTarget(const fs::path& path) {
-    WriteTarget resolved = FinalTarget(path);
-    if (resolved.error) return resolved;
-    struct stat found {};
-    if (::lstat(resolved.target.c_str(), &found) != 0) return resolved;
-    if (S_ISDIR(found.st_mode)) {
-        resolved.error = std::make_error_code(std::errc::is_a_directory);
-    } else if (!S_ISREG(found.st_mode)) {
-        // A device such as /dev/null would be replaced by a plain file, or written into.
-        resolved.error = make_error_code(WriteRefusal::NotRegularFile);
-    }
-    return resolved;
-}
-
-namespace {
-
-// What a replacement must take from the file it replaces; checked again as it is put in place.
-struct Replaced {
-    struct stat info {};
-    std::string acl;
-};
-
-// Nothing in `old` when there is no file at `target` yet; else what the new file must keep of
-// it, or in `error` the reason it must not be replaced.
-struct ReplacedCheck {
-    std::error_code error;
-    std::optional<Replaced> old;
-};
-ReplacedCheck ReplacedFile(const fs::path& target) {
-    Replaced old;
-    if (::lstat(target.c_str(), &old.info) != 0) return {};
-    // The rename could replace a file its owner made read-only; such a file is refused as it
-    // would be when written in place.
-    if (::access(target.c_str(), W_OK) != 0) return {LastError(), {}};
-    // A new file in its place would keep only this name; the other names would go on holding
-    // the old content.
-    if (old.info.st_nlink > 1) return {make_error_code(WriteRefusal::SeveralLinks), {}};
-    std::optional<std::string> acl = AccessAcl(target);
-    if (!acl) return {LastError(), {}};
-    old.acl = std::move(*acl);
-    return {{}, std::move(old)};
-}
-
-}  // namespace
-
 AtomicWrite::~AtomicWrite() {
     Abandon();
 }
 
 void AtomicWrite::Abandon() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(folder_.Get(), temp_.c_str(), 0);
     temp_.clear();
+    file_.Reset();
 }
 
 std::error_code AtomicWrite::Begin(const fs::path& path, WriteMode mode) {
     Abandon();
     mode_ = mode;
+    Walk walk;
     if (mode == WriteMode::NewOnly) {
-        const WriteTarget folder = FinalTarget(FolderOf(path));
-        if (folder.error) return folder.error;
-        target_ = folder.target / path.filename();
-        if (PathExists(target_)) return std::make_error_code(std::errc::file_exists);
+        walk = WalkPath(FolderOf(path), WalkTo::Folder);
+        if (walk.error) return walk.error;
+        walk.name = path.filename().string();
+        if (walk.name.empty() || walk.name == "." || walk.name == "..")
+            return std::make_error_code(std::errc::is_a_directory);
+        struct stat taken {};
+        if (::fstatat(walk.folder.Get(), walk.name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            return std::make_error_code(std::errc::file_exists);
     } else {
-        const WriteTarget resolved = ResolveWriteTarget(path);
-        if (resolved.error) return resolved.error;
-        target_ = resolved.target;
+        walk = WalkPath(path, WalkTo::File);
+        if (walk.error) return walk.error;
+        if (const std::error_code refused = TargetRefusal(walk)) return refused;
     }
     bool replacing = false;
     if (mode == WriteMode::Replace) {
-        const ReplacedCheck check = ReplacedFile(target_);
+        const ReplacedCheck check = ReplacedFile(walk.folder.Get(), walk.name, walk.Target());
         if (check.error) return check.error;
         replacing = check.old.has_value();
     }
-    const fs::path dir = FolderOf(target_);
-    RemoveStaleTemporaryFiles(dir);
+    folder_ = std::move(walk.folder);
+    name_ = walk.name;
+    target_ = walk.Target();
+    RemoveStaleTemporaryFiles(folder_.Get());
 
-    // A fresh name in the target's directory, created exclusively, so no existing file is touched.
+    // A fresh name in the target's folder, created exclusively, so no existing file is touched.
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = dir / ("." + target_.filename().string() + std::string(kTemporaryMark) +
-                       std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::string stem;
+    for (int attempt = 0; attempt < 100 && !file_.Valid(); ++attempt) {
+        stem =
+            std::string(kOwnPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp_ = stem + std::string(kTemporarySuffix);
         // A replacement is private until it has the old file's owner and permissions.
-        fd_ =
-            ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
+        file_.Reset(::openat(folder_.Get(), temp_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             replacing ? 0600 : 0666));
+        if (!file_.Valid() && errno != EEXIST) break;
+        // The copy's name must be free too: a copy that a killed run kept is never replaced.
+        struct stat kept {};
+        if (file_.Valid() && ::fstatat(folder_.Get(), (stem + std::string(kCopySuffix)).c_str(),
+                                       &kept, AT_SYMLINK_NOFOLLOW) == 0) {
+            ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+            file_.Reset();
+            errno = EEXIST;
+        }
     }
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         const std::error_code error = LastError();
         temp_.clear();
         return error;
     }
+    copy_ = stem + std::string(kCopySuffix);
+    // Held as long as the file is open: a later run leaves a locked temporary file alone.
+    ::flock(file_.Get(), LOCK_EX | LOCK_NB);
     return {};
 }
 
 std::error_code AtomicWrite::Commit(std::string_view bytes) {
-    if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+    if (!file_.Valid()) return std::make_error_code(std::errc::bad_file_descriptor);
     auto fail = [&](std::error_code error) {
         Abandon();
         return error;
     };
     if (mode_ == WriteMode::Replace) {
         // The file as it is now, which may have come or changed since Begin.
-        const ReplacedCheck check = ReplacedFile(target_);
+        const ReplacedCheck check = ReplacedFile(folder_.Get(), name_, target_);
         if (check.error) return fail(check.error);
         if (check.old) {
-            if (const std::error_code error = KeepAttributes(fd_, check.old->info, check.old->acl))
+            const std::optional<std::error_code> given = GiveOwner(file_.Get(), check.old->info);
+            if (!given) {
+                const std::error_code error =
+                    WriteInPlace(folder_.Get(), name_, file_.Get(), temp_, copy_, bytes);
+                // Once renamed, the temporary file is the copy, gone or kept as WriteInPlace
+                // says.
+                if (::faccessat(folder_.Get(), temp_.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0)
+                    temp_.clear();
+                Abandon();
+                if (!error) SyncFolder(folder_.Get());
+                return error;
+            }
+            if (*given) return fail(*given);
+            if (const std::error_code error = KeepAttributes(file_.Get(), *check.old))
                 return fail(error);
         }
     }
-    if (!WriteAll(fd_, bytes)) return fail(LastError());
+    if (!WriteAll(file_.Get(), bytes)) return fail(LastError());
     Step(SaveStep::TemporaryWritten);
-    if (::fsync(fd_) != 0) return fail(LastError());
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) return fail(LastError());
+    if (::fsync(file_.Get()) != 0) return fail(LastError());
+    if (file_.Close() != 0) return fail(LastError());
     Step(SaveStep::TemporaryFlushed);
     if (mode_ == WriteMode::NewOnly) {
-        if (const int error = RenameWithoutReplacing(temp_, target_); error != 0)
+        if (const int error = RenameWithoutReplacing(folder_.Get(), temp_, name_); error != 0)
             return fail(std::error_code(error, std::generic_category()));
-    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    } else if (::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), name_.c_str()) != 0) {
         return fail(LastError());
     }
     temp_.clear();
-
-    // Make the rename itself durable; a directory that cannot be synced does not undo the save.
-    const int dirFd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // Make the rename itself durable.
+    SyncFolder(folder_.Get());
     return {};
 }
 

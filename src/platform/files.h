@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fd.h"
+
 namespace tr8::platform {
 
 // The directory the program was started in; captured at the first call (call it early).
@@ -90,8 +92,9 @@ std::error_code make_error_code(WriteRefusal refusal);
 // to a file not yet created) only where the kernel's protection of shared folders would follow
 // them, as WriteFileAtomically describes; `error` is set when the path must not be written: a
 // link refused (UnprotectedLink, the link in `refusedLink`), a loop of links, a directory
-// (EISDIR), or anything else that is not a regular file (NotRegularFile). For files written in
-// place, such as a log that grows row by row.
+// (EISDIR), anything else that is not a regular file (NotRegularFile), or a folder on the way
+// that is missing or is no folder. A path only: a writer that opens the file by it may meet a
+// folder swapped for a link meanwhile, which AppendFile and WriteFileAtomically never do.
 struct WriteTarget {
     std::filesystem::path target;
     std::error_code error;
@@ -105,27 +108,38 @@ enum class WriteMode {
 };
 
 // Writes `bytes` to a new temporary file in the target's directory, flushes it to disk and
-// renames it over the target, so that the target is either the old file or the whole new one.
+// renames it over the target, so that the target is either the old file or the whole new one
+// (a file that must be written in place, below, has a whole copy beside it meanwhile).
 //
-// A link, whether it is the file or a folder on the way to it, is followed to what it names (also
-// to a file not yet created), but only where the kernel's protection of shared folders would
-// follow it: in a sticky world-writable folder such as /tmp, only a link that belongs to this
-// user or to the folder's owner; another is refused (UnprotectedLink). An existing target that is
-// not a regular file is refused: a directory with EISDIR, a device, pipe or socket with
-// NotRegularFile. A file this process may not write (made read-only by its owner) is refused with
-// EACCES, as writing it in place would be; a file with several hard links with SeveralLinks (a
-// new file would keep only one of its names).
+// The path is walked from the root down, each folder opened relative to the one above it and
+// never through a link, and everything after is done relative to the folder reached: no folder
+// on the way can be swapped for a link once it has been checked. A link, whether it is the file
+// or a folder on the way to it, is followed to what it names (also to a file not yet created),
+// but only where the kernel's protection of shared folders would follow it: in a sticky
+// world-writable folder such as /tmp, only a link that belongs to this user or to the folder's
+// owner; another is refused (UnprotectedLink). An existing target that is not a regular file is
+// refused: a directory with EISDIR, a device, pipe or socket with NotRegularFile. A file this
+// process may not write (made read-only by its owner) is refused with EACCES, as writing it in
+// place would be; a file with several hard links with SeveralLinks (a new file would keep only
+// one of its names).
 //
-// The new file keeps what the old one had: its permissions, its extended access list, its group,
-// and its owner when this process may give it back (root may). Saved by another member of a
-// group in a shared folder, a file thus stays the group's, with its permissions, and its owner
-// can save it again. A new file gets 0666 less the umask. With NewOnly the path itself must be
-// free (a backup never replaces anything) and the new file is put in place without replacing
-// one made meanwhile.
+// Who may read and write the file stays as it was. When this process may give the new file the
+// old one's owner and group (root may, and the owner in the file's group), the new file gets
+// them, the old permissions and exactly the old access list: none when it had none, whatever
+// default list its folder has. When it may not (a colleague whose right to write comes from the
+// group or from the file's access list), the file itself is written instead: a whole copy of it
+// is made beside it first, then the file is overwritten, flushed and cut to length, and on any
+// failure the copy is put back; owner, group, permissions and access list stay as they are. A
+// new file gets 0666 less the umask (and its folder's default access list). With NewOnly the
+// path itself must be free (a backup never replaces anything) and the new file is put in place
+// without replacing one made meanwhile.
 //
-// The temporary file is named ".<target name>.tmp-<pid>-<n>". A save first removes those of a
-// save that was killed: in the same folder, regular files of that pattern owned by this user,
-// unchanged for more than a minute and whose process is gone; nothing else.
+// The temporary file is named ".tr8-<pid>-<n>.tmp", short whatever the target's name, and is
+// locked while in use. A write first removes those that a killed write left: in the same folder,
+// regular files of exactly that form owned by this user whose process is gone and which nobody
+// holds locked; nothing else. The copy of a file written in place is ".tr8-<pid>-<n>.old": it
+// stays, holding the old content, only when the process is killed while the file is written or
+// when putting it back fails, and is never removed by a later write.
 //
 // On any failure the temporary file is removed, the old file is left as it was and the reason
 // is returned; success returns an empty error_code.
@@ -149,9 +163,12 @@ class AtomicWrite {
     void Abandon();
 
   private:
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
+    Fd folder_;                     // the target's folder, as the walk reached it
+    std::string name_;              // the target's name in it
+    std::filesystem::path target_;  // the target's path
+    std::string temp_;              // the temporary file's name in the folder, while it has one
+    std::string copy_;              // the name a copy of the old file written in place takes
+    Fd file_;                       // the temporary file
     WriteMode mode_ = WriteMode::Replace;
 };
 
@@ -166,8 +183,8 @@ class AppendFile {
     AppendFile& operator=(const AppendFile&) = delete;
     ~AppendFile();
 
-    // Opens (creates) the file ResolveWriteTarget names; a refusal or the system's reason, for
-    // WriteErrorText.
+    // Opens (creates) the file ResolveWriteTarget names, relative to its folder as the walk of
+    // WriteFileAtomically reached it; a refusal or the system's reason, for WriteErrorText.
     std::error_code Open(const std::filesystem::path& path);
     bool IsOpen() const { return fd_ >= 0; }
     // True when the file held nothing when opened.
@@ -193,11 +210,12 @@ std::error_code TryFolderForWriting(const std::filesystem::path& folder, std::st
 // writer's refusal; a link refused is named ("... non suivi : /tmp/x/lien").
 std::string WriteErrorText(const std::filesystem::path& path, const std::error_code& error);
 
-// True for a name of the writer's temporary files (".<name>.tmp-<pid>-<n>").
+// True for a name of the writer's temporary files (".tr8-<pid>-<n>.tmp").
 bool IsTemporaryFileName(std::string_view name);
 
-// For tests: a function called at each step of a save, so that a test can end the process there.
-enum class SaveStep { TemporaryWritten, TemporaryFlushed };
+// For tests: a function called at each step of a save, so that a test can end the process there
+// (OldCopied: the copy of a file about to be written in place is made).
+enum class SaveStep { TemporaryWritten, TemporaryFlushed, OldCopied };
 void SetSaveStepHook(void (*hook)(SaveStep step));
 
 }  // namespace tr8::platform

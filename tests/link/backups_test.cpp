@@ -273,10 +273,7 @@ TEST(Backups, AKilledBackupLeavesNoPartialFileAndTheNextOneCleansUp) {
         }
         ASSERT_EQ(left.size(), 1u);
 
-        // A minute later the next backup finds it stale and removes it.
-        const std::time_t old = std::time(nullptr) - 120;
-        const timespec times[2] = {{old, 0}, {old, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, left[0].c_str(), times, 0), 0);
+        // The next backup finds its process gone and removes it.
         const auto next = WriteBackup(image, BackupOperation::Read, scratch.path(), now);
         ASSERT_TRUE(next.path) << next.error;
         EXPECT_EQ(ReadAll(*next.path), config::FormatImageText(image));

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -138,32 +141,41 @@ TEST(Files, ReadFileAtMostTakesAFileUpToItsLimitAndNoLongerOne) {
 
 constexpr uid_t kOtherUser = 65534;
 
-// WriteFileAtomically in a child process that runs as user `uid` of group `gid`, member of
-// `groups` too; its result (a system error, or one of the writer's refusals).
-std::error_code WriteAs(uid_t uid, gid_t gid, std::vector<gid_t> groups, const fs::path& path,
-                        std::string_view bytes) {
+// The result of `work` run in a child process as user `uid` of group `gid`, member of `groups`
+// too; -1 when the child could not become that user.
+int RunAs(uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::function<int()>& work) {
     int result[2];
-    if (::pipe(result) != 0) return std::make_error_code(std::errc::io_error);
+    if (::pipe(result) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
-        int value[2] = {-1, 0};
+        int value = -1;
         if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 &&
-            ::setuid(uid) == 0) {
-            const std::error_code error = WriteFileAtomically(path, bytes);
-            value[0] = error.value();
-            value[1] = error.category() == WriteRefusalCategory() ? 1 : 0;
-        }
-        [[maybe_unused]] const auto written = ::write(result[1], value, sizeof value);
+            ::setuid(uid) == 0)
+            value = work();
+        [[maybe_unused]] const auto written = ::write(result[1], &value, sizeof value);
         ::_exit(0);
     }
     ::close(result[1]);
-    int value[2] = {-1, 0};
-    const bool read = ::read(result[0], value, sizeof value) == sizeof value;
+    int value = -1;
+    const bool read = ::read(result[0], &value, sizeof value) == sizeof value;
     ::close(result[0]);
     ::waitpid(child, nullptr, 0);
-    if (!read || value[0] < 0) return std::make_error_code(std::errc::operation_not_permitted);
-    if (value[1] == 1) return make_error_code(static_cast<WriteRefusal>(value[0]));
-    return std::error_code(value[0], std::generic_category());
+    return read ? value : -1;
+}
+
+// WriteFileAtomically as user `uid` (see RunAs), after `before` has set up the child; its result
+// (a system error, or one of the writer's refusals).
+std::error_code WriteAs(uid_t uid, gid_t gid, std::vector<gid_t> groups, const fs::path& path,
+                        std::string_view bytes, const std::function<void()>& before = {}) {
+    // A refusal is told apart from a system error by its sign.
+    const int value = RunAs(uid, gid, std::move(groups), [&] {
+        if (before) before();
+        const std::error_code error = WriteFileAtomically(path, bytes);
+        return error.category() == WriteRefusalCategory() ? -1000 - error.value() : error.value();
+    });
+    if (value == -1) return std::make_error_code(std::errc::operation_not_permitted);
+    if (value <= -1000) return make_error_code(static_cast<WriteRefusal>(-1000 - value));
+    return std::error_code(value, std::generic_category());
 }
 
 std::error_code WriteAsOtherUser(const fs::path& path, std::string_view bytes) {
@@ -366,9 +378,20 @@ constexpr gid_t kRadioGroup = 4321;
 constexpr uid_t kAlice = 4001;
 constexpr uid_t kBob = 4002;
 
-// A save gives the new file what the old one had. Root gives every file back to its owner; a
-// member of the group saving a colleague's file in a shared folder cannot, and keeps its group
-// and permissions, so that the colleague can save it again.
+// A folder in `dir` (which others may then pass through) of that owner, group and permissions.
+fs::path MakeFolder(const ScratchDir& dir, const char* name, uid_t owner, gid_t group,
+                    mode_t mode) {
+    EXPECT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path folder = dir / name;
+    fs::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+// A save keeps the file's owner, group and permissions. Root gives a new file back to the old
+// one's owner; a member of the group saving a colleague's file in a shared folder cannot, and
+// writes the file itself, which stays the colleague's.
 TEST(Files, ASaveKeepsTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
     struct Save {
@@ -387,20 +410,16 @@ TEST(Files, ASaveKeepsTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
          {{0, {kAlice, kRadioGroup, 0600}}}},
         {"a colleague's file in the group's folder, then its owner's save",
          {kAlice, kRadioGroup, 0664},
-         {{kBob, {kBob, kRadioGroup, 0664}},
+         {{kBob, {kAlice, kRadioGroup, 0664}},
           {kAlice, {kAlice, kRadioGroup, 0664}},
-          {kBob, {kBob, kRadioGroup, 0664}}}},
+          {kBob, {kAlice, kRadioGroup, 0664}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         // The group's folder, as a shared folder is set up: writable by the group, new files
         // the group's.
-        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-        const fs::path shared = dir / "radio";
-        fs::create_directory(shared);
-        ASSERT_EQ(::chown(shared.c_str(), 0, kRadioGroup), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+        const fs::path shared = MakeFolder(dir, "radio", 0, kRadioGroup, 02775);
         const fs::path file = shared / "FLOTTE.TR8";
         dir.Write("radio/FLOTTE.TR8", "old");
         ASSERT_EQ(::chown(file.c_str(), c.before.owner, c.before.group), 0);
@@ -454,6 +473,232 @@ TEST(Files, ASaveKeepsTheAccessListOfTheFileItReplaces) {
     kept.resize(static_cast<std::size_t>(size));
     EXPECT_EQ(kept, acl);
     EXPECT_EQ(AttributesOf(file).mode, mode);
+}
+
+constexpr uid_t kCarol = 4003;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+// Tags of the entries of an access list.
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
+                        kOther = 0x20;
+constexpr const char* kAccessList = "system.posix_acl_access";
+constexpr const char* kDefaultList = "system.posix_acl_default";
+
+// The file's access list as stored; empty when it has none.
+std::string AccessListOf(const fs::path& path) {
+    std::string acl(256, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), kAccessList, acl.data(), acl.size());
+    if (size < 0) {
+        EXPECT_EQ(errno, ENODATA) << path;
+        return {};
+    }
+    acl.resize(static_cast<std::size_t>(size));
+    return acl;
+}
+
+bool SetList(const fs::path& path, const char* name, const std::string& acl) {
+    return ::setxattr(path.c_str(), name, acl.data(), acl.size(), 0) == 0;
+}
+
+// The writer's own files (temporary files, copies) in a folder.
+std::vector<std::string> OwnFilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".tr8-")) names.push_back(name);
+    }
+    return names;
+}
+
+// Whether user `uid` may open the file so.
+bool MayOpen(uid_t uid, const fs::path& path, int flags) {
+    return RunAs(uid, uid, {uid}, [&] {
+               const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+               if (fd >= 0) ::close(fd);
+               return fd >= 0 ? 1 : 0;
+           }) == 1;
+}
+
+// Who may read and write a file is the same after any save: owner, group, permissions and
+// exactly the access list, whether the file is replaced (by its owner, or root) or written in
+// place (by Bob, whose right to write comes from the file's access list). A default access list
+// given to the folder after the file was made never reaches the file.
+TEST(Files, ASaveKeepsWhoMayReadAndWriteTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as several users";
+    // Alice's folder, where Bob may make files too (his temporary file, his copy).
+    const std::string folderList = AccessList({{kUserObj, 7, kNoId},
+                                               {kUser, 7, kBob},
+                                               {kGroupObj, 5, kNoId},
+                                               {kMask, 7, kNoId},
+                                               {kOther, 5, kNoId}});
+    // A default list that lets Carol read every new file.
+    const std::string carolReads = AccessList({{kUserObj, 7, kNoId},
+                                               {kUser, 4, kCarol},
+                                               {kGroupObj, 5, kNoId},
+                                               {kMask, 5, kNoId},
+                                               {kOther, 0, kNoId}});
+    // Alice reads and writes, Bob too, Alice's group reads, nobody else.
+    const std::string bobWrites = AccessList({{kUserObj, 6, kNoId},
+                                              {kUser, 6, kBob},
+                                              {kGroupObj, 4, kNoId},
+                                              {kMask, 6, kNoId},
+                                              {kOther, 0, kNoId}});
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::string fileList;       // empty: none
+        bool defaultListAfter;      // the folder gets carolReads as its default once the file is
+        std::vector<uid_t> savers;  // 0: root
+    };
+    const std::vector<Case> cases = {
+        {"Bob's right from the file's access list",
+         0660,
+         bobWrites,
+         false,
+         {kBob, kAlice, kBob, 0}},
+        {"a 0640 file, then a default access list on its folder", 0640, "", true, {kAlice, 0}},
+        {"an access list, then a default one on its folder",
+         0660,
+         bobWrites,
+         true,
+         {kAlice, kBob, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const fs::path folder = MakeFolder(dir, "alice", kAlice, kAlice, 0755);
+        if (!SetList(folder, kAccessList, folderList))
+            GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+        const fs::path file = dir.Write("alice/FLOTTE.TR8", "old");
+        ASSERT_EQ(::chown(file.c_str(), kAlice, kAlice), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (!c.fileList.empty()) {
+            ASSERT_TRUE(SetList(file, kAccessList, c.fileList));
+        }
+        if (c.defaultListAfter) {
+            ASSERT_TRUE(SetList(folder, kDefaultList, carolReads));
+        }
+        const Attributes before = AttributesOf(file);
+        const std::string listBefore = AccessListOf(file);
+        int n = 0;
+        for (const uid_t saver : c.savers) {
+            const std::string bytes = "save " + std::to_string(++n);
+            const std::error_code error = saver == 0 ? WriteFileAtomically(file, bytes)
+                                                     : WriteAs(saver, saver, {saver}, file, bytes);
+            ASSERT_FALSE(error) << "save " << n << " by " << saver << ": " << error.message();
+            EXPECT_EQ(ReadBytes(file), bytes);
+            EXPECT_EQ(AttributesOf(file), before) << "save " << n;
+            EXPECT_EQ(AccessListOf(file), listBefore) << "save " << n;
+            EXPECT_FALSE(MayOpen(kCarol, file, O_RDONLY)) << "save " << n;
+            EXPECT_EQ(MayOpen(kBob, file, O_WRONLY), !c.fileList.empty()) << "save " << n;
+            EXPECT_TRUE(OwnFilesIn(folder).empty());
+        }
+    }
+}
+
+// A file written in place is copied beside it first. A write that fails (Bob may write no file
+// larger than 100 bytes: the copy fits, the new content does not) puts the old content back; a
+// save killed while the file is written leaves the copy, which no later save removes.
+TEST(Files, AFileWrittenInPlaceGetsItsOldContentBackWhenTheWriteFails) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as several users";
+    ScratchDir dir;
+    const fs::path shared = MakeFolder(dir, "radio", 0, kRadioGroup, 02775);
+    const fs::path file = dir.Write("radio/FLOTTE.TR8", "old content");
+    ASSERT_EQ(::chown(file.c_str(), kAlice, kRadioGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const Attributes alices{kAlice, kRadioGroup, 0664};
+
+    const std::error_code tooLarge =
+        WriteAs(kBob, kBob, {kBob, kRadioGroup}, file, std::string(5000, 'n'), [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, 100};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(tooLarge, std::errc::file_too_large);
+    EXPECT_EQ(ReadBytes(file), "old content");
+    EXPECT_EQ(AttributesOf(file), alices);
+    EXPECT_TRUE(OwnFilesIn(shared).empty());
+
+    EXPECT_EQ(RunAs(kBob, kBob, {kBob, kRadioGroup},
+                    [&] {
+                        SetSaveStepHook([](SaveStep step) {
+                            if (step == SaveStep::OldCopied) ::raise(SIGKILL);
+                        });
+                        return WriteFileAtomically(file, "new").value();
+                    }),
+              -1);
+    EXPECT_EQ(ReadBytes(file), "old content");
+    const std::vector<std::string> left = OwnFilesIn(shared);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].ends_with(".old")) << left[0];
+    EXPECT_EQ(ReadBytes(shared / left[0]), "old content");
+    EXPECT_FALSE(WriteAs(kBob, kBob, {kBob, kRadioGroup}, file, "next"));
+    EXPECT_EQ(ReadBytes(file), "next");
+    EXPECT_EQ(AttributesOf(file), alices);
+    EXPECT_EQ(OwnFilesIn(shared), left);
+}
+
+// The writer's own files have short names: a file of any name the file system takes is saved,
+// replaced, written as a new file and read into.
+TEST(Files, AFileOfTheLongestNameIsSavedLikeAnyOther) {
+    for (const std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        ScratchDir dir;
+        auto named = [&](char c) { return dir / (std::string(length - 4, c) + ".TR8"); };
+        EXPECT_FALSE(WriteFileAtomically(named('s'), "first"));
+        EXPECT_FALSE(WriteFileAtomically(named('s'), "second"));
+        EXPECT_EQ(ReadBytes(named('s')), "second");
+        EXPECT_FALSE(WriteFileAtomically(named('b'), "backup", WriteMode::NewOnly));
+        EXPECT_EQ(ReadBytes(named('b')), "backup");
+        AtomicWrite read;
+        ASSERT_FALSE(read.Begin(named('r')));
+        EXPECT_FALSE(read.Commit("read"));
+        EXPECT_EQ(ReadBytes(named('r')), "read");
+        EXPECT_TRUE(OwnFilesIn(dir.path()).empty());
+    }
+}
+
+// The folder checked is the folder written: a folder on the way swapped for a link once the
+// walk has passed (in a shared folder, a link of another user, which the walk refuses) does not
+// take the file elsewhere, in a write begun and committed later as during a single save.
+TEST(Files, AFolderSwappedForALinkAfterTheCheckTakesNothingElsewhere) {
+    static std::function<void()> swapFolder;
+    for (const bool single : {false, true}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(single ? "one save" : "begun, then committed") +
+                         (existing ? ", over a file" : ", a new file"));
+            ScratchDir dir;
+            const fs::path shared = ::geteuid() == 0 ? SharedFolder(dir) : dir.path();
+            const fs::path work = shared / "work";
+            fs::create_directory(work);
+            if (existing) dir.Write(fs::relative(work / "OUT.TR8", dir.path()).string(), "old");
+            fs::create_directory(dir / "victim");
+            const fs::path victims = dir.Write("victim/OUT.TR8", "victim's");
+            swapFolder = [&] {
+                fs::rename(work, shared / "checked");
+                fs::create_symlink(dir / "victim", work);
+                if (::geteuid() == 0) {
+                    EXPECT_EQ(::lchown(work.c_str(), 65533, 65533), 0);
+                }
+            };
+            if (single) {
+                SetSaveStepHook([](SaveStep step) {
+                    if (step == SaveStep::TemporaryWritten) swapFolder();
+                });
+                EXPECT_FALSE(WriteFileAtomically(work / "OUT.TR8", "new"));
+                SetSaveStepHook(nullptr);
+            } else {
+                AtomicWrite write;
+                ASSERT_FALSE(write.Begin(work / "OUT.TR8"));
+                swapFolder();
+                EXPECT_FALSE(write.Commit("new"));
+            }
+            EXPECT_EQ(ReadBytes(shared / "checked" / "OUT.TR8"), "new");
+            EXPECT_EQ(ReadBytes(victims), "victim's");
+            EXPECT_EQ(
+                std::distance(fs::directory_iterator(dir / "victim"), fs::directory_iterator()), 1);
+            EXPECT_TRUE(OwnFilesIn(shared / "checked").empty());
+        }
+    }
 }
 
 // A new file would keep one of the names; the other would go on naming the old content. The
@@ -638,48 +883,57 @@ TEST(Files, AFolderTriedForWritingIsMadeAndKeepsNothingOfTheTry) {
     EXPECT_TRUE(TryFolderForWriting(file / "below", "radio-0.txt"));
 }
 
-// A save cleans up after saves that were killed in its folder, and touches nothing else.
-TEST(Files, ASaveRemovesStaleTemporaryFilesOfItsOwnPatternOnly) {
+// A write cleans up after writes that were killed in its folder, and touches nothing else: a
+// temporary file of this user whose process is gone goes at once; one whose process runs, or
+// that a writer holds locked (one of another machine, on a network folder), stays, and so does
+// every other name.
+TEST(Files, AWriteRemovesStaleTemporaryFilesOfItsOwnFormOnly) {
     ScratchDir dir;
-    const std::time_t old = std::time(nullptr) - 120;
-    auto age = [&](const fs::path& path) {
-        const timespec times[2] = {{old, 0}, {old, 0}};
-        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-    };
-    // Numbers above any process number of the system: their saves are gone.
-    const fs::path stale = dir.Write(".CLIENT.TR8.tmp-999999991-0", "half");
-    const fs::path staleOther = dir.Write(".OPTION.8TR.tmp-999999992-3", "half");
-    const fs::path fresh = dir.Write(".CLIENT.TR8.tmp-999999993-0", "being written");
-    // A save of a process still running, held up by a slow disk.
+    // A write begun (a radio being read) in a process killed meanwhile.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        AtomicWrite write;
+        if (!write.Begin(dir / "LU.TR8")) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> begun = OwnFilesIn(dir.path());
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_TRUE(IsTemporaryFileName(begun[0])) << begun[0];
+    EXPECT_TRUE(begun[0].starts_with(".tr8-" + std::to_string(killed) + "-")) << begun[0];
+    // Numbers above any process number of the system: their writers are gone.
+    const fs::path stale = dir.Write(".tr8-999999991-0.tmp", "half");
+    const fs::path staleOther = dir.Write(".tr8-999999992-37.tmp", "half");
+    const fs::path locked = dir.Write(".tr8-999999993-0.tmp", "being written elsewhere");
+    const int lockedFd = ::open(locked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
+    // A write of a process still running, held up by a slow disk.
     const fs::path slow =
-        dir.Write(".CLIENT.TR8.tmp-" + std::to_string(::getppid()) + "-0", "still writing");
-    const fs::path notOurs = dir.Write(".CLIENT.TR8.XXXXXX", "x");
-    const fs::path noDot = dir.Write("CLIENT.TR8.tmp-1-2", "x");
-    const fs::path noNumber = dir.Write(".CLIENT.TR8.tmp-1-", "x");
-    const fs::path plain = dir.Write("CLIENT.TR8", "x");
-    fs::create_directory(dir / ".DIR.tmp-1-2");
-    fs::create_symlink("CLIENT.TR8", dir / ".LINK.tmp-1-2");
-    for (const fs::path& path : {stale, staleOther, slow, notOurs, noDot, noNumber, plain})
-        age(path);
-    age(dir / ".DIR.tmp-1-2");
-    age(dir / ".LINK.tmp-1-2");
-    fs::path othersFile;
+        dir.Write(".tr8-" + std::to_string(::getppid()) + "-0.tmp", "still writing");
+    std::vector<fs::path> kept = {locked, slow};
+    for (const char* name :
+         {".tr8-999999994-0.old", ".CLIENT.TR8.tmp-999999995-0", ".tr8-999999996-0.tmpx",
+          "tr8-999999996-0.tmp", ".tr8--0.tmp", ".tr8-999999996-.tmp", ".tr8-99999999x-0.tmp",
+          ".tr8-999999996.tmp", "CLIENT.TR8"})
+        kept.push_back(dir.Write(name, "x"));
+    fs::create_directory(dir / ".tr8-999999997-0.tmp");
+    fs::create_symlink("CLIENT.TR8", dir / ".tr8-999999998-0.tmp");
+    kept.push_back(dir / ".tr8-999999997-0.tmp");
     if (::geteuid() == 0) {
-        othersFile = dir.Write(".CLIENT.TR8.tmp-999999994-0", "another user's");
-        ASSERT_EQ(::chown(othersFile.c_str(), 65534, 65534), 0);
-        age(othersFile);
+        kept.push_back(dir.Write(".tr8-999999999-0.tmp", "another user's"));
+        ASSERT_EQ(::chown(kept.back().c_str(), 65534, 65534), 0);
     }
 
     ASSERT_FALSE(WriteFileAtomically(dir / "NEW.TR8", "new"));
+    EXPECT_FALSE(fs::exists(dir / begun[0]));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(fs::exists(staleOther));
-    for (const fs::path& kept :
-         {fresh, slow, notOurs, noDot, noNumber, plain, dir / ".DIR.tmp-1-2"})
-        EXPECT_TRUE(fs::exists(kept)) << kept;
-    EXPECT_TRUE(fs::is_symlink(dir / ".LINK.tmp-1-2"));
-    if (!othersFile.empty()) {
-        EXPECT_TRUE(fs::exists(othersFile));
-    }
+    for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(dir / ".tr8-999999998-0.tmp"));
+    ::close(lockedFd);
 }
 
 TEST(Files, XdgFolderFollowsTheVariableThenHome) {
