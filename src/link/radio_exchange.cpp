@@ -14,8 +14,6 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::size_t kRecordBytes = 16;
 constexpr std::size_t kRecordWords = kRecordBytes / 2;
 constexpr std::size_t kRecordsSent = kProgrammedWords / kRecordWords;
-// A reply line's time on the line and the adapter's hand-over, beyond the radio's own time.
-constexpr int kReplyLineMs = 100;
 
 std::string Seconds(int ms) {
     std::string text = std::to_string(ms / 1000);

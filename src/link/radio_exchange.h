@@ -53,6 +53,9 @@ namespace tr8::link {
 
 inline constexpr std::string_view kGreetingText = "tr8 V2.xx";
 
+// A reply's time on the line and the adapter's hand-over, beyond the radio's own time.
+inline constexpr int kReplyLineMs = 100;
+
 // Every wait of an exchange, in milliseconds. The defaults are the interactive tool's: fixed
 // limits where the radio must answer at once, no limit (Esc only) where it may take its time.
 // A wait ends as soon as what it waits for has come.
@@ -63,8 +66,8 @@ struct ExchangeTiming {
     // Reply to "PROG" and to "LECTURE", at most: a reply `kLateAnswerMs` late, its time on the
     // line and the adapter's hand-over; longer for a radio that has shown a slower pace (see the
     // design notes).
-    int progReplyMs = kLateAnswerMs + 100;
-    int readReplyMs = kLateAnswerMs + 100;
+    int progReplyMs = kLateAnswerMs + kReplyLineMs;
+    int readReplyMs = kLateAnswerMs + kReplyLineMs;
     int finSliceMs = 100;        // the wait after "FIN" goes in slices ...
     int finSlices = 10;          // ... this many ...
     bool finWholeSlices = true;  // ... each lasting its whole time (else: up to the reply)
