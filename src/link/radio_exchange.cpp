@@ -38,6 +38,14 @@ std::string RecordName(std::size_t w) {
            std::to_string(kRecordsSent) + " (adresse " + HexWord(RadioAddress(w)) + ")";
 }
 
+std::string ProgLine() {
+    return "la commande de programmation (PROG)";
+}
+
+std::string FinLine() {
+    return "la ligne de fin (FIN)";
+}
+
 std::string RecordFault(RecordKind kind) {
     switch (kind) {
         case RecordKind::NotARecord:
@@ -138,6 +146,56 @@ bool RadioExchange::ReadReply() {
     return line.size() >= 3 && line[2] == 'O';
 }
 
+RadioExchange::Reply RadioExchange::TakeReply() {
+    Reply reply;
+    reply.positive = ReadReply();
+    reply.asked = port_.Ledger().Heard(clock_.NowMs());
+    if (!reply.asked) NoteUnasked();
+    return reply;
+}
+
+bool RadioExchange::SendOwed(char kind, std::string_view text, int replies, bool greeting) {
+    if (!SendCommand(kind, text)) return false;
+    port_.Ledger().Sent(clock_.NowMs(), replies, greeting);
+    return true;
+}
+
+void RadioExchange::NoteUnasked() {
+    if (!unaskedAfter_) unaskedAfter_ = lastLine_;
+}
+
+int RadioExchange::ReplyWaitMs(int baseMs) const {
+    return std::max(baseMs, port_.Ledger().QuietMs() + kReplyLineMs);
+}
+
+void RadioExchange::AwaitOwedReplies() {
+    ExchangeLedger& ledger = port_.Ledger();
+    while (ledger.Owed() > 0) {
+        if (port_.ReceiveQueue().LinesWaiting() > 0) {
+            (void)TakeLine();
+            ledger.Heard(clock_.NowMs());
+            continue;
+        }
+        // A line feed dropped at a full queue is no line to take.
+        port_.ClearLineReceived();
+        const std::int64_t rest = ledger.QuietMs() - (clock_.NowMs() - ledger.LastActivity());
+        if (rest <= 0) break;
+        if (port_.WaitForLineOrKey(static_cast<int>(rest), nullptr, clock_) != WaitResult::Line)
+            break;
+    }
+    port_.ClearQueue(port_.ReceiveQueue());
+    ledger.Reset();
+}
+
+void RadioExchange::TakeWaitingReplies() {
+    while (port_.ReceiveQueue().LinesWaiting() > 0) (void)TakeReply();
+    port_.ClearLineReceived();
+}
+
+void RadioExchange::EndAfterMissingReply() {
+    if (SendOwed('9', "FIN", 1)) AwaitOwedReplies();
+}
+
 LinkResult RadioExchange::ConnectRadio() {
     connected_ = false;
     portFailure_.reset();
@@ -148,23 +206,19 @@ LinkResult RadioExchange::ConnectRadio() {
     clock_.Delay(timing_.greetingPauseMs);
     abandon_ = false;
     port_.ClearQueue(port_.ReceiveQueue());
+    // Perhaps another radio: its pace is learnt anew.
+    port_.Ledger().Reset(true);
     const std::int64_t start = clock_.NowMs();
     LinkResult result;
     bool answered = false;
-    // Greetings gone out and lines taken since, and when the last of either happened.
-    int greetings = 0;
-    int answers = 0;
-    std::int64_t lastHeard = start;
     do {
         TakeKey();
-        if (!SendCommand('0', kGreetingText)) {
+        if (!SendOwed('0', kGreetingText, 1, true)) {
             result = PortFailed();
             break;
         }
-        ++greetings;
         if (abandon_) break;
         const std::int64_t sent = clock_.NowMs();
-        lastHeard = sent;
         view_.Waiting(sent - start);
         const auto keepPace = [&] {
             const auto rest = timing_.greetingIntervalMs - (clock_.NowMs() - sent);
@@ -178,11 +232,7 @@ LinkResult RadioExchange::ConnectRadio() {
         }
         // A key ends the wait early; it is read at the next round, after this greeting's time.
         if (waited == WaitResult::Key) keepPace();
-        if (port_.LineReceived()) {
-            ++answers;
-            lastHeard = clock_.NowMs();
-            answered = ReadReply();
-        }
+        if (port_.LineReceived()) answered = TakeReply().positive;
         if (!answered) {
             // A refusal that came early still leaves the greetings their usual pace.
             keepPace();
@@ -200,24 +250,9 @@ LinkResult RadioExchange::ConnectRadio() {
     if (!result.Ok()) return result;
     connected_ = !abandon_;
     if (!connected_) return Failure(LinkStatus::Abandoned, platform::Text("liaison abandonnée"_cp));
-    AwaitOwedAnswers(greetings - answers, lastHeard);
+    // No more greetings go out; the answers still owed to those that did are let pass.
+    AwaitOwedReplies();
     return {};
-}
-
-void RadioExchange::AwaitOwedAnswers(int owed, std::int64_t lastHeard) {
-    while (owed > 0) {
-        const std::int64_t rest = kLateAnswerMs - (clock_.NowMs() - lastHeard);
-        if (rest <= 0) break;
-        if (port_.WaitForLineOrKey(static_cast<int>(rest), nullptr, clock_) != WaitResult::Line)
-            break;
-        while (owed > 0 && port_.ReceiveQueue().LinesWaiting() > 0) {
-            (void)TakeLine();
-            --owed;
-            lastHeard = clock_.NowMs();
-        }
-        port_.ClearLineReceived();
-    }
-    port_.ClearQueue(port_.ReceiveQueue());
 }
 
 LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t count,
@@ -225,6 +260,8 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
     CountProgress(3);
     const std::string record = DataRecord(image, w, count);
     port_.ClearQueue(port_.TransmitQueue());
+    // Every line sent has had its reply or its whole wait: a line still waiting is one more.
+    TakeWaitingReplies();
     port_.ClearQueue(port_.ReceiveQueue());
     if (auto failure = port_.OpenPort()) {
         portFailure_ = failure;
@@ -232,6 +269,8 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
     }
     for (const char c : record) port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
     if (!port_.SendQueued()) return PortFailed();
+    port_.Ledger().Sent(clock_.NowMs());
+    lastLine_ = RecordName(w);
 
     const std::int64_t sent = clock_.NowMs();
     bool refused = false;
@@ -243,8 +282,9 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
         switch (port_.WaitForLineOrKey(limit, &keys_, clock_)) {
             case WaitResult::Line:
                 port_.ClearLineReceived();
-                if (ReadReply()) return {};
-                // A refusal is not an end: the radio may still accept the record.
+                // A refusal is not an end: the radio may still accept the record (though that
+                // second reply is one nobody asked for).
+                if (TakeReply().positive) return {};
                 refused = true;
                 break;
             case WaitResult::Key:
@@ -268,22 +308,23 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
 LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     abandon_ = false;
     portFailure_.reset();
+    unaskedAfter_.reset();
     if (StoppedBeforeStart())
         return Failure(LinkStatus::NotStarted,
                        platform::Text("programmation abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
-    if (!SendCommand('0', "PROG")) return PortFailed();
-    AwaitLine(timing_.progReplyMs);
-    const bool complete = port_.LineReceived();
-    const bool positive = ReadReply();
-    if (!complete || !positive) {
-        return Failure(
-            LinkStatus::Refused,
-            (complete ? platform::Text("la radio a refusé la commande de programmation (PROG)"_cp)
-                      : std::string("pas de réponse de la radio à la commande de programmation "
-                                    "(PROG)"_cp) +
-                            Within(timing_.progReplyMs)));
+    port_.Ledger().Reset();
+    lastLine_ = ProgLine();
+    if (!SendOwed('0', "PROG", 1)) return PortFailed();
+    const int progWaitMs = ReplyWaitMs(timing_.progReplyMs);
+    AwaitLine(progWaitMs);
+    if (!port_.LineReceived()) {
+        EndAfterMissingReply();
+        return Failure(LinkStatus::Refused, std::string("pas de réponse de la radio à "_cp) +
+                                                ProgLine() + Within(progWaitMs));
     }
+    if (!TakeReply().positive)
+        return Failure(LinkStatus::Refused, platform::Text("la radio a refusé "_cp) + ProgLine());
     port_.ClearLineReceived();
     progressCount_ = 0;
 
@@ -296,8 +337,13 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     if (records.status == LinkStatus::PortFailure) return records;
 
     // The end line goes out whatever happened to the records, so the radio leaves programming.
-    if (!SendCommand('9', "FIN")) return records.Ok() ? PortFailed() : records;
-    const int slices = records.Ok() ? timing_.finSlices : ExchangeTiming{}.finSlices;
+    // What came before it is no answer to it.
+    TakeWaitingReplies();
+    const std::string lastRecord = lastLine_;
+    lastLine_ = FinLine();
+    if (!SendOwed('9', "FIN", 1)) return records.Ok() ? PortFailed() : records;
+    int slices = records.Ok() ? timing_.finSlices : ExchangeTiming{}.finSlices;
+    slices = std::max(slices, (ReplyWaitMs(0) + timing_.finSliceMs - 1) / timing_.finSliceMs);
     bool confirmed = false;
     for (int i = 0; i < slices && !confirmed; ++i) {
         const std::int64_t begun = clock_.NowMs();
@@ -306,7 +352,11 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
         CountProgress(4);
         if (port_.LineReceived()) {
             port_.ClearLineReceived();
-            confirmed = ReadReply();
+            const Reply reply = TakeReply();
+            // FIN's own reply: no line before it is still owed one. After records that did not
+            // go through (a reply still owed to the last), any positive reply ends the wait.
+            confirmed =
+                reply.positive && (!records.Ok() || (reply.asked && port_.Ledger().Owed() == 0));
             const auto rest = timing_.finSliceMs - (clock_.NowMs() - begun);
             if ((!confirmed || timing_.finWholeSlices) && rest > 0)
                 clock_.Delay(static_cast<int>(rest));
@@ -319,11 +369,24 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
             platform::Text("pas de réponse positive de la radio à la ligne de fin (FIN)"_cp) +
                 Within(slices * timing_.finSliceMs));
     }
+    // A reply that comes after FIN's, within the radio's quiet, was owed by no line: the replies
+    // were taken for lines they did not answer.
+    if (port_.WaitForLineOrKey(port_.Ledger().QuietMs(), nullptr, clock_) == WaitResult::Line)
+        TakeWaitingReplies();
+    if (unaskedAfter_) {
+        std::string where = *unaskedAfter_;
+        if (where == FinLine()) where += ", qui suit " + lastRecord;
+        return Failure(LinkStatus::Unconfirmed,
+                       platform::Text("fin non confirmée : une réponse de la radio que rien "
+                                      "n'attendait est venue après "_cp) +
+                           where);
+    }
     return {};
 }
 
 RadioExchange::RecordOutcome RadioExchange::ReceiveRecord(RadioImage& image) {
     const std::string line = TakeLine();
+    port_.Ledger().Heard(clock_.NowMs());
     lastRecord_ = ParseReceivedRecord(line);
     if (lastRecord_.kind == RecordKind::End) {
         readFinished_ = true;
@@ -338,10 +401,11 @@ RadioExchange::RecordOutcome RadioExchange::ReceiveRecord(RadioImage& image) {
         for (std::size_t k = 0; k < lastRecord_.WordCount(); ++k)
             received_.set(lastRecord_.firstWord + k);
         CountProgress(3);
-        SendCommand('0', "OK");
+        // Answered by the next record, or by the end line.
+        SendOwed('0', "OK", 1);
         return RecordOutcome::Stored;
     }
-    SendCommand('0', "NOOK");
+    SendOwed('0', "NOOK", 0);
     abandon_ = true;
     return RecordOutcome::Refused;
 }
@@ -355,18 +419,21 @@ LinkResult RadioExchange::ReadRadio(RadioImage& image) {
         return Failure(LinkStatus::NotStarted,
                        platform::Text("lecture abandonnée avant son début"_cp));
     port_.ClearQueue(port_.ReceiveQueue());
-    if (!SendCommand('0', "LECTURE")) return PortFailed();
-    AwaitLine(timing_.readReplyMs);
-    const bool complete = port_.LineReceived();
-    const bool positive = ReadReply();
-    if (!complete || !positive) {
+    port_.Ledger().Reset();
+    // Answered by its reply and by the first record.
+    if (!SendOwed('0', "LECTURE", 2)) return PortFailed();
+    const int readWaitMs = ReplyWaitMs(timing_.readReplyMs);
+    AwaitLine(readWaitMs);
+    if (!port_.LineReceived()) {
+        EndAfterMissingReply();
         return Failure(
             LinkStatus::Refused,
-            (complete ? platform::Text("la radio a refusé la commande de lecture (LECTURE)"_cp)
-                      : std::string("pas de réponse de la radio à la commande de lecture "
-                                    "(LECTURE)"_cp) +
-                            Within(timing_.readReplyMs)));
+            std::string("pas de réponse de la radio à la commande de lecture (LECTURE)"_cp) +
+                Within(readWaitMs));
     }
+    if (!TakeReply().positive)
+        return Failure(LinkStatus::Refused,
+                       platform::Text("la radio a refusé la commande de lecture (LECTURE)"_cp));
     port_.ClearLineReceived();
     progressCount_ = 0;
 

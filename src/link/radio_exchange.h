@@ -15,17 +15,27 @@
 // - The reply to "PROG" (40 ms on the PC) and the reply to "LECTURE" (20 ms) may come through a
 //   USB adapter that hands received bytes over up to 16 ms late, and the reply itself takes
 //   6.25 ms on the line. In the interactive tool each of these waits therefore ends as soon as
-//   the complete reply line is in and lasts at most a little over 250 ms (see below); the batch
+//   the complete reply line is in and, for a radio of the usual pace, lasts at most a little over
+//   250 ms (see below); the batch
 //   commands wait up to their time limit. The greeting pace, the 500 ms pause, the wait after
 //   "FIN" and what counts as a positive reply are the PC's.
-// - A radio, or an adapter, may answer up to `kLateAnswerMs` late: the greetings then go out
-//   faster than their answers come back. Once connected, the exchange waits until every greeting
-//   sent has been answered, or the line has said nothing for `kLateAnswerMs` since the last
-//   greeting or answer, and drops what came: a late answer to a greeting is never taken for the
-//   answer to "PROG" or "LECTURE". From then on each line goes out only after the previous one
-//   was answered or its wait ended, so every reply is judged against the line it answers; a
-//   refusal is never taken for the answer to an earlier record. The reply waits of the
-//   interactive tool leave room for such a late reply and its time on the line.
+// - The exchange keeps a ledger of the lines it sends and the replies it takes (see
+//   `ExchangeLedger`): every line is matched with exactly one reply, in order, by count, the
+//   greetings included. A radio slow to send its lines, or an adapter that hands them over late,
+//   answers greetings after the next have gone out. Once connected, the exchange takes the
+//   answers still owed as they come, giving one up only when the line has been quiet for twice
+//   the pace the radio has shown (the gaps seen between its answers), and drops them: a late
+//   answer to a greeting is never taken for the answer to "PROG" or "LECTURE". From then on each
+//   line goes out only after the previous one was answered or its wait ended, so every reply is
+//   judged against the line it answers; a refusal is never taken for the answer to an earlier
+//   record. The replies to "PROG", "LECTURE" and "FIN" are awaited at least as long as that
+//   quiet and the reply's time on the line.
+// - A programming succeeds only when every record and "FIN" were answered positively by their own
+//   replies. After the answer to "FIN" the line is watched for the same quiet: a reply nobody
+//   asked for, there or anywhere before, means the replies were not those of the lines they were
+//   taken for, and the end is not confirmed.
+// - A reply to "PROG" or "LECTURE" that does not come within its wait may still come later: the
+//   end line follows, so that a radio that did accept does not stay in programming.
 
 #include <bitset>
 #include <cstdint>
@@ -34,6 +44,7 @@
 #include <string_view>
 
 #include "link/exchange_host.h"
+#include "link/exchange_ledger.h"
 #include "link/radio_image.h"
 #include "link/records.h"
 #include "link/serial_port.h"
@@ -42,8 +53,8 @@ namespace tr8::link {
 
 inline constexpr std::string_view kGreetingText = "tr8 V2.xx";
 
-// How late a radio (or the adapter between) may answer and still be understood.
-inline constexpr int kLateAnswerMs = 250;
+// A reply's time on the line and the adapter's hand-over, beyond the radio's own time.
+inline constexpr int kReplyLineMs = 100;
 
 // Every wait of an exchange, in milliseconds. The defaults are the interactive tool's: fixed
 // limits where the radio must answer at once, no limit (Esc only) where it may take its time.
@@ -53,9 +64,10 @@ struct ExchangeTiming {
     int greetingIntervalMs = 100;  // from one greeting to the next
     int connectLimitMs = -1;       // greeting loop; negative: until the radio answers or Esc
     // Reply to "PROG" and to "LECTURE", at most: a reply `kLateAnswerMs` late, its time on the
-    // line and the adapter's hand-over (see the design notes).
-    int progReplyMs = kLateAnswerMs + 100;
-    int readReplyMs = kLateAnswerMs + 100;
+    // line and the adapter's hand-over; longer for a radio that has shown a slower pace (see the
+    // design notes).
+    int progReplyMs = kLateAnswerMs + kReplyLineMs;
+    int readReplyMs = kLateAnswerMs + kReplyLineMs;
     int finSliceMs = 100;        // the wait after "FIN" goes in slices ...
     int finSlices = 10;          // ... this many ...
     bool finWholeSlices = true;  // ... each lasting its whole time (else: up to the reply)
@@ -73,7 +85,7 @@ enum class LinkStatus {
     Refused,      // no positive, complete reply where the radio must answer at once
     TimedOut,     // a limit of the timing ran out
     BadRecord,    // a record read from the radio was refused ("NOOK" sent)
-    Unconfirmed,  // every record went through, but "FIN" got no positive reply
+    Unconfirmed,  // every record went through, but "FIN" got no positive reply of its own
     PortFailure,  // the port could not be opened, or went away
 };
 
@@ -145,6 +157,14 @@ class RadioExchange {
 
   private:
     std::string TakeLine();
+    struct Reply {
+        bool positive = false;
+        bool asked = false;  // owed by a line sent (else nobody asked for it)
+    };
+    // `ReadReply`, entered in the ledger.
+    Reply TakeReply();
+    // `SendCommand`, entered in the ledger as owed `replies` replies.
+    bool SendOwed(char kind, std::string_view text, int replies, bool greeting = false);
     // Reads a waiting key (both bytes of an extended key); Esc sets `Abandon`.
     void TakeKey();
     // Takes the keys waiting; true when one was Esc.
@@ -152,9 +172,19 @@ class RadioExchange {
     void CountProgress(std::uint8_t every);
     LinkResult PortFailed();
     bool AwaitLine(int limitMs);
-    // Takes the answers still owed to `owed` greetings as they come, until none is owed or the
-    // line has been quiet for `kLateAnswerMs` since `lastHeard`; then empties the receive queue.
-    void AwaitOwedAnswers(int owed, std::int64_t lastHeard);
+    // The wait for a reply that must come at once: `baseMs`, or longer for a slow radio.
+    int ReplyWaitMs(int baseMs) const;
+    // Takes the replies still owed as they come, until none is owed or the line has been quiet
+    // for the ledger's quiet time; then empties the receive queue and gives up what is owed.
+    void AwaitOwedReplies();
+    // After a reply to "PROG" or "LECTURE" that did not come in time: the end line, then the
+    // replies owed are let pass.
+    void EndAfterMissingReply();
+    // Takes the whole lines waiting before the next line goes out, each a reply still owed or
+    // one nobody asked for.
+    void TakeWaitingReplies();
+    // Notes that a reply nobody asked for has been seen, after the line last sent.
+    void NoteUnasked();
 
     SerialPort& port_;
     LinkClock& clock_;
@@ -169,6 +199,10 @@ class RadioExchange {
     std::bitset<kImageWords> received_;
     ReceivedRecord lastRecord_;
     std::optional<PortFailure> portFailure_;
+    // The line last sent, as the user is told of it, and where a reply nobody asked for was
+    // first seen: after that line.
+    std::string lastLine_;
+    std::optional<std::string> unaskedAfter_;
 };
 
 }  // namespace tr8::link

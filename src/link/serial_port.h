@@ -16,6 +16,7 @@
 
 #include "link/byte_queue.h"
 #include "link/exchange_host.h"
+#include "link/exchange_ledger.h"
 #include "platform/serial_device.h"
 #include "platform/serial_discovery.h"
 
@@ -193,10 +194,15 @@ class SerialPort {
     bool IsOpen() const { return line_->IsOpen(); }
     std::string DeviceName() const { return line_->DeviceName(portNumber); }
 
+    // The account of the lines sent to the radio and its replies. It lives with the port, so
+    // that what the connection learnt of the radio's pace holds for the exchanges that follow.
+    ExchangeLedger& Ledger() { return ledger_; }
+
   private:
     std::unique_ptr<SerialLine> line_;
     ByteQueue transmit_;
     ByteQueue receive_;
+    ExchangeLedger ledger_;
     platform::WakeSignal wake_;
     std::atomic<std::uint64_t> bytesSent_{0};
     std::atomic<std::uint64_t> bytesDelivered_{0};

@@ -398,8 +398,9 @@ TEST(LinkBinary, NoMemoryForTheReaderThreadEndsTheCommandWithThePortPutBack) {
 }
 
 // The batch commands against a radio slower than the greetings' pace: late by 240 ms (an
-// adapter's delay), or taking 120 ms over every line it sends. Each is programmed and read in
-// step; one that refuses a record is stopped with that record named, never taken as programmed.
+// adapter's delay), or taking 120 or 260 ms over every line it sends (its answers queue behind
+// each other, those to the greetings too). Each is programmed and read in step; one that refuses
+// a record is stopped with that record named, never taken as programmed.
 struct LateRadioCase {
     const char* name;
     int replyDelayMs;
@@ -458,7 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LateRadioCase{"Late240Read", 240, 0, "read", -1},
                       LateRadioCase{"SlowLinesProgram", 0, 120, "program", -1},
                       LateRadioCase{"SlowLinesRead", 0, 120, "read", -1},
-                      LateRadioCase{"Late150RefusingAeb0", 150, 0, "program", 11}),
+                      LateRadioCase{"Late150RefusingAeb0", 150, 0, "program", 11},
+                      LateRadioCase{"SlowLines260Program", 0, 260, "program", -1},
+                      LateRadioCase{"SlowLines260RefusingAeb0", 0, 260, "program", 11}),
     [](const ::testing::TestParamInfo<LateRadioCase>& tested) { return tested.param.name; });
 
 // What the radio held cannot be kept (a file stands where the backup folder would be made):

@@ -269,8 +269,9 @@ TEST(RepeatedProgramming, ASilenceOfTwoSecondsCountsAsUnplugged) {
     BenchRig rig(1);
     auto& radio = rig.bench.radios[0];
     radio.staysMs = 10'000;
-    radio.quietFromMs = 0;
-    radio.quietUntilMs = 2'100;
+    // From after the quiet that follows the answer to FIN, as in the case of 1.9 s.
+    radio.quietFromMs = 500;
+    radio.quietUntilMs = 2'600;
     rig.InterruptWhenAllGone();
     EXPECT_EQ(rig.Run(), 0);
     EXPECT_EQ(radio.programLines, 2);

@@ -138,9 +138,10 @@ TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
     EXPECT_EQ(tr8->WaitForExit(), 0);
 }
 
-// A radio that answers 240 ms late (through an adapter's delay), or one that takes 120 ms over
-// every line it sends (longer than the greetings' pace, so greetings pile up unanswered): the
-// menu programs it and reads it in step, each record acknowledged by its own reply.
+// A radio that answers 240 ms late (through an adapter's delay), or one that takes 120 or 260 ms
+// over every line it sends (longer than the greetings' pace, so greetings pile up unanswered, and
+// at 260 ms longer than the quiet a radio of the usual pace is given): the menu programs it and
+// reads it in step, each record acknowledged by its own reply.
 struct LateRadioCase {
     const char* simulator;  // the simulated radio's options
     bool programming;       // else a read
@@ -187,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Radios, LateRadioE2e,
                          ::testing::Values(LateRadioCase{"--reply-delay 240", true},
                                            LateRadioCase{"--reply-delay 240", false},
                                            LateRadioCase{"--line-delay 120", true},
-                                           LateRadioCase{"--line-delay 120", false}));
+                                           LateRadioCase{"--line-delay 120", false},
+                                           LateRadioCase{"--line-delay 260", true}));
 
 TEST_F(RadioE2e, NoAnswerKeepsTheConnectionWindowUntilEsc) {
     auto radio = StartRadio("--silent");

@@ -154,7 +154,10 @@ TEST(PtyLink, SilentRadioKeepsTheGreetingGoingUntilEscAndRefusesProg) {
     EXPECT_EQ(rig.exchange->ConnectRadio().status, LinkStatus::Abandoned);
     EXPECT_EQ(rig.LineCount(), 4u);
     EXPECT_EQ(rig.exchange->ProgramRadio(Pattern(1)).status, LinkStatus::Refused);
-    EXPECT_EQ(rig.Lines().back(), "S0PROG");
+    // No record, but the end line, in case the radio accepted after all.
+    const std::vector<std::string> lines = rig.Lines();
+    const std::vector<std::string> last(lines.end() - 2, lines.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"S0PROG", "S9FIN"}));
 }
 
 TEST(PtyLink, ABadChecksumEndsTheReadWithNook) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +83,10 @@ TEST(Connect, GreetsEveryHundredMillisecondsUntilTheRadioAnswers) {
     EXPECT_TRUE(rig.exchange.Connected());
     ASSERT_FALSE(rig.clock.delays.empty());
     EXPECT_EQ(rig.clock.delays.front(), 500);
-    // Three greetings went unanswered: their answers may still be on their way, and are
-    // waited for up to the time a late answer may take.
-    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100 + kLateAnswerMs);
+    // Three greetings went unanswered: their answers may still be on their way. The answer
+    // that came 300 ms after the first greeting may be that greeting's, from a radio that slow:
+    // the others are waited for up to twice that time.
+    EXPECT_EQ(rig.clock.NowMs() - start, 500 + 3 * 100 + 2 * 300);
     EXPECT_EQ(rig.line->sent, Repeat("S0tr8 V2.xx\r", 4));
     // Each command line goes out in one batch.
     EXPECT_EQ(rig.line->batches, std::vector<std::size_t>(4, 12));
@@ -183,27 +186,34 @@ TEST(Program, ProgressCountCarriesIntoTheWaitAfterTheEndLine) {
     }
 }
 
-TEST(Program, WithoutAPositiveCompleteReplyToProgNothingIsSent) {
+// A refusal ends it there; a reply that has not come may still come, and a radio that did
+// accept must not stay in programming: the end line follows.
+TEST(Program, WithoutAPositiveCompleteReplyToProgNoRecordIsSent) {
     struct Case {
         const char* name;
-        SimFaults faults;
+        bool SimFaults::*fault;
+        std::vector<std::string> lines;
     };
-    std::vector<Case> cases(3);
-    cases[0] = {"refused", {}};
-    cases[0].faults.refuseProg = true;
-    cases[1] = {"silent", {}};
-    cases[1].faults.silent = true;
-    // Only part of a reply within the time allowed is no reply.
-    cases[2] = {"reply with no line end", {}};
-    cases[2].faults.unendedReplies = true;
-    for (auto& c : cases) {
-        Rig rig(c.faults);
+    const std::vector<Case> cases = {
+        {"refused", &SimFaults::refuseProg, {"S0PROG"}},
+        {"silent", &SimFaults::silent, {"S0PROG", "S9FIN"}},
+        // Only part of a reply within the time allowed is no reply.
+        {"reply with no line end", &SimFaults::unendedReplies, {"S0PROG", "S9FIN"}},
+    };
+    for (const auto& c : cases) {
+        SimFaults faults;
+        faults.*c.fault = true;
+        Rig rig(faults);
         const auto start = rig.clock.NowMs();
         const LinkResult result = rig.exchange.ProgramRadio(Pattern(2));
         EXPECT_EQ(result.status, LinkStatus::Refused) << c.name;
         EXPECT_NE(result.detail.find("PROG"), std::string::npos) << c.name;
-        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0PROG"}) << c.name;
-        EXPECT_LE(rig.clock.NowMs() - start, ExchangeTiming{}.progReplyMs) << c.name;
+        EXPECT_EQ(rig.Lines(), c.lines) << c.name;
+        // The wait for PROG's reply and, after FIN, the quiet for the replies still owed.
+        EXPECT_LE(rig.clock.NowMs() - start,
+                  ExchangeTiming{}.progReplyMs + (c.lines.size() > 1 ? kLateAnswerMs : 0))
+            << c.name;
+        EXPECT_EQ(rig.radio.Stats().recordsStored, 0) << c.name;
     }
 }
 
@@ -360,7 +370,11 @@ TEST(Read, ARefusedOrMissingReplyToLectureLeavesTheImageAlone) {
         EXPECT_EQ(result.status, LinkStatus::Refused);
         EXPECT_NE(result.detail.find("LECTURE"), std::string::npos);
         EXPECT_EQ(image, before);
-        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"S0LECTURE"});
+        // A reply that has not come may still come: the end line ends whatever the radio began.
+        const std::vector<std::string> lines = silent
+                                                   ? std::vector<std::string>{"S0LECTURE", "S9FIN"}
+                                                   : std::vector<std::string>{"S0LECTURE"};
+        EXPECT_EQ(rig.Lines(), lines);
     }
 }
 
@@ -487,21 +501,34 @@ TEST(AwaitRadioGone, AnyAnswerKeepsTheRadioThereUntilEsc) {
 }
 
 // A radio whose lines reach the port `delayMs` after it sends them, as through an adapter that
-// hands received bytes over late; on virtual time, a wait lets the time pass up to the next
-// arrival when that comes within its limit.
+// hands received bytes over late, or that takes `lineMs` over every line it sends, one line after
+// another, so that its answers queue behind each other; on virtual time, a wait lets the time
+// pass up to the next arrival when that comes within its limit.
 class LateRadio final : public VirtualLinkClock, public SerialLine {
   public:
-    explicit LateRadio(int delayMs) : delayMs_(delayMs) {}
+    explicit LateRadio(int delayMs, int lineMs = 0) : delayMs_(delayMs), lineMs_(lineMs) {}
     std::optional<PortFailure> Open(std::uint16_t, SerialPort& port) override {
         port_ = &port;
         return std::nullopt;
     }
     bool Send(std::span<const std::uint8_t> bytes) override {
-        const std::string reply =
+        std::string reply =
             radio.Receive({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        if (!reply.empty()) pending_.push_back({now_ + delayMs_, reply});
+        if (radio.Stats().lines.size() == answeredTwice) reply += reply;
+        std::int64_t ready = std::max(now_, pending_.empty() ? now_ : pending_.back().due);
+        for (std::size_t start = 0; start < reply.size();) {
+            const std::size_t end = std::min(reply.find('\n', start), reply.size() - 1) + 1;
+            ready += lineMs_;
+            pending_.push_back(
+                {lineMs_ > 0 ? ready : now_ + delayMs_, reply.substr(start, end - start)});
+            start = end;
+        }
         return true;
     }
+    // Nothing more is on its way.
+    bool Quiet() const { return pending_.empty(); }
+    // The line received as this many-th (from 1) is answered twice.
+    std::size_t answeredTwice = 0;
     void Close() override { port_ = nullptr; }
     bool IsOpen() const override { return port_ != nullptr; }
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
@@ -534,6 +561,7 @@ class LateRadio final : public VirtualLinkClock, public SerialLine {
         std::string bytes;
     };
     int delayMs_;
+    int lineMs_;
     SerialPort* port_ = nullptr;
     std::deque<Arrival> pending_;
 };
@@ -560,16 +588,25 @@ TEST(ReplyWaits, TheInteractiveToolTakesRepliesUpTo250MsLateAndTheBatchCommandsT
             RadioExchange exchange(port, *late, keys, view,
                                    c.batch ? BatchTiming(10'000, false) : ExchangeTiming{});
             ASSERT_FALSE(port.OpenPort());
-            const auto start = late->NowMs();
             RadioImage image = Pattern(9);
             const LinkResult result =
                 programming ? exchange.ProgramRadio(image) : exchange.ReadRadio(image);
             EXPECT_EQ(result.Ok(), c.ok) << name << programming << result.detail;
             if (!c.ok) {
                 EXPECT_EQ(result.status, LinkStatus::Refused) << name;
-                // The wait lasted its limit and no more, and nothing followed.
-                EXPECT_EQ(late->NowMs() - start, ExchangeTiming{}.progReplyMs) << name;
-                EXPECT_EQ(late->radio.Stats().lines.size(), 1u) << name;
+                // The reply came after its wait: no record followed, but the end line did, and
+                // the radio, which had accepted, has left programming (or reading).
+                const std::vector<std::string> lines = {programming ? "S0PROG" : "S0LECTURE",
+                                                        "S9FIN"};
+                EXPECT_EQ(late->radio.Stats().lines, lines) << name;
+                EXPECT_EQ(late->radio.Stats().programmings, programming ? 1 : 0) << name;
+                EXPECT_EQ(late->radio.Stats().recordsStored, 0) << name;
+                // The line is left quiet, and the next try keeps the pace the radio showed.
+                EXPECT_TRUE(late->Quiet()) << name;
+                EXPECT_EQ(port.ReceiveQueue().Size(), 0u) << name;
+                const LinkResult again =
+                    programming ? exchange.ProgramRadio(image) : exchange.ReadRadio(image);
+                EXPECT_TRUE(again.Ok()) << name << ": " << again.detail;
             } else if (programming) {
                 EXPECT_EQ(late->radio.Stats().recordsStored, 158) << name;
             } else {
@@ -629,6 +666,126 @@ TEST(ReplyWaits, ALateRadioStaysInStepFromTheGreetingOn) {
                     << name << ": " << programmed.detail;
                 EXPECT_LT(late->radio.Stats().recordsStored, 158) << name;
             }
+        }
+    }
+}
+
+// A radio that takes 260 to 400 ms over every line it sends, one after another, greeting answers
+// included: more greetings go out before the first answer comes than at any pace of the PC, and
+// each is answered. Connected, programmed, read and verified, every reply is taken for the line
+// it answers: a healthy radio is programmed, and a fault is never taken for success, a refused
+// record being named by its own number and address.
+struct SlowRig {
+    SlowRig(int lineMs, bool batch)
+        : slow(new LateRadio(0, lineMs)),
+          port(std::unique_ptr<SerialLine>(slow)),
+          exchange(port, *slow, keys, view, batch ? BatchTiming(5000, true) : ExchangeTiming{}) {}
+    LateRadio* slow;
+    SerialPort port;
+    ScriptedKeys keys;
+    CountingView view;
+    RadioExchange exchange;
+};
+
+TEST(SlowRadio, EveryReplyIsTakenForTheLineItAnswersAtEveryPace) {
+    struct Case {
+        const char* name;
+        std::function<void(SimFaults&)> fault;
+        LinkStatus batch;        // what the batch commands come to
+        LinkStatus interactive;  // what the menu comes to (Esc where it waits for the radio)
+        std::string named;       // in the batch's detail
+        int stored;
+    };
+    const std::vector<Case> cases = {
+        {"healthy", [](SimFaults&) {}, LinkStatus::Done, LinkStatus::Done, "", 158},
+        {"last record silent", [](SimFaults& f) { f.silentFromRecord = 157; }, LinkStatus::TimedOut,
+         LinkStatus::Abandoned,
+         "pas de réponse de la radio à l'enregistrement 158/158 (adresse B7D0)", 157},
+        {"last record refused", [](SimFaults& f) { f.refuseRecord = 157; }, LinkStatus::TimedOut,
+         LinkStatus::Abandoned, "la radio a refusé l'enregistrement 158/158 (adresse B7D0)", 157},
+        {"record 12 refused", [](SimFaults& f) { f.refuseRecord = 11; }, LinkStatus::TimedOut,
+         LinkStatus::Abandoned, "la radio a refusé l'enregistrement 12/158 (adresse AEB0)", 11},
+        {"FIN silent", [](SimFaults& f) { f.silentFin = true; }, LinkStatus::Unconfirmed,
+         LinkStatus::Unconfirmed, "(FIN)", 158},
+        {"FIN refused", [](SimFaults& f) { f.refuseFin = true; }, LinkStatus::Unconfirmed,
+         LinkStatus::Unconfirmed, "(FIN)", 158},
+    };
+    for (const int lineMs : {260, 300, 400}) {
+        for (const bool batch : {true, false}) {
+            for (const auto& c : cases) {
+                const std::string name = std::to_string(lineMs) + " ms, " + c.name +
+                                         (batch ? ", batch" : ", interactive");
+                SlowRig rig(lineMs, batch);
+                LateRadio& slow = *rig.slow;
+                ASSERT_TRUE(rig.exchange.ConnectRadio().Ok()) << name;
+                // More than one greeting went out, and every one has been answered.
+                EXPECT_GT(slow.radio.Stats().greetings, 1) << name;
+                EXPECT_TRUE(slow.Quiet()) << name;
+                c.fault(slow.radio.Faults());
+                // Where the menu would wait for ever, nothing more on its way: Esc.
+                const std::size_t connected = slow.radio.Stats().lines.size();
+                bool programming = true;
+                rig.keys.Type(kEscKey, [&] {
+                    return !batch && programming && slow.Quiet() &&
+                           slow.radio.Stats().lines.size() > connected;
+                });
+                const RadioImage image = Pattern(static_cast<std::uint16_t>(lineMs));
+                const LinkResult result = rig.exchange.ProgramRadio(image);
+                const LinkStatus expected = batch ? c.batch : c.interactive;
+                EXPECT_EQ(result.status, expected) << name << ": " << result.detail;
+                if (batch && !c.named.empty()) {
+                    EXPECT_NE(result.detail.find(platform::Utf8ToCp437(c.named)), std::string::npos)
+                        << name << ": " << result.detail;
+                }
+                EXPECT_EQ(slow.radio.Stats().recordsStored, c.stored) << name;
+                EXPECT_EQ(slow.radio.Stats().lines.back(), "S9FIN") << name;
+                programming = false;
+                if (!result.Ok()) continue;
+
+                // Read and verified right after, in the same steps.
+                RadioImage read{};
+                const LinkResult readResult = rig.exchange.ReadRadio(read);
+                ASSERT_TRUE(readResult.Ok()) << name << ": " << readResult.detail;
+                EXPECT_TRUE(rig.exchange.ReadComplete()) << name;
+                EXPECT_EQ(read, slow.radio.Memory()) << name;
+                EXPECT_EQ(rig.exchange.VerifyRadio(image).outcome, VerifyOutcome::Equal) << name;
+            }
+        }
+    }
+}
+
+// A reply nobody asked for (the radio answered one line twice) shifts every later reply onto the
+// line after the one it answers: whether it shows at once or only in the quiet after FIN's
+// answer, the end is not confirmed, naming where it was seen.
+TEST(SlowRadio, AReplyNobodyAskedForLeavesTheEndUnconfirmed) {
+    struct Case {
+        const char* name;
+        int lineMs;
+        std::size_t answeredTwice;  // the line received as this many-th, from 1
+        std::string seenAfter;
+    };
+    // Counted from the last greeting (1): PROG (2), records 1..158 (3..160), FIN (161).
+    const std::vector<Case> cases = {
+        {"PROG, at once", 0, 2, "après la commande de programmation (PROG)"},
+        {"record 40, at once", 0, 42, "après l'enregistrement 40/158 (adresse B070)"},
+        {"PROG, 300 ms per line", 300, 2,
+         "après la ligne de fin (FIN), qui suit l'enregistrement 158/158 (adresse B7D0)"},
+        {"record 40, 300 ms per line", 300, 42,
+         "après la ligne de fin (FIN), qui suit l'enregistrement 158/158 (adresse B7D0)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool batch : {true, false}) {
+            const std::string name = std::string(c.name) + (batch ? ", batch" : ", interactive");
+            SlowRig rig(c.lineMs, batch);
+            ASSERT_TRUE(rig.exchange.ConnectRadio().Ok()) << name;
+            rig.slow->answeredTwice = rig.slow->radio.Stats().lines.size() + c.answeredTwice - 1;
+            const LinkResult result = rig.exchange.ProgramRadio(Pattern(7));
+            EXPECT_EQ(result.status, LinkStatus::Unconfirmed) << name << ": " << result.detail;
+            EXPECT_NE(result.detail.find(platform::Utf8ToCp437("fin non confirmée")),
+                      std::string::npos)
+                << name << ": " << result.detail;
+            EXPECT_NE(result.detail.find(platform::Utf8ToCp437(c.seenAfter)), std::string::npos)
+                << name << ": " << result.detail;
         }
     }
 }

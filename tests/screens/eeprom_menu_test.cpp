@@ -246,6 +246,32 @@ TEST_F(EepromMenuTest, AnUnconfirmedOrAbandonedProgrammingShowsTheFailureBox) {
     }
 }
 
+// A radio that says nothing to PROG or LECTURE within the wait may answer later, having accepted:
+// the end line still goes out, so that it does not stay in programming, and the failure is shown.
+TEST_F(EepromMenuTest, NoReplyToProgOrLectureInTimeIsFollowedByFin) {
+    for (const char* entry : {"P", "L"}) {
+        radio.Faults() = {};
+        std::size_t connected = 0;
+        std::vector<std::string> shown;
+        term.Then([&] {
+            connected = radio.Stats().lines.size();
+            radio.Faults().silent = true;
+        });
+        term.TypeKeys(entry);
+        term.Then([&] { shown = {Box(7), Box(8)}; });
+        term.TypeKeys("x");
+        term.TypeKeys("{Esc}");
+        Run();
+        const std::vector<std::string> sent(
+            radio.Stats().lines.begin() + static_cast<std::ptrdiff_t>(connected),
+            radio.Stats().lines.end());
+        const std::vector<std::string> expected = {
+            std::string(entry) == "P" ? "S0PROG" : "S0LECTURE", "S9FIN"};
+        EXPECT_EQ(sent, expected) << entry;
+        EXPECT_EQ(shown, (std::vector<std::string>{"Echec", "dans la liaison"})) << entry;
+    }
+}
+
 TEST_F(EepromMenuTest, LectureReplacesTheConfigurationOnlyWhenTheReadCompletes) {
     config::WorkingTables otherTables = tables;
     otherTables.model = !otherTables.model;

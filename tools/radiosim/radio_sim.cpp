@@ -79,13 +79,14 @@ void RadioSim::HandleLine(const std::string& line, std::string& out) {
         }
         const int number = recordNumber_++;
         if (faults_.silentFromRecord >= 0 && number >= faults_.silentFromRecord) return;
-        if (number == faults_.refuseRecord) {
-            --recordNumber_;  // the tool sends it again or gives up; it stays this number
+        const auto record = link::ParseReceivedRecord(line);
+        if (record.kind != link::RecordKind::Data) {
             Reply(false, out);
             return;
         }
-        const auto record = link::ParseReceivedRecord(line);
-        if (record.kind != link::RecordKind::Data) {
+        // The record is known by its address, so that only that one is refused, however often
+        // it comes and whatever came before it.
+        if (static_cast<int>(record.firstWord / kRecordWords) == faults_.refuseRecord) {
             Reply(false, out);
             return;
         }

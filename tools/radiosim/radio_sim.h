@@ -23,7 +23,9 @@ struct SimFaults {
     bool refuseRead = false;      // "NOOK" to "LECTURE"
     bool refuseFin = false;       // "NOOK" to "FIN"
     bool silentFin = false;       // no answer to "FIN"
-    int refuseRecord = -1;        // programming: "NOOK" to record N (0-based) each time it comes
+    // Programming: "NOOK" to record N (0-based, by its address: words 8N..8N+7) each time it
+    // comes; the others are taken.
+    int refuseRecord = -1;
     int silentFromRecord = -1;    // programming: no answer from record N on;
                                   // reading: nothing more is sent from record N on
     int badChecksumRecord = -1;   // reading: record N goes out with a wrong checksum

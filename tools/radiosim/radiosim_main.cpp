@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "  --ignore-greetings N     leave the first N greetings unanswered\n"
     "  --refuse WHAT            answer NOOK to WHAT: greeting, prog, read or fin\n"
     "  --silent-fin             no answer to FIN\n"
-    "  --refuse-record N        programming: NOOK to record N (from 0)\n"
+    "  --refuse-record N        programming: NOOK to record N (from 0, known by\n"
+    "                           its address) and to it only\n"
     "  --silent-from-record N   programming: no answer from record N on;\n"
     "                           reading: send nothing from record N on\n"
     "  --bad-checksum-record N  reading: send record N with a wrong checksum\n"
@@ -39,7 +40,8 @@ constexpr std::string_view kUsage =
     "  --reply-delay MS         what the radio sends arrives MS milliseconds late\n"
     "                           (as through a USB adapter's latency timer)\n"
     "  --line-delay MS          the radio takes MS milliseconds over every line it\n"
-    "                           sends, one line after another\n";
+    "                           sends, one line after another: its answers\n"
+    "                           (those to greetings too) queue behind each other\n";
 
 bool SaveMemory(const std::string& path, const tr8::link::RadioImage& memory) {
     const std::string temporary = path + ".tmp";
