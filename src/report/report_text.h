@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/frequency.h"
+#include "config/setting_lines.h"
 #include "config/working_tables.h"
 
 namespace tr8::report {
@@ -41,9 +42,8 @@ class ReportWriter {
     std::string text_;
 };
 
-// A number in decimal, right-aligned in `width` columns (a longer number takes the room it
-// needs; width 0 adds no blanks).
-std::string NumberText(long value, int width = 0);
+// A number in decimal, right-aligned in `width` columns, as every line of a setting shows it.
+using config::NumberText;
 
 // The frequency of a channel as the report prints it.
 using config::FrequencyText;

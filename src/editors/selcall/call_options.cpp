@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "config/setting_lines.h"
 #include "editors/selcall/tone_rules.h"
 #include "help/menu_help.h"
 #include "platform/console.h"
@@ -18,30 +19,6 @@ namespace tr8::editors::selcall {
 namespace {
 
 using namespace platform::literals;
-
-void WriteYesNoLine(ui::WindowWriter& out, std::string_view label, bool flag) {
-    out.Write(label);
-    out.Write(ui::YesNoText(flag));
-    out.NewLine();
-}
-
-// The three rows of an enabled feature, or three cleared rows.
-void ShowFeature(ui::WindowWriter& out, const config::ToneFeature& feature,
-                 std::string_view toneLabel, std::string_view sendLabel,
-                 std::string_view decodeLabel) {
-    if (feature.present) {
-        out.Write(toneLabel);
-        out.Write(std::string(1, feature.tone));
-        out.NewLine();
-        WriteYesNoLine(out, sendLabel, feature.send);
-        WriteYesNoLine(out, decodeLabel, feature.decode);
-    } else {
-        for (int row = 0; row < 3; ++row) {
-            out.ClearToEnd();
-            out.NewLine();
-        }
-    }
-}
 
 // Which record the feature pick list and menu edit.
 enum class Feature { GroupCall = 1, StatusCodes = 2 };
@@ -206,29 +183,13 @@ class OptionsEditor {
 
 void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables) {
     ui::WindowWriter out(window);
-    WriteYesNoLine(out, "Vérif du déclenchement relais       : "_cp, tables.relayCheck);
-
-    out.ClearToEnd();
-    if (tables.returnCallSequence != 0) {
-        out.Write("Séquence de retour appel       : "_cp);
-        out.Write(tables.sequences.at(tables.returnCallSequence).name);
-    } else {
-        out.Write("Pas de séquence de retour appel."_cp);
+    const auto lines = config::SettingLines(tables, config::LineGroup::SelCallOptions);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].variable) out.ClearToEnd();
+        out.Write(lines[i].text);
+        // The last row is the window's last: a new line there would scroll it.
+        if (i + 1 < lines.size()) out.NewLine();
     }
-    out.NewLine();
-
-    WriteYesNoLine(out, "Appel de groupe                     : ", tables.groupCall.present);
-    ShowFeature(
-        out, tables.groupCall, "  Tonalité de groupe                :   "_cp,
-        "  Envoi d'appel de groupe           : ", "  Décodage d'appel de groupe        : "_cp);
-    WriteYesNoLine(out, "Appel général                       : "_cp, tables.generalCall);
-    WriteYesNoLine(out, "Code d'état                         : "_cp, tables.statusCodes.present);
-    ShowFeature(out, tables.statusCodes, "  Ton utilisé pour les codes d'état :   "_cp,
-                "  Emission de codes d'état          : "_cp,
-                "  Décodage de codes d'état          : "_cp);
-    WriteYesNoLine(out, "Retour d'appel sur appel de flotte  : ", tables.fleetReturnCall);
-    out.Write("Ouverture BF sur récep. d'un A. S.  : "_cp);
-    out.Write(ui::YesNoText(tables.audioOnSelCall));
 }
 
 void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {
