@@ -19,7 +19,7 @@ constexpr OptionSpec kGlobalOptions[] = {
     {"--printer-cp437",
      {},
      "envoie à un fichier ou à une commande les octets CP437 de l'imprimante "
-     "plutôt que de l'UTF-8 (|nc imprimante 9100)"},
+     "plutôt que de l'UTF-8 (|nc -N imprimante 9100)"},
     {"--drive-a", "REP", "répertoire qui tient lieu du lecteur A:", "un répertoire"},
     {"--drive-b", "REP", "répertoire qui tient lieu du lecteur B: (avec --drive-a)",
      "un répertoire"},

@@ -657,14 +657,30 @@ std::error_code AppendFile::Append(std::string_view row) {
     } while (n < 0 && errno == EINTR);
     if (n < 0) return LastError();
     if (static_cast<std::size_t>(n) == row.size()) return {};
-    // Only part of the row found room. The part ends where the file's offset now is; it is cut
-    // off unless another writer has added to the file since.
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    struct stat info {};
-    if (end >= n && ::fstat(fd_, &info) == 0 && info.st_size == end &&
-        ::ftruncate(fd_, end - n) != 0)
-        return LastError();
+    // Only part of the row found room.
+    if (const std::error_code error = TakeBack(static_cast<std::size_t>(n))) return error;
     return std::make_error_code(std::errc::no_space_on_device);
+}
+
+std::error_code AppendFile::AppendFlushed(std::string_view row) {
+    if (const std::error_code error = Append(row)) return error;
+    // A file system that keeps nothing to flush (a read-only one cannot have taken the row) says
+    // EINVAL.
+    if (::fsync(fd_) == 0 || errno == EINVAL) return {};
+    const std::error_code error = LastError();
+    if (const std::error_code kept = TakeBack(row.size())) return kept;
+    return error;
+}
+
+std::error_code AppendFile::TakeBack(std::size_t written) {
+    // What was written ends where the file's offset now is.
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    const auto size = static_cast<off_t>(written);
+    struct stat info {};
+    if (end >= size && ::fstat(fd_, &info) == 0 && info.st_size == end &&
+        ::ftruncate(fd_, end - size) != 0)
+        return LastError();
+    return {};
 }
 
 std::error_code CreateFolders(const fs::path& folder) {

@@ -191,8 +191,13 @@ class AppendFile {
     bool WasEmpty() const { return wasEmpty_; }
     // Appends the whole row, or nothing and the reason.
     std::error_code Append(std::string_view row);
+    // The same, the row then flushed to disk: a row the disk could not keep is taken back too.
+    std::error_code AppendFlushed(std::string_view row);
 
   private:
+    // Cuts the last `written` bytes off again, unless another writer has added to the file since.
+    std::error_code TakeBack(std::size_t written);
+
     int fd_ = -1;
     bool wasEmpty_ = false;
 };

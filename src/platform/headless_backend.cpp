@@ -22,6 +22,7 @@ void HeadlessBackend::Present(const Screen& screen, const CursorState& cursor) {
     presented_ = screen;
     cursor_ = cursor;
     ++presentCount_;
+    if (onPresent_) onPresent_();
 }
 
 WaitResult HeadlessBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {

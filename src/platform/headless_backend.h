@@ -64,6 +64,8 @@ class HeadlessBackend final : public Backend {
     const Screen& Presented() const { return presented_; }
     const CursorState& PresentedCursor() const { return cursor_; }
     int PresentCount() const { return presentCount_; }
+    // Called after each present: a test reads there a screen shown only during a delay.
+    void OnPresent(std::function<void()> observer) { onPresent_ = std::move(observer); }
 
   private:
     using Step = std::variant<std::vector<Key>, std::function<void()>>;
@@ -74,6 +76,7 @@ class HeadlessBackend final : public Backend {
     Screen presented_;
     CursorState cursor_;
     int presentCount_ = 0;
+    std::function<void()> onPresent_;
     int bells_ = 0;
     std::vector<ToneEvent> tones_;
     bool monochrome_ = false;

@@ -2,20 +2,28 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/fd.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
@@ -112,6 +120,167 @@ class SigPipeHold {
     bool alreadyPending_ = false;
 };
 
+// The longest single wait of a print between two looks at its progress and the user's keys.
+constexpr int kWatchStepMs = 100;
+// How long a command that is asked to stop may take before it is killed.
+constexpr int kEndGraceMs = 500;
+
+// A limit as the user reads it: "30 s", or "300 ms" below a second.
+std::string LimitText(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// The waits of a print on another program. The descriptors waited on are watched through one
+// (an epoll set, readable when one of them is ready), so that the user's keys can be read in the
+// same wait; the time counts from the print's last progress.
+class PrintWatch {
+  public:
+    enum class Result { GoOn, Abandoned, Stalled };
+
+    PrintWatch(const PrintWait& wait, int limitMs)
+        : wait_(wait), limitMs_(limitMs), set_(::epoll_create1(EPOLL_CLOEXEC)) {
+        Moved();
+    }
+    bool Valid() const { return set_.Valid(); }
+    void Watch(int fd, std::uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        ::epoll_ctl(set_.Get(), EPOLL_CTL_ADD, fd, &event);
+    }
+    void Unwatch(int fd) { ::epoll_ctl(set_.Get(), EPOLL_CTL_DEL, fd, nullptr); }
+    // The print went on: the time without progress starts again.
+    void Moved() { last_ = std::chrono::steady_clock::now(); }
+    // One wait, of at most kWatchStepMs.
+    Result Wait() {
+        const int left = limitMs_ - Elapsed();
+        if (left <= 0) return Result::Stalled;
+        const int step = std::min(left, kWatchStepMs);
+        if (wait_) {
+            if (wait_(set_.Get(), step)) return Result::Abandoned;
+        } else {
+            pollfd ready{set_.Get(), POLLIN, 0};
+            ::poll(&ready, 1, step);
+        }
+        return Elapsed() >= limitMs_ ? Result::Stalled : Result::GoOn;
+    }
+
+  private:
+    int Elapsed() const {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - last_)
+                                    .count());
+    }
+
+    const PrintWait& wait_;
+    int limitMs_;
+    Fd set_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+struct Fed {
+    PrintWatch::Result end = PrintWatch::Result::GoOn;
+    int error = 0;  // the errno of a failed write
+};
+
+// Writes all of `bytes` into a descriptor that does not block (a pipe), waiting through `watch`
+// while it is full.
+Fed FeedWithoutBlocking(int fd, std::string_view bytes, PrintWatch& watch) {
+    watch.Watch(fd, EPOLLOUT);
+    Fed fed;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            watch.Moved();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno != EAGAIN) {
+            fed.error = errno;
+            break;
+        } else if (fed.end = watch.Wait(); fed.end != PrintWatch::Result::GoOn) {
+            break;
+        }
+    }
+    watch.Unwatch(fd);
+    return fed;
+}
+
+// The process group of the print command running now, for the end at once on a second signal.
+std::atomic<pid_t> runningCommand{0};
+
+void KillRunningCommand() {
+    if (const pid_t group = runningCommand.load(); group > 0) ::kill(-group, SIGKILL);
+}
+
+// A print command: started in a process group of its own, so that it can be ended with all it
+// started, and ended by the exit procedure on every way out while it runs. Reaped by Wait or
+// when it goes, never earlier, so that its process group is never another's.
+class CommandProcess {
+  public:
+    explicit CommandProcess(pid_t pid) : pid_(pid) {
+        pidFd_.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        static const bool emergency = [] {
+            AddEmergencyRestore(KillRunningCommand);
+            return true;
+        }();
+        (void)emergency;
+        runningCommand.store(pid_);
+        exitAction_ = AddExitAction([this] { End(); });
+    }
+    CommandProcess(const CommandProcess&) = delete;
+    CommandProcess& operator=(const CommandProcess&) = delete;
+    ~CommandProcess() {
+        if (!reaped_) {
+            End();
+            Wait();
+        }
+    }
+
+    // Readable once the command has ended; -1 where the system has no such descriptor.
+    int EndFd() const { return pidFd_.Get(); }
+    bool Ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+    }
+    // Asks the command and everything in its group to stop, and kills what has not stopped
+    // within a moment (a stopped process is woken to take the request).
+    void End() {
+        if (reaped_) return;
+        ::kill(-pid_, SIGTERM);
+        ::kill(-pid_, SIGCONT);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndGraceMs);
+        while (!Ended() && std::chrono::steady_clock::now() < until) {
+            if (pidFd_.Valid()) {
+                pollfd ended{pidFd_.Get(), POLLIN, 0};
+                ::poll(&ended, 1, kWatchStepMs);
+            } else {
+                const timespec pause{0, 10'000'000};
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+        ::kill(-pid_, SIGKILL);
+    }
+    // Waits for the command's end and gives its status.
+    int Wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+        runningCommand.store(0);
+        RemoveExitAction(exitAction_);
+        return status;
+    }
+
+  private:
+    pid_t pid_;
+    Fd pidFd_;
+    bool reaped_ = false;
+    ExitActionId exitAction_ = 0;
+};
+
 // The first line of what a command wrote on its error output.
 std::string FirstLine(int fd) {
     std::string text;
@@ -128,10 +297,12 @@ std::string FirstLine(int fd) {
     return text;
 }
 
-std::optional<PrinterError> PrintThroughCommand(const std::string& command,
-                                                std::string_view bytes) {
+std::optional<PrinterError> PrintThroughCommand(const std::string& command, std::string_view bytes,
+                                                const PrintWait& wait, int limitMs) {
     const PrinterError notStarted{
         platform::Text("la commande d'impression n'a pas pu être lancée"_cp), {}};
+    PrintWatch watch(wait, limitMs);
+    if (!watch.Valid()) return notStarted;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return notStarted;
     Fd readEnd(ends[0]);
@@ -158,7 +329,9 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::string shell = "/bin/sh";
     std::string dashC = "-c";
@@ -173,20 +346,44 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
         std::fclose(errors);
         return notStarted;
     }
+    CommandProcess process(child);
+    const std::string shown = "|" + Utf8ToCp437(WithoutControlBytes(command));
 
-    int writeError = 0;
+    Fed fed;
+    if (const int flags = ::fcntl(writeEnd.Get(), F_GETFL); flags >= 0)
+        ::fcntl(writeEnd.Get(), F_SETFL, flags | O_NONBLOCK);
     {
         SigPipeHold hold;
-        writeError = WriteAll(writeEnd.Get(), bytes);
+        fed = FeedWithoutBlocking(writeEnd.Get(), bytes, watch);
     }
     writeEnd.Reset();
-
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    PrintWatch::Result end = fed.end;
+    std::string stalled;
+    if (end == PrintWatch::Result::Stalled) {
+        stalled = platform::Text(" : rien lu du rapport en "_cp) + LimitText(limitMs);
+    } else if (end == PrintWatch::Result::GoOn) {
+        // The time a command may take to finish counts from the end of its input.
+        watch.Moved();
+        if (process.EndFd() >= 0) watch.Watch(process.EndFd(), EPOLLIN);
+        while (!process.Ended() && (end = watch.Wait()) == PrintWatch::Result::GoOn) {
+        }
+        if (end == PrintWatch::Result::Stalled)
+            stalled = platform::Text(" : toujours en cours "_cp) + LimitText(limitMs) +
+                      platform::Text(" après la fin du rapport"_cp);
     }
+    if (end != PrintWatch::Result::GoOn) process.End();
+    const int status = process.Wait();
     const std::string said = Utf8ToCp437(FirstLine(errorFd));
     std::fclose(errors);
 
+    if (end == PrintWatch::Result::Abandoned)
+        return PrinterError{platform::Text("impression abandonnée"_cp),
+                            shown + platform::Text(" : commande arrêtée"_cp), false, true};
+    if (end == PrintWatch::Result::Stalled)
+        return PrinterError{platform::Text("imprimante non prête"_cp),
+                            shown + stalled + platform::Text(" : commande arrêtée"_cp), true};
+
+    const int writeError = fed.error;
     PrinterError failed{platform::Text("la commande d'impression a échoué"_cp), {}};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         // A command that stops reading early and still ends well has done what it was asked.
@@ -195,16 +392,60 @@ std::optional<PrinterError> PrintThroughCommand(const std::string& command,
     } else if (WIFEXITED(status)) {
         // The print queue's own refusal (no such queue, the queue stopped): its printer is not
         // ready for this report.
-        failed = {platform::Text("imprimante non prête"_cp),
-                  "|" + Utf8ToCp437(WithoutControlBytes(command)) +
-                      platform::Text(" : code de sortie "_cp) + std::to_string(WEXITSTATUS(status)),
-                  true};
+        failed = {
+            platform::Text("imprimante non prête"_cp),
+            shown + platform::Text(" : code de sortie "_cp) + std::to_string(WEXITSTATUS(status)),
+            true};
     } else if (WIFSIGNALED(status)) {
         failed.detail =
             platform::Text("arrêtée par le signal "_cp) + std::to_string(WTERMSIG(status));
     }
     if (!said.empty()) failed.detail += (failed.detail.empty() ? "" : " : ") + said;
     return failed;
+}
+
+// Opens a named pipe for writing without waiting for a reader; -1 with errno set (ENXIO: nobody
+// reads it) on failure.
+int OpenPipe(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// A pipe nobody reads, or whose reader takes nothing more: the printer is not ready.
+PrinterError PipeNotReady(std::string_view name, std::string_view why) {
+    return {platform::Text("imprimante non prête"_cp),
+            Utf8ToCp437(WithoutControlBytes(name)) + std::string(why), true};
+}
+
+// Feeds an open pipe (`pipe`, or -1 and the reason it did not open).
+std::optional<PrinterError> PrintThroughPipe(std::string_view name, int pipe, int openError,
+                                             std::string_view bytes, const PrintWait& wait,
+                                             int limitMs) {
+    if (pipe < 0) {
+        if (openError == ENXIO)
+            return PipeNotReady(name, platform::Text(" : personne ne lit ce tube"_cp));
+        return SystemError(name, PrinterKind::Pipe, openError);
+    }
+    PrintWatch watch(wait, limitMs);
+    if (!watch.Valid()) return SystemError(name, PrinterKind::Pipe, errno);
+    Fed fed;
+    {
+        SigPipeHold hold;
+        fed = FeedWithoutBlocking(pipe, bytes, watch);
+    }
+    switch (fed.end) {
+        case PrintWatch::Result::Abandoned:
+            return PrinterError{platform::Text("impression abandonnée"_cp),
+                                Utf8ToCp437(WithoutControlBytes(name)), false, true};
+        case PrintWatch::Result::Stalled:
+            return PipeNotReady(
+                name, platform::Text(" : rien lu du rapport en "_cp) + LimitText(limitMs));
+        case PrintWatch::Result::GoOn:
+            break;
+    }
+    if (fed.error == EPIPE)
+        return PipeNotReady(name, platform::Text(" : plus personne ne lit ce tube"_cp));
+    if (fed.error != 0) return SystemError(name, PrinterKind::Pipe, fed.error);
+    return std::nullopt;
 }
 
 // Opens a printer device for writing without waiting for it; -1 with errno set on failure.
@@ -228,6 +469,7 @@ PrinterDestination ParsePrinterDestination(std::string_view text) {
     struct stat info {};
     if (::stat(destination.target.c_str(), &info) == 0) {
         if (S_ISCHR(info.st_mode)) destination.kind = PrinterKind::Device;
+        if (S_ISFIFO(info.st_mode)) destination.kind = PrinterKind::Pipe;
     } else if (text.starts_with("/dev/")) {
         destination.kind = PrinterKind::Device;
     }
@@ -245,8 +487,16 @@ bool PrinterStatusReady(int status, bool usbPrinter) {
 PrinterDevice::PrinterDevice(std::string_view destination, PrinterText text)
     : name_(destination), text_(text) {}
 
+PrinterDevice::~PrinterDevice() {
+    if (readyPipe_ >= 0) ::close(readyPipe_);
+}
+
 bool PrinterDevice::Ready() {
     const PrinterDestination destination = ParsePrinterDestination(name_);
+    if (destination.kind == PrinterKind::Pipe) {
+        if (readyPipe_ < 0) readyPipe_ = OpenPipe(destination.target);
+        return readyPipe_ >= 0;
+    }
     if (destination.kind != PrinterKind::Device) return true;
     Fd device(OpenDevice(destination.target));
     if (!device.Valid()) return false;
@@ -259,30 +509,31 @@ bool PrinterDevice::Ready() {
     return PrinterStatusReady(status, family == DeviceFamily::Usb);
 }
 
-std::optional<PrinterError> PrinterDevice::Print(std::string_view cp437) {
+std::optional<PrinterError> PrinterDevice::Print(std::string_view cp437, const PrintWait& wait) {
     const PrinterDestination destination = ParsePrinterDestination(name_);
     const bool keepCp437 = destination.kind == PrinterKind::Device || text_ == PrinterText::Cp437;
     const std::string converted = keepCp437 ? std::string() : Cp437ToUtf8(cp437);
     const std::string_view bytes = keepCp437 ? cp437 : std::string_view(converted);
+    Fd readyPipe(std::exchange(readyPipe_, -1));
     switch (destination.kind) {
         case PrinterKind::Command:
-            return PrintThroughCommand(destination.target, bytes);
+            return PrintThroughCommand(destination.target, bytes, wait, stallLimitMs_);
+        case PrinterKind::Pipe: {
+            if (!readyPipe.Valid()) readyPipe.Reset(OpenPipe(destination.target));
+            const int openError = readyPipe.Valid() ? 0 : errno;
+            return PrintThroughPipe(name_, readyPipe.Get(), openError, bytes, wait, stallLimitMs_);
+        }
         case PrinterKind::File: {
-            // Reports are added in place: a link on the way is followed only where a save would
-            // follow it.
-            if (const WriteTarget target = ResolveWriteTarget(destination.target);
-                target.error == make_error_code(WriteRefusal::UnprotectedLink))
-                return PrinterError{Text("impression impossible sur "_cp) + Utf8ToCp437(name_),
-                                    WriteErrorText(destination.target, target.error)};
-            Fd file(::open(destination.target.c_str(),
-                           O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644));
-            if (!file.Valid()) return SystemError(name_, destination.kind, errno);
-            if (const int error = WriteAll(file.Get(), bytes); error != 0)
-                return SystemError(name_, destination.kind, error);
-            if (::fsync(file.Get()) != 0 && errno != EINVAL && errno != EROFS)
-                return SystemError(name_, destination.kind, errno);
-            if (file.Close() != 0) return SystemError(name_, destination.kind, errno);
-            return std::nullopt;
+            // Reports are added in place, each whole or not at all: on a full disk the file
+            // keeps its size.
+            AppendFile file;
+            std::error_code error = file.Open(destination.target);
+            if (!error) error = file.AppendFlushed(bytes);
+            if (!error) return std::nullopt;
+            if (error.category() == std::generic_category())
+                return SystemError(name_, destination.kind, error.value());
+            return PrinterError{Text("impression impossible sur "_cp) + Utf8ToCp437(name_),
+                                WriteErrorText(destination.target, error)};
         }
         case PrinterKind::Device: {
             Fd device(OpenDevice(destination.target));

@@ -154,13 +154,14 @@ void TerminalLinkHost::ProgressDot() {
     if (progress_ != nullptr) progress_->Dot();
 }
 
-// The one-row notice under a progress window for two seconds, as the verification shows success.
+// The one-row notice under a progress window for two seconds, as the verification shows success;
+// its frame starts on the row below the window's.
 void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
     ui::AlertBox done;
     done.lines = {std::string(text)};
     done.title = {};
     done.left = x - 5;
-    done.top = y + 6;
+    done.top = y + 7;
     done.endBlanks = 1;
     done.colours = {kProgressBackground, kProgressText};
     done.hint = {};

@@ -71,6 +71,11 @@ bool ReadKeyIsEsc() {
     return code == platform::keys::Esc;
 }
 
+// While a print waits on its destination: Esc abandons it, other keys are read and ignored.
+bool WaitOrAbandon(int fd, int timeoutMs) {
+    return platform::WaitForKeyOr(fd, timeoutMs) == platform::WaitResult::Key && ReadKeyIsEsc();
+}
+
 }  // namespace
 
 std::string AskSerialNumber() {
@@ -117,14 +122,20 @@ void ShowPrintError(const platform::PrinterError& error) {
         return;
     }
     ui::AlertBox box;
-    box.lines = {error.message};
-    if (!error.detail.empty()) box.lines.push_back(error.detail);
     box.left = kErrorLeft;
     box.top = kErrorTop;
     box.indent = 1;
     box.endBlanks = 1;
-    box.minWidth = kErrorRight - kErrorLeft + 1;
+    box.minWidth = std::min(kErrorRight - kErrorLeft + 1, ui::ScreenColumns() - kErrorLeft);
     box.maxWidth = box.minWidth;
+    // A long path goes on, inside the box, on the next lines.
+    const auto width =
+        static_cast<std::size_t>(std::max(1, box.minWidth - box.indent - box.endBlanks));
+    for (const std::string_view line :
+         {std::string_view(error.message), std::string_view(error.detail)})
+        for (auto& part : ui::Wrap(line, width)) box.lines.push_back(std::move(part));
+    // An abandon is the user's own choice, not an error.
+    if (error.abandoned) box.title = {};
     ui::ShowAlertBox(box);
 }
 
@@ -133,9 +144,9 @@ PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables
     const std::string serial = AskSerialNumber();
     if (!WaitForPrinter(printer)) return PrintOutcome::Abandoned;
     const std::string text = report::ReportText(tables, currentFileName, serial);
-    if (const auto failure = ui::WhileBusy([&] { return printer.Print(text); })) {
+    if (const auto failure = ui::WhileBusy([&] { return printer.Print(text, WaitOrAbandon); })) {
         ShowPrintError(*failure);
-        return PrintOutcome::Failed;
+        return failure->abandoned ? PrintOutcome::Abandoned : PrintOutcome::Failed;
     }
     return PrintOutcome::Printed;
 }

@@ -24,14 +24,16 @@ std::string AskSerialNumber();
 // the printer became ready, false when the user abandoned. The box is closed either way.
 bool WaitForPrinter(platform::Printer& printer);
 
-// A print that failed, in an alert box that waits for a key.
+// A print that failed or was abandoned, in an alert box that waits for a key; its texts are
+// laid out in as many lines as they take.
 void ShowPrintError(const platform::PrinterError& error);
 
 enum class PrintOutcome { Printed, Abandoned, Failed };
 
 // The whole print: serial number, printer wait, the report of `tables` headed with
-// `currentFileName` (CP437), then the failure box when the printer refused it.
-// The working tables are only read.
+// `currentFileName` (CP437), then the failure box when the printer refused it. While the print
+// waits on another program (a print command, the reader of a pipe), Esc abandons it, and a box
+// says so. The working tables are only read.
 PrintOutcome PrintReport(platform::Printer& printer, const config::WorkingTables& tables,
                          std::string_view currentFileName);
 

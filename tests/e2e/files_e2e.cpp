@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_group.h"
 #include "support/scratch_dir.h"
 #include "tmux_session.h"
 
@@ -252,6 +253,27 @@ TEST_F(FilesE2e, EscOutOfEveryQuestionChangesNothing) {
     EXPECT_EQ(files, std::vector<std::string>{"paper.txt"});
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "config"));
     EXPECT_EQ(testing::ReadBytes(paper).find("n\xF8:"), std::string::npos);
+}
+
+// A print command that never ends (as nc without -N, which keeps its connection open): Esc frees
+// the tool at once, the box says the print was abandoned, and nothing of the command is left.
+TEST_F(FilesE2e, EscEndsAPrintCommandThatNeverEnds) {
+    const auto pidFile = scratch.path() / "printer.pid";
+    auto tr8 =
+        StartTr8("--printer " + Quote("|echo $$ > " + Quote(pidFile.string()) + "; sleep 600"));
+    tr8->Press({"Right", "Enter", "I"});
+    ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    ASSERT_TRUE(testing::Eventually([&] { return testing::GroupWrittenIn(pidFile) != 0; }));
+    const pid_t command = testing::GroupWrittenIn(pidFile);
+    ASSERT_TRUE(tr8->WaitFor("impression en cours")) << tr8->ScreenText();
+    tr8->Press({"Escape"});
+    EXPECT_TRUE(tr8->WaitFor("impression abandonnée", 2000)) << tr8->ScreenText();
+    EXPECT_TRUE(testing::GroupEnds(command));
+    tr8->Press({"x"});
+    ASSERT_TRUE(tr8->WaitForGone("impression abandonnée")) << tr8->ScreenText();
+    tr8->Press({"Escape", "Right", "Right", "Right", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
 }
 
 TEST_F(FilesE2e, DriveAGivenOnTheCommandLineIsOfferedAndLoadedFrom) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,9 +13,13 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "support/process_group.h"
+#include "support/small_disk.h"
 
 using namespace tr8::platform;
 using namespace tr8::platform::literals;
+using tr8::testing::GroupEnds;
+using tr8::testing::GroupWrittenIn;
 
 namespace {
 
@@ -188,6 +193,116 @@ TEST_F(PrinterDeviceTest, DeviceWithoutPrinterStatusIsReadyOnceItOpens) {
     PrinterDevice printer("/dev/null");
     EXPECT_TRUE(printer.Ready());
     EXPECT_EQ(printer.Print(AllBytes()), std::nullopt);
+}
+
+// A command that never ends (nc without -N keeps its connection open) or never reads what it is
+// given is ended, with all it started, and its printer is not ready: the program does not wait
+// for it without end.
+TEST_F(PrinterDeviceTest, ACommandWithoutProgressIsEndedWithAllItStartedAsANotReadyPrinter) {
+    const std::string pidFile = PathOf("pid");
+    struct Case {
+        std::string command;
+        std::size_t reportSize;
+        std::string said;
+    };
+    const std::string started = "echo $$ > '" + pidFile + "'; ";
+    const Case cases[] = {
+        {started + "cat > /dev/null; sleep 600", 1000,
+         " : toujours en cours 300 ms après la fin du rapport : commande arrêtée"},
+        // Children of its own, one of them deaf to the request to stop.
+        {started + "(trap '' TERM; sleep 600) & cat > /dev/null; sleep 600", 1000,
+         " : toujours en cours 300 ms après la fin du rapport : commande arrêtée"},
+        // Far more than a pipe holds, never read.
+        {started + "sleep 600", 4 << 20, " : rien lu du rapport en 300 ms : commande arrêtée"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(pidFile);
+        PrinterDevice printer("|" + c.command);
+        printer.SetStallLimit(300);
+        const auto error = printer.Print(std::string(c.reportSize, 'x'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->notReady);
+        EXPECT_FALSE(error->abandoned);
+        EXPECT_EQ(error->message, "imprimante non prête"_cp);
+        EXPECT_EQ(error->detail, Utf8ToCp437("|" + c.command + c.said));
+        EXPECT_TRUE(GroupEnds(GroupWrittenIn(pidFile)));
+    }
+}
+
+TEST_F(PrinterDeviceTest, AbandonEndsTheCommandWithAllItStarted) {
+    const std::string pidFile = PathOf("pid");
+    const std::string command =
+        "(trap '' TERM; sleep 600) & echo $$ > '" + pidFile + "'; cat > /dev/null; sleep 600";
+    PrinterDevice printer("|" + command);
+    int waits = 0;
+    const auto error = printer.Print("report\r\n", [&](int fd, int timeoutMs) {
+        EXPECT_GE(fd, 0);
+        EXPECT_GT(timeoutMs, 0);
+        // Abandoned once the command has started its children.
+        return ++waits > 3 && GroupWrittenIn(pidFile) != 0;
+    });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->abandoned);
+    EXPECT_FALSE(error->notReady);
+    EXPECT_EQ(error->message, "impression abandonnée"_cp);
+    EXPECT_EQ(error->detail, Utf8ToCp437("|" + command + " : commande arrêtée"));
+    EXPECT_TRUE(GroupEnds(GroupWrittenIn(pidFile)));
+}
+
+// A named pipe is opened without waiting for a reader: one that nobody reads is a printer that is
+// not ready, one whose reader stops reading too.
+TEST_F(PrinterDeviceTest, APipeIsReadyOnlyWithAReaderThatTakesTheReport) {
+    const std::string fifo = PathOf("imprimante");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ParsePrinterDestination(fifo).kind, PrinterKind::Pipe);
+    {
+        PrinterDevice printer(fifo);
+        EXPECT_FALSE(printer.Ready());
+        const auto error = printer.Print("report");
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->notReady);
+        EXPECT_EQ(error->detail, fifo + " : personne ne lit ce tube");
+    }
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        PrinterDevice printer(fifo);
+        ASSERT_TRUE(printer.Ready());
+        ASSERT_EQ(printer.Print(AllBytes()), std::nullopt);
+        const std::string expected = Cp437ToUtf8(AllBytes());
+        std::string got(expected.size() + 16, '\0');
+        const ssize_t count = ::read(reader, got.data(), got.size());
+        ASSERT_GT(count, 0);
+        got.resize(static_cast<std::size_t>(count));
+        EXPECT_EQ(got, expected);
+    }
+    {
+        // The reader takes nothing of a report larger than the pipe holds.
+        PrinterDevice printer(fifo);
+        printer.SetStallLimit(300);
+        const auto error = printer.Print(std::string(4 << 20, 'x'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->notReady);
+        EXPECT_EQ(error->detail, fifo + " : rien lu du rapport en 300 ms");
+    }
+    ::close(reader);
+}
+
+// A report that does not fit on the disk is not left in part: the file keeps its old size, and
+// the next report that fits follows the last whole one.
+TEST_F(PrinterDeviceTest, AFullDiskLeavesThePrinterFileAsItWas) {
+    const tr8::testing::SmallDisk disk(dir_ / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    const std::string path = (disk.path() / "paper.txt").string();
+    PrinterDevice printer(path);
+    ASSERT_EQ(printer.Print("first report\r\n\f"), std::nullopt);
+    disk.Fill();
+    const auto error = printer.Print(std::string(200000, 'x'));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, "impression impossible sur " + path);
+    EXPECT_EQ(error->detail, "disque plein");
+    EXPECT_EQ(Contents(path), "first report\r\n\f");
 }
 
 }  // namespace

@@ -385,6 +385,42 @@ TEST_F(EepromMenuTest, ADefaultConfigurationIsProgrammedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(std::count(radio.Stats().lines.begin(), radio.Stats().lines.end(), "S0PROG"), 1);
 }
 
+// The notice of a verified radio stays two seconds under the progress window, both whole: the
+// window's bottom frame, then the notice's own frame on the next row.
+TEST_F(EepromMenuTest, TheSuccessNoticesStandClearOfTheProgressFrame) {
+    struct Case {
+        const char* keys;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"V", "║ vérification réussie  ║"},
+        {"{Up}{Enter}", "║ programmation vérifiée  ║"},
+    };
+    std::string progressBottom = "╚";
+    for (int i = 0; i < 27; ++i) progressBottom += "═";
+    progressBottom += "╝";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        radio.Memory() = Encoded();
+        std::vector<std::string> shown;
+        term.Backend().OnPresent([&] {
+            for (int row = 3; row <= 24 && shown.empty(); ++row)
+                if (term.Row(row).find(c.notice) != std::string::npos)
+                    shown = {term.Row(row - 2), term.Row(row - 1), term.Row(row),
+                             term.Row(row + 1)};
+        });
+        term.TypeKeys(c.keys);
+        term.TypeKeys("{Esc}");
+        Run();
+        term.Backend().OnPresent({});
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_NE(shown[0].find(progressBottom), std::string::npos) << shown[0];
+        EXPECT_NE(shown[1].find("╔"), std::string::npos) << shown[1];
+        EXPECT_EQ(shown[1].find("╚"), std::string::npos) << shown[1];
+        EXPECT_NE(shown[3].find("╚"), std::string::npos) << shown[3];
+    }
+}
+
 TEST_F(EepromMenuTest, SafeProgrammingKeepsTheRadiosOwnMemoryAndItsBackup) {
     config::WorkingTables radioTables = tables;
     radioTables.model = !radioTables.model;

@@ -166,7 +166,8 @@ namespace fs = std::filesystem;
 class FakePrinter final : public platform::Printer {
   public:
     bool Ready() override { return true; }
-    std::optional<platform::PrinterError> Print(std::string_view bytes) override {
+    std::optional<platform::PrinterError> Print(std::string_view bytes,
+                                                const platform::PrintWait&) override {
         if (whilePrinting) whilePrinting();
         printed.emplace_back(bytes);
         return std::nullopt;

@@ -1,13 +1,17 @@
 #include "screens/print_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "report/report_text.h"
 #include "support/headless_terminal.h"
+#include "support/process_group.h"
+#include "support/scratch_dir.h"
 
 using namespace tr8;
 using tr8::test::HeadlessTest;
@@ -20,7 +24,8 @@ class FakePrinter final : public platform::Printer {
     explicit FakePrinter(int notReadyPolls = 0) : notReadyPolls_(notReadyPolls) {}
 
     bool Ready() override { return ++polls > notReadyPolls_; }
-    std::optional<platform::PrinterError> Print(std::string_view bytes) override {
+    std::optional<platform::PrinterError> Print(std::string_view bytes,
+                                                const platform::PrintWait&) override {
         if (failure) return failure;
         printed.emplace_back(bytes);
         return std::nullopt;
@@ -32,6 +37,22 @@ class FakePrinter final : public platform::Printer {
 
   private:
     int notReadyPolls_;
+};
+
+// A real printer whose print does not wait through the screen: a command that ends by itself
+// then reaches no step of the test's script before its box is up.
+class WithoutKeys final : public platform::Printer {
+  public:
+    explicit WithoutKeys(platform::Printer& printer) : printer_(printer) {}
+    bool Ready() override { return printer_.Ready(); }
+    std::optional<platform::PrinterError> Print(std::string_view bytes,
+                                                const platform::PrintWait&) override {
+        return printer_.Print(bytes);
+    }
+    std::string_view Name() const override { return printer_.Name(); }
+
+  private:
+    platform::Printer& printer_;
 };
 
 config::WorkingTables Tables() {
@@ -149,7 +170,8 @@ TEST_F(HeadlessTest, PrintReportSendsTheReportWithTheSerialNumberWhenGiven) {
 TEST_F(HeadlessTest, AFailedPrintCommandIsShownAsAPrinterNotReady) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    platform::PrinterDevice printer("|cat > /dev/null; exit 1");
+    platform::PrinterDevice command("|cat > /dev/null; exit 1");
+    WithoutKeys printer(command);
     term.TypeKeys("{Esc}");
     term.Then([&] {
         EXPECT_NE(term.Row(7).find("│           imprimante non prête"), std::string::npos);
@@ -168,8 +190,9 @@ TEST_F(HeadlessTest, AFailedPrintCommandIsShownAsAPrinterNotReady) {
 // What the print queue said is shown whole even when it and the command do not fit one line of
 // the box: the text goes on, at word boundaries, on the next lines.
 TEST_F(HeadlessTest, ALongRefusalOfThePrintCommandIsShownWhole) {
-    platform::PrinterDevice printer(
+    platform::PrinterDevice command(
         "|cat > /dev/null; echo lp: The printer or class does not exist. >&2; exit 1");
+    WithoutKeys printer(command);
     term.TypeKeys("{Esc}");
     term.Then([&] {
         std::string shown;
@@ -210,4 +233,135 @@ TEST_F(HeadlessTest, FailedPrintIsShownUntilAKey) {
     EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_EQ(term.Cells(), before);
+}
+
+namespace {
+
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+}  // namespace
+
+// Esc while a print command runs (one that never ends) ends it with all it started, and a box
+// says the print was abandoned.
+TEST_F(HeadlessTest, EscWhileACommandPrintsAbandonsItAndSaysSo) {
+    tr8::testing::ScratchDir scratch;
+    const auto pidFile = scratch.path() / "pid";
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    const std::string command = "echo $$ > '" + pidFile.string() + "'; sleep 600";
+    platform::PrinterDevice printer("|" + command);
+    std::vector<std::string> box;
+    pid_t group = 0;
+    term.TypeKeys("{Esc}");
+    // While the print waits on the command: Esc once it runs.
+    term.Then([&] {
+        tr8::testing::Eventually(
+            [&] { return (group = tr8::testing::GroupWrittenIn(pidFile)) != 0; });
+    });
+    term.TypeKeys("{Esc}");
+    term.Then([&] {
+        for (int row = 10; row <= 14; ++row) box.push_back(term.Text(5, row, 72));
+        EXPECT_NE(term.Row(25).find("Appuyez sur une touche"), std::string::npos);
+    });
+    term.TypeKeys("x");
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"),
+              screens::PrintOutcome::Abandoned);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(term.Cells(), before);
+    ASSERT_EQ(box.size(), 5u);
+    // No "erreur" in the frame: the user chose to stop.
+    EXPECT_EQ(box[0], "╔" + Repeated("═", 70) + "╗");
+    EXPECT_TRUE(box[1].starts_with("║ impression abandonnée ")) << box[1];
+    EXPECT_TRUE(box[2].starts_with("║ |" + command + " : commande arrêtée ")) << box[2];
+    EXPECT_TRUE(box[2].ends_with(" ║")) << box[2];
+    EXPECT_EQ(box[3], "╚" + Repeated("═", 70) + "╝");
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(tr8::testing::GroupEnds(group));
+}
+
+// A command still running after it was given the whole report (nc without -N) is a printer that
+// is not ready, and the box names it.
+TEST_F(HeadlessTest, ACommandThatDoesNotEndGetsTheNotReadyBoxNamingIt) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    platform::PrinterDevice command("|cat > /dev/null; sleep 600");
+    command.SetStallLimit(300);
+    WithoutKeys printer(command);
+    std::vector<std::string> box;
+    term.TypeKeys("{Esc}");
+    term.Then([&] {
+        for (int row = 7; row <= 11; ++row) box.push_back(term.Row(row));
+    });
+    term.TypeKeys("x");
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(term.Cells(), before);
+    ASSERT_EQ(box.size(), 5u);
+    EXPECT_NE(box[0].find("│           imprimante non prête"), std::string::npos) << box[0];
+    EXPECT_NE(box[1].find("│  |cat > /dev/null; sleep 600 : toujours en cours 300 ms après la"),
+              std::string::npos)
+        << box[1];
+    EXPECT_NE(box[2].find("│  fin du rapport : commande arrêtée"), std::string::npos) << box[2];
+    EXPECT_NE(box[3].find("│  autre imprimante : tr8 --printer '|lp'"), std::string::npos)
+        << box[3];
+}
+
+// A path longer than the box goes on, inside the frame, on the next lines.
+TEST_F(HeadlessTest, APrintErrorBoxWrapsALongPathInsideIt) {
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    const std::string path = "/home/technicien/atelier/rapports-des-radios-programmees/" +
+                             Repeated("sous-dossier/", 4) + "papier.txt";
+    FakePrinter printer;
+    printer.failure = platform::PrinterError{"impression impossible sur " + path, "disque plein"};
+    std::vector<std::string> rows;
+    term.TypeKeys("{Esc}");
+    term.Then([&] {
+        for (int row = 10; row <= 15; ++row) rows.push_back(term.Text(5, row, 72));
+    });
+    term.TypeKeys("x");
+    EXPECT_EQ(screens::PrintReport(printer, Tables(), "ESSAI.TR8"), screens::PrintOutcome::Failed);
+    EXPECT_EQ(term.Cells(), before);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_TRUE(rows[0].starts_with("╔") && rows[0].ends_with("╗")) << rows[0];
+    EXPECT_NE(rows[0].find(" erreur "), std::string::npos) << rows[0];
+    std::string shown;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string& row = rows[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(row.starts_with("║ ") && row.ends_with(" ║")) << row;
+        std::string inside =
+            row.substr(std::string("║ ").size(), row.size() - 2 * std::string("║ ").size());
+        inside.erase(inside.find_last_not_of(' ') + 1);
+        shown += inside + "\n";
+    }
+    EXPECT_EQ(shown,
+              "impression impossible sur\n" + path.substr(0, 68) + "\n" + path.substr(68) + "\n");
+    EXPECT_TRUE(rows[4].starts_with("║ disque plein ")) << rows[4];
+    EXPECT_TRUE(rows[5].starts_with("╚") && rows[5].ends_with("╝")) << rows[5];
+}
+
+// A named pipe nobody reads cannot take the report: the printer is not ready, as a printer that
+// is switched off, until a reader comes or the user gives up.
+TEST_F(HeadlessTest, APipeNobodyReadsGivesTheNotReadyBox) {
+    tr8::testing::ScratchDir scratch;
+    const std::string fifo = (scratch.path() / "tube").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    term.FillWithPattern();
+    const auto before = term.Cells();
+    platform::PrinterDevice printer(fifo);
+    std::string waiting;
+    term.Then([&] {
+        EXPECT_NE(term.Row(7).find("│           imprimante non prête"), std::string::npos)
+            << term.Row(7);
+        for (int row = 8; row <= 10; ++row) waiting += term.Row(row);
+    });
+    term.TypeKeys("{Esc}");
+    EXPECT_FALSE(screens::WaitForPrinter(printer));
+    EXPECT_EQ(term.Cells(), before);
+    EXPECT_NE(waiting.find("en attente de"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("tube"), std::string::npos) << waiting;
 }
