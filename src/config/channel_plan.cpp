@@ -577,8 +577,7 @@ std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
         return {{row.line, "numéro de canal refusé : " + QuotedCell(std::to_string(row.channel)) +
                                " (de 1 à " + std::to_string(kChannelTotal) + ")"}};
     }
-    const ChannelRecord before = tables.channels[static_cast<std::size_t>(row.channel)];
-    ChannelRecord channel = before;
+    ChannelRecord channel = tables.channels[static_cast<std::size_t>(row.channel)];
     std::vector<std::optional<std::string>> refusals;
     std::optional<std::string> txWarning;
     std::optional<std::string> rxWarning;
@@ -598,7 +597,7 @@ std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
     for (const auto& refusal : refusals)
         if (refusal) problems.push_back({row.line, channelName + *refusal});
     if (!problems.empty()) return problems;
-    FollowChannelEditor(before, channel);
+    FollowChannelEditor(channel);
     tables.channels[static_cast<std::size_t>(row.channel)] = channel;
     return problems;
 }

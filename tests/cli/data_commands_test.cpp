@@ -295,7 +295,15 @@ TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
         const std::string json = dir.Write("c.json", dumped.out).string();
         const std::string loaded = (dir / "LOADED.TR8").string();
         const std::string normalized = (dir / "NORMAL.TR8").string();
-        const Result load = InvokeCommand({"load-json", json, loaded});
+        // A file whose values no editor gives loads over itself; over the shipped default
+        // the refusal names the rule and the way that loads it.
+        Result load = InvokeCommand({"load-json", json, loaded});
+        if (file != shipped) {
+            EXPECT_EQ(load.code, 1);
+            EXPECT_NE(load.err.find(": channels[1].tx: "), std::string::npos) << load.err;
+            EXPECT_NE(load.err.find("--base FICHIER"), std::string::npos) << load.err;
+            load = InvokeCommand({"load-json", json, "--base", file, loaded});
+        }
         ASSERT_EQ(load.code, 0) << load.err;
         EXPECT_EQ(load.out, "");
         ASSERT_EQ(InvokeCommand({"normalize", file, normalized}).code, 0);

@@ -85,7 +85,9 @@ TEST(ConfigJson, DumpedAndReadBackIsTheNormalisedFileByteForByte) {
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         const std::string text = ConfigJson(images[i]);
-        const auto back = ReadConfigJson(text, DefaultConfigurationImage());
+        // Over the file itself; the shipped default and a file the editors made over the
+        // shipped default too.
+        const auto back = ReadConfigJson(text, i < 2 ? DefaultConfigurationImage() : images[i]);
         ASSERT_TRUE(back) << i << ": " << DescribeJsonProblem(back.error());
         EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(images[i]))) << i;
         EXPECT_EQ(ConfigJson(*back), text) << i;
@@ -110,18 +112,21 @@ TEST(ConfigJson, MembersLeftOutKeepTheBase) {
     EXPECT_EQ((*image)[601], 7);
 }
 
-// A value the editors could not enter survives as long as it stays what the words hold.
+// A value the editors could not enter survives as long as it stays what the base holds.
 TEST(ConfigJson, AValueNoEditorGivesPassesOnlyUnchanged) {
     Image image = WithChannel2();
     image[9] = 0xC8FF;  // channel 2: transmit CTCSS 200
     const std::string text = ConfigJson(image);
     EXPECT_NE(text.find("\"txCtcss\": 200"), std::string::npos);
-    EXPECT_NE(text.find("\"9\": 51455"), std::string::npos) << text;
-    ASSERT_TRUE(ReadConfigJson(text, DefaultConfigurationImage()));
+    ASSERT_TRUE(ReadConfigJson(text, image));
+    // Over another file it is a change, and refused as the editor refuses it.
+    const auto elsewhere = ReadConfigJson(text, DefaultConfigurationImage());
+    ASSERT_FALSE(elsewhere);
+    EXPECT_EQ(elsewhere.error().path, "channels[1].txCtcss");
 
     std::string changed = text;
     changed.replace(changed.find("\"txCtcss\": 200"), 14, "\"txCtcss\": 201");
-    const auto refused = ReadConfigJson(changed, DefaultConfigurationImage());
+    const auto refused = ReadConfigJson(changed, image);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
               (JsonProblem{"channels[1].txCtcss",
@@ -168,7 +173,7 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
          {"groupCall.tone", "ton refusé : un ton de « 0 » à « E », ou null pour aucun"}},
         {R"("sequences": [{"number": 2, "tones": "12F3FF"}])",
          {"sequences[0].tones", "tons refusés : de « 0 » à « E », puis « F » jusqu'au bout"}},
-        {R"("sequences": [{"number": 1, "monoTone": true, "tones": "5FFFFF"}])",
+        {R"("selCallPresent": true, "sequences": [{"number": 1, "monoTone": true, "tones": "5FFFFF"}])",
          {"sequences[0].tones", "un relais mono ton a un seul ton, de « 1 » à « 4 »"}},
         {R"("sequences": [{"number": 4, "gapTimeMs": 10}])",
          {"sequences[0].gapTimeMs", "membre inconnu pour la séquence 4"}},

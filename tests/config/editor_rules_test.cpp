@@ -47,6 +47,14 @@ bool Type(WorkingTables& tables, Side side, int channel, std::string_view text) 
     return frequency && !StoreFrequency(tables, side, channel, 0, 0, *frequency);
 }
 
+// A sequence with no tones, as selective calling switched on over a file without it leaves it.
+void Empty(WorkingTables& tables, int k) {
+    ToneSequence& sequence = tables.sequences[static_cast<std::size_t>(k)];
+    for (std::size_t i = 1; i <= kToneTotal; ++i) sequence.digits[i] = kNoTone;
+    sequence.variable = {};
+    sequence.digitCount = 0;
+}
+
 void Delete(WorkingTables& tables, int channel) {
     ChannelRecord& record = tables.channels[static_cast<std::size_t>(channel)];
     record.txFreq = kNoFrequency;
@@ -219,11 +227,20 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return true;
          },
          ""},
+        // Selective calling switched on over a file without it leaves them empty.
         {"the call sequence emptied",
          R"("sequences": [{"number": 2, "tones": "FFFFFF", "variable": "FFFFFF"}])", "",
-         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+         [](WorkingTables& t) {
+             Empty(t, kCallSequence);
+             return true;
+         },
+         ""},
         {"the identity emptied", R"("sequences": [{"number": 3, "tones": "FFFFFF"}])", "",
-         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+         [](WorkingTables& t) {
+             Empty(t, kIdentitySequence);
+             return true;
+         },
+         ""},
         {"a fleet code deleted", R"("sequences": [{"number": 4, "tones": "FFFFFF"}])", "",
          [](WorkingTables& t) {
              selcall::SetTones(t, kFleet1Sequence, "");
@@ -254,20 +271,31 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return t.scan.toneWait == 0;
          },
          ""},
-        // Only the deletion of the whole channel, then the other side typed again.
+        // The other side keeps its words, 10 Hz digit and all, as the radio holds them.
         {"one side of a channel emptied", R"("channels": [{"number": 3, "tx": null}])",
          "canal,tx_mhz\r\n3,\r\n",
          [](WorkingTables& t) {
-             Delete(t, 3);
-             return Type(t, Side::Receive, 3, "146.0125");
+             t.channels[3].txFreq = kNoFrequency;
+             t.channels[3].present = false;
+             return true;
          },
          ""},
         {"a new frequency on a side with a 10 Hz digit",
          R"("channels": [{"number": 3, "tx": "145.0125"}])", "canal,tx_mhz\r\n3,145.0125\r\n",
          [](WorkingTables& t) { return Type(t, Side::Transmit, 3, "145.0125"); }, ""},
-        {"every channel deleted, the count kept",
+        // A count left at the base's follows the channels.
+        {"every channel deleted, the count left as it was",
          R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
                          {"number": 3, "tx": null, "rx": null}], "channelCount": 3)",
+         "",
+         [](WorkingTables& t) {
+             for (int n = 1; n <= 3; ++n) Delete(t, n);
+             return true;
+         },
+         ""},
+        {"every channel deleted, a count given",
+         R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
+                         {"number": 3, "tx": null, "rx": null}], "channelCount": 2)",
          "", [](WorkingTables&) { return false; }, "channelCount"},
         {"every channel deleted",
          R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
@@ -324,7 +352,7 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     const WorkingTables tables = DecodedTables(image);
     ASSERT_EQ(tables.callTrain[2], 1);
     ASSERT_EQ(tables.callTrain[3], 1);
-    const auto back = ReadConfigJson(ConfigJson(image), DefaultConfigurationImage());
+    const auto back = ReadConfigJson(ConfigJson(image), image);
     ASSERT_TRUE(back) << DescribeJsonProblem(back.error());
     EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(image)));
     EXPECT_TRUE(BrokenRules(tables, tables).empty());
@@ -336,7 +364,7 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     selcall::SetVariableTones(stale, kCallSequence, variable);
     Image staleImage = Base();
     EncodeImage(stale, staleImage);
-    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), DefaultConfigurationImage());
+    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), staleImage);
     ASSERT_TRUE(staleBack) << DescribeJsonProblem(staleBack.error());
     EXPECT_EQ(FormatImageText(*staleBack), FormatImageText(NormalizedImage(staleImage)));
 
