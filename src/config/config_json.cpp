@@ -593,7 +593,10 @@ void SettingsReader::ChannelCount(const Json& json) {
     if (!json.contains("channelCount")) {
         if (changed) {
             tables_.channelCount = static_cast<std::uint8_t>(highest);
-        } else if (tables_.channelCount != was_.channelCount && tables_.channelCount != highest) {
+        } else if (const std::uint8_t stored = LowByte(image_[kChannelCountWord]);
+                   (tables_.channelCount != was_.channelCount && tables_.channelCount != highest) ||
+                   (words_.contains(kChannelCountWord) && stored != highest &&
+                    stored != was_.channelCount)) {
             // A count the words changed.
             Refuse("channelCount",
                    "le plus haut canal présent est le " + std::to_string(highest) +
@@ -837,6 +840,56 @@ std::string Position(std::string_view text, std::size_t offset) {
     return "ligne " + std::to_string(line) + ", colonne " + std::to_string(column);
 }
 
+// Follows the parser through the text for the first key an object gives twice: the parsed value
+// would keep only the last, a value given and then silently replaced.
+struct KeyWatch {
+    struct Frame {
+        bool array = false;
+        std::string path;
+        std::size_t index = 0;  // the element being read, in an array
+        std::string key;        // the member being read, in an object
+        std::set<std::string> keys;
+    };
+    std::vector<Frame> frames;
+    std::optional<JsonProblem> twice;
+
+    std::string Inner() const {
+        if (frames.empty()) return "";
+        const Frame& top = frames.back();
+        return top.array ? Index(top.path, top.index) : Key(top.path, top.key);
+    }
+    void Done() {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    }
+    void See(Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start: {
+                Frame frame;
+                frame.array = event == Json::parse_event_t::array_start;
+                frame.path = Inner();
+                frames.push_back(std::move(frame));
+                break;
+            }
+            case Json::parse_event_t::key: {
+                Frame& top = frames.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second && !twice)
+                    twice = JsonProblem{Key(top.path, top.key), "membre donné deux fois"};
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                frames.pop_back();
+                Done();
+                break;
+            case Json::parse_event_t::value:
+                Done();
+                break;
+        }
+    }
+};
+
 Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (NestingDepth(text) > kMaxDepth)
         return Unexpected{JsonProblem{"", "JSON imbriqué trop profondément"}};
@@ -845,7 +898,13 @@ Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return Unexpected{JsonProblem{"", "JSON illisible (" + Position(text, nul) + ")"}};
     try {
-        Json json = Json::parse(text.begin(), text.end());
+        KeyWatch watch;
+        Json json = Json::parse(text.begin(), text.end(),
+                                [&watch](int, Json::parse_event_t event, Json& parsed) {
+                                    watch.See(event, parsed);
+                                    return true;
+                                });
+        if (watch.twice) return Unexpected{*watch.twice};
         if (!json.is_object()) return Unexpected{JsonProblem{"", "un objet JSON est attendu"}};
         return json;
     } catch (const Json::parse_error& error) {
@@ -902,6 +961,14 @@ Built Build(const Json& json, const Image& base, bool collect) {
     reader.Read(json);
     built.refusals = reader.Refusals();
     EncodeImage(reader.Tables(), built.image);
+    // Selective calling whose every word holds what says it is absent reads back without it.
+    if (reader.Tables().selCallPresent && !DecodedTables(built.image).selCallPresent) {
+        built.refusals.push_back(
+            {{"selCallPresent",
+              "des appels sélectifs sans ton ni durée se lisent absents : donnez-leur au moins "
+              "un ton"},
+             std::nullopt});
+    }
     return built;
 }
 

@@ -189,6 +189,12 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("words": {"1280": 0})", {"words.1280", "numéro de mot attendu (de 0 à 1279)"}},
         {R"("words": {"12": 65536})", {"words.12", "valeur de mot attendue (de 0 à 65535)"}},
         {R"("colour": 1)", {"colour", "membre inconnu"}},
+        // The last of two would win without a word.
+        {R"("functions": {"volume": 3, "volume": 5})",
+         {"functions.volume", "membre donné deux fois"}},
+        {R"("channels": [{"number": 1}, {"number": 2, "tx": "145.0125", "tx": null}])",
+         {"channels[1].tx", "membre donné deux fois"}},
+        {R"("model": "TR_8", "model": "TRX8")", {"model", "membre donné deux fois"}},
         // A key is shown without the control characters it may hold.
         {R"("ptt": {"\u001b[2Jx\u202e": true})", {"ptt.?[2Jx?", "membre inconnu"}},
     };
@@ -218,6 +224,13 @@ TEST(ConfigJson, ATextThatIsNotAConfigurationIsRefusedAsAWhole) {
           "attendu)"}},
         {"{\"format\": \"tr8-configuration\", \"version\": 1}",
          {"version", "version 2 attendue (celle de tr8 dump)"}},
+        // The dump writes the integer 2.
+        {"{\"format\": \"tr8-configuration\", \"version\": 2.0}",
+         {"version", "version 2 attendue (celle de tr8 dump)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": \"2\"}",
+         {"version", "version 2 attendue (celle de tr8 dump)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": 2, \"version\": 2}",
+         {"version", "membre donné deux fois"}},
         {std::string(100, '[') + std::string(100, ']'), {"", "JSON imbriqué trop profondément"}},
         // Only white space may follow the value: a NUL byte included.
         {"{\"format\": \"tr8-configuration\", \"version\": 2}\n" + std::string(1, '\0') +

@@ -98,7 +98,13 @@ struct Case {
     std::string csv;   // the same as a channel plan, for a channel's setting
     std::function<bool(WorkingTables&)> editor;  // the editors' steps; false when one refuses
     std::string refusedAt;                       // the JSON path refused, empty when taken
+    std::optional<Image> over = std::nullopt;    // the file it is given over, when not Base()
 };
+
+// The words of `image` with `change` made to word `w`, as a text's "words" member gives them.
+std::string Word(const Image& image, std::size_t w, std::uint16_t (*change)(std::uint16_t)) {
+    return R"("words": {")" + std::to_string(w) + R"(": )" + std::to_string(change(image[w])) + "}";
+}
 
 std::optional<Image> ThroughEditor(const Image& base, const Case& c) {
     WorkingTables tables = DecodedTables(base);
@@ -131,8 +137,92 @@ std::optional<Image> ThroughPlan(const Image& base, const Case& c) {
 // Each rule of the editors, given to the editors, to load-json and (for a channel) to channels
 // import: refused by all, or written the same by all.
 TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
-    const Image base = Base();
+    const Image shared = Base();
+    const Image& base = shared;
+    const Image shipped = DefaultConfigurationImage();
+    // Without selective calling, the bit that opens the audio on a call still set in its word.
+    Image audioLeft = shipped;
+    audioLeft[kPttWord] |= 0x0040;
+    ASSERT_TRUE(DecodedTables(audioLeft).audioOnSelCall);
+    ASSERT_FALSE(DecodedTables(audioLeft).selCallPresent);
     const std::vector<Case> cases = {
+        // Selective calling said present while every one of its words holds what says absent:
+        // the file written would read back without it.
+        {"selective calling present with nothing of it given",
+         R"("selCallPresent": true, "callTrain": [2, 1, 0])", "",
+         [](WorkingTables&) { return false; }, "selCallPresent", shipped},
+        {"the audio closed without selective calling, its bit left set",
+         R"("audioOnSelCall": false)", "", [](WorkingTables&) { return false; }, "audioOnSelCall",
+         audioLeft},
+        {"the audio left as it is without selective calling", R"("audioOnSelCall": true)", "",
+         [](WorkingTables&) { return true; }, "", audioLeft},
+        // A dump edited as a user edits it: the members it derives follow.
+        {"the model changed, its copy left as the dump gives it",
+         R"("model": "TRX8", "modelCopy": "TR_8")", "",
+         [](WorkingTables& t) {
+             t.model = false;
+             t.modelCopy = false;
+             return true;
+         },
+         ""},
+        {"a channel added, the count left as the dump gives it",
+         R"("channels": [{"number": 5, "tx": "146.5", "rx": "146.5"}], "channelCount": 3)",
+         "canal,tx_mhz,rx_mhz\r\n5,146.5,146.5\r\n",
+         [](WorkingTables& t) {
+             return Type(t, Side::Transmit, 5, "146.5") && Type(t, Side::Receive, 5, "146.5");
+         },
+         ""},
+        {"the display recomposed and the call buttons given in one step",
+         R"("display": " CAA", "callButtons": [true, true, false, false])", "",
+         [](WorkingTables& t) {
+             if (!Compose(t, " CAA")) return false;
+             t.callButtons[1] = true;
+             t.callButtons[2] = true;
+             return true;
+         },
+         ""},
+        {"a third call button for a call code two wide",
+         R"("callButtons": [true, true, true, false])", "", [](WorkingTables&) { return false; },
+         "callButtons[2]"},
+        // The shipped default's values no entry gives are values the editors keep.
+        {"the preferred channel 0", R"("preferredChannel": 0)", "",
+         [](WorkingTables& t) {
+             t.preferredChannel = 0;
+             return true;
+         },
+         ""},
+        {"durations of 0",
+         R"("sequences": [{"number": 3, "firstToneTimeMs": 0, "otherToneTimeMs": 0}])", "",
+         [](WorkingTables& t) {
+             t.sequences[kIdentitySequence].firstToneTime = 0;
+             t.sequences[kIdentitySequence].otherToneTime = 0;
+             return true;
+         },
+         ""},
+        // Words that hold settings are judged as the settings are.
+        {"a frequency out of band through the words",
+         Word(shared, 0, [](std::uint16_t) { return std::uint16_t{9999}; }), "",
+         [](WorkingTables&) { return false; }, "channels[0].tx"},
+        {"a volume of 0 through the words",
+         Word(shared, kPowerOnWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>(w & ~0x0700u); }),
+         "", [](WorkingTables&) { return false; }, "functions.volume"},
+        {"a channel count through the words",
+         Word(shared, kChannelCountWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>((w & 0xFF00u) | 200u); }),
+         "", [](WorkingTables&) { return false; }, "channelCount"},
+        {"the model's copies apart through the words",
+         Word(shared, kModelWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>(w ^ 0x0003u); }),
+         "", [](WorkingTables&) { return false; }, "modelCopy"},
+        {"a CTCSS number through the words",
+         Word(shared, 4, [](std::uint16_t w) { return static_cast<std::uint16_t>(w & 0x00FFu); }),
+         "",
+         [](WorkingTables& t) {
+             t.channels[1].txCtcss = 0;
+             return true;
+         },
+         ""},
         {"a call train with a sequence twice", R"("callTrain": [1, 1, 0])", "",
          [](WorkingTables& t) { return selcall::SetCallTrain(t, "11"); }, "callTrain"},
         {"a call train starting with no sequence", R"("callTrain": [0, 2, 0])", "",
@@ -321,6 +411,7 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Image& base = c.over ? *c.over : shared;
         const auto editor = ThroughEditor(base, c);
         std::string problem;
         const auto json = ThroughJson(base, c, problem);
