@@ -138,7 +138,6 @@ std::optional<Image> ThroughPlan(const Image& base, const Case& c) {
 // import: refused by all, or written the same by all.
 TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
     const Image shared = Base();
-    const Image& base = shared;
     const Image shipped = DefaultConfigurationImage();
     // Without selective calling, the bit that opens the audio on a call still set in its word.
     Image audioLeft = shipped;
