@@ -63,6 +63,12 @@ struct CsvTable {
     std::vector<CsvRow> rows;  // every row, the header included, blank rows too
 };
 
+// The text of bytes a spreadsheet or an editor saved, as UTF-8: UTF-8 (with or without a
+// byte-order mark), UTF-16 in either byte order after its byte-order mark, or without one when
+// every other byte of its start is 0, or else Windows-1252. The view is into `bytes` when they
+// are UTF-8 already, into `decoded` otherwise.
+std::string_view PlanText(std::string_view bytes, std::string& decoded);
+
 // Reads a CSV text as spreadsheets write it, one row at a time, so that a row costs memory only
 // while it is looked at. The bytes are UTF-8 (with or without a byte-order mark), UTF-16 in
 // either byte order after its byte-order mark, or without one when every other byte of its start
