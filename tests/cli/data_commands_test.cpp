@@ -310,6 +310,24 @@ TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
         EXPECT_EQ(ReadBytes(loaded), ReadBytes(normalized)) << file;
     }
 
+    // A radio's memory without selective calling, its words 1031 and 1038 still holding what an
+    // earlier configuration left there: piped through, over the file and over the default.
+    config::Image leftovers = config::DefaultConfigurationImage();
+    leftovers[config::SequenceFlagsWord(config::kCallSequence)] = 0x2A5C;
+    leftovers[config::kCallTrainWord] |= 0x2600;
+    const std::string radio = (dir / "RADIO.TR8").string();
+    ASSERT_TRUE(config::WriteImageFile(radio, leftovers));
+    const std::string normal = (dir / "RADIO_N.TR8").string();
+    ASSERT_EQ(InvokeCommand({"normalize", radio, normal}).code, 0);
+    const std::string dumped = InvokeCommand({"dump", radio}).out;
+    for (const std::vector<std::string>& load :
+         {std::vector<std::string>{"load-json", "-", "--base", radio, "-"},
+          std::vector<std::string>{"load-json", "-", "-"}}) {
+        const Result piped = InvokeCommand(load, dumped);
+        ASSERT_EQ(piped.code, 0) << piped.err;
+        EXPECT_EQ(piped.out, ReadBytes(normal));
+    }
+
     // --base gives what the JSON leaves out; a bad value refuses the whole file with its path.
     const std::string base = OddFile(dir, "BASE.TR8");
     const std::string partial = dir.Write("p.json", R"({"format": "tr8-configuration", "version": 2,
