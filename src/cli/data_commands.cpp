@@ -242,8 +242,8 @@ int RunLoadJson(const Options&, const Arguments& arguments, Output& io) {
         // Over another file every value is a change; over the file a dump comes from, what
         // it already holds passes as it stands.
         if (!baseFile && !image.error().path.empty())
-            io.err << "tr8: une valeur que le fichier de départ tient déjà passe telle quelle : "
-                      "load-json TEXTE --base FICHIER SORTIE\n";
+            io.err << "tr8: le dump d'un fichier se lit tel quel sur ce fichier : "
+                      "tr8 load-json JSON --base FICHIER SORTIE\n";
         io.err << "tr8: " << out << " n'est pas écrit\n";
         return kExitFailure;
     }
