@@ -1,5 +1,6 @@
 // The JSON configuration reader on any bytes: it gives an image or names what it refused; an
-// image it gives is one the dump writes back and the reader takes again to the same image.
+// image it gives is one the dump writes back and the reader takes again, over that image, to the
+// same image.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!image.error().message.empty());
         return 0;
     }
-    const auto again = ReadConfigJson(ConfigJson(*image), base);
+    const auto again = ReadConfigJson(ConfigJson(*image), *image);
     Check(again.has_value());
     Check(*again == *image);
     return 0;

@@ -228,7 +228,8 @@ int RunLoadJson(const Options&, const Arguments& arguments, Output& io) {
     const std::string& json = arguments[0];
     const std::string& out = arguments[1];
     config::Image base = config::DefaultConfigurationImage();
-    if (const auto file = arguments.Text("--base")) {
+    const auto baseFile = arguments.Text("--base");
+    if (const auto file = baseFile) {
         const auto read = ReadImageArgument(*file, io);
         if (!read) return kExitFailure;
         base = *read;
@@ -237,8 +238,13 @@ int RunLoadJson(const Options&, const Arguments& arguments, Output& io) {
     if (!text) return kExitFailure;
     const auto image = config::ReadConfigJson(*text, base);
     if (!image) {
-        io.err << "tr8: " << json << ": " << config::DescribeJsonProblem(image.error()) << '\n'
-               << "tr8: " << out << " n'est pas écrit\n";
+        io.err << "tr8: " << json << ": " << config::DescribeJsonProblem(image.error()) << '\n';
+        // Over another file every value is a change; over the file a dump comes from, what
+        // it already holds passes as it stands.
+        if (!baseFile && !image.error().path.empty())
+            io.err << "tr8: le dump d'un fichier se lit tel quel sur ce fichier : "
+                      "tr8 load-json JSON --base FICHIER SORTIE\n";
+        io.err << "tr8: " << out << " n'est pas écrit\n";
         return kExitFailure;
     }
     return WriteImageArgument(out, *image, io) ? kExitOk : kExitFailure;

@@ -457,27 +457,28 @@ void PlanFaults::Add(PlanProblem problem) {
     }
 }
 
+std::string_view PlanText(std::string_view bytes, std::string& decoded) {
+    if (bytes.starts_with("\xFF\xFE")) {
+        decoded = Utf16ToUtf8(bytes.substr(2), false);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        decoded = Utf16ToUtf8(bytes.substr(2), true);
+    } else if (const auto bigEndian = Utf16WithoutMark(bytes)) {
+        decoded = Utf16ToUtf8(bytes, *bigEndian);
+    } else {
+        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+        // Text that is UTF-8 already is read where it lies.
+        if (platform::IsUtf8(bytes)) return bytes;
+        decoded = Cp1252ToUtf8(bytes);
+    }
+    return decoded;
+}
+
 CsvReader::CsvReader(std::string_view bytes) {
     if (IsWorkbook(bytes)) {
         fault_ = PlanProblem{1, "classeur tableur : enregistrez-le en CSV"};
         return;
     }
-    bool inPlace = false;
-    if (bytes.starts_with("\xFF\xFE")) {
-        decoded_ = Utf16ToUtf8(bytes.substr(2), false);
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        decoded_ = Utf16ToUtf8(bytes.substr(2), true);
-    } else if (const auto bigEndian = Utf16WithoutMark(bytes)) {
-        decoded_ = Utf16ToUtf8(bytes, *bigEndian);
-    } else {
-        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-        // Text that is UTF-8 already is read where it lies.
-        if (platform::IsUtf8(bytes))
-            inPlace = true;
-        else
-            decoded_ = Cp1252ToUtf8(bytes);
-    }
-    text_ = inPlace ? bytes : std::string_view(decoded_);
+    text_ = PlanText(bytes, decoded_);
     std::size_t declared = 0;
     if (const auto named = SeparatorLine(text_, declared)) {
         separator_ = *named;
@@ -577,8 +578,7 @@ std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
         return {{row.line, "numéro de canal refusé : " + QuotedCell(std::to_string(row.channel)) +
                                " (de 1 à " + std::to_string(kChannelTotal) + ")"}};
     }
-    const ChannelRecord before = tables.channels[static_cast<std::size_t>(row.channel)];
-    ChannelRecord channel = before;
+    ChannelRecord channel = tables.channels[static_cast<std::size_t>(row.channel)];
     std::vector<std::optional<std::string>> refusals;
     std::optional<std::string> txWarning;
     std::optional<std::string> rxWarning;
@@ -598,7 +598,7 @@ std::vector<PlanProblem> TakePlanRow(const PlanRow& row, WorkingTables& tables,
     for (const auto& refusal : refusals)
         if (refusal) problems.push_back({row.line, channelName + *refusal});
     if (!problems.empty()) return problems;
-    FollowChannelEditor(before, channel);
+    FollowChannelEditor(channel);
     tables.channels[static_cast<std::size_t>(row.channel)] = channel;
     return problems;
 }

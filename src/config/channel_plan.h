@@ -63,6 +63,12 @@ struct CsvTable {
     std::vector<CsvRow> rows;  // every row, the header included, blank rows too
 };
 
+// The text of bytes a spreadsheet or an editor saved, as UTF-8: UTF-8 (with or without a
+// byte-order mark), UTF-16 in either byte order after its byte-order mark, or without one when
+// every other byte of its start is 0, or else Windows-1252. The view is into `bytes` when they
+// are UTF-8 already, into `decoded` otherwise.
+std::string_view PlanText(std::string_view bytes, std::string& decoded);
+
 // Reads a CSV text as spreadsheets write it, one row at a time, so that a row costs memory only
 // while it is looked at. The bytes are UTF-8 (with or without a byte-order mark), UTF-16 in
 // either byte order after its byte-order mark, or without one when every other byte of its start
@@ -122,8 +128,8 @@ struct PlanRow {
 // Takes one row into its channel of `tables` by the channel editor's rules: a cell that reads as
 // the export writes the channel's value leaves it as it is; any other frequency is parsed as a
 // typed one (range and raster) and stored as the editor stores it (StoreSide); any other CTCSS
-// number is bounded as the editor bounds it; a frequency emptied on one side only is stored as
-// the editor's deletion and the other side entered again (FollowChannelEditor). The faults of the
+// number is bounded as the editor bounds it; a frequency emptied on one side only leaves the
+// other side's words as they are (FollowChannelEditor). The faults of the
 // row, in French and naming its line; with any, the channel is left as it was. A new frequency less
 // than one 12.5 kHz step from the one it replaces adds a warning. channelCount is not recounted
 // here: RecountChannels once every row is taken.

@@ -93,7 +93,10 @@ CtcssList Eia38CtcssList() {
     return {std::string(kEia38ListName), std::vector<int>(kEia38.begin(), kEia38.end())};
 }
 
-Expected<CtcssList, PlanProblem> ReadCtcssList(std::string_view text, std::string name) {
+Expected<CtcssList, PlanProblem> ReadCtcssList(std::string_view bytes, std::string name) {
+    // Saved by the same programs as the plans, and read as they are.
+    std::string decoded;
+    const std::string_view text = PlanText(bytes, decoded);
     CtcssList list{std::move(name), {}};
     int line = 0;
     int blankSince = 0;  // the first of the blank lines read since the last tone

@@ -35,10 +35,11 @@ inline constexpr std::string_view kEia38ListName = "eia38";
 CtcssList Eia38CtcssList();
 
 // A list file: one tone in hertz a line (a decimal point or comma, at most one decimal that
-// counts), in the radio's order, the first line tone number 0. Blank lines may end the file;
-// a blank line between tones, a tone given twice, more tones than the radio has numbers
-// (kMaxCtcssNumber + 1), or none, refuse the list naming the line.
-Expected<CtcssList, PlanProblem> ReadCtcssList(std::string_view text, std::string name);
+// counts), in the radio's order, the first line tone number 0, its bytes read as a plan's
+// (PlanText: a byte-order mark or UTF-16 as a spreadsheet or an editor saves it). Blank lines may
+// end the file; a blank line between tones, a tone given twice, more tones than the radio has
+// numbers (kMaxCtcssNumber + 1), or none, refuse the list naming the line.
+Expected<CtcssList, PlanProblem> ReadCtcssList(std::string_view bytes, std::string name);
 
 // A tone as CHIRP writes it: "88.5", or with `decimalMark` ',' as a French text shows it.
 std::string ToneText(int tenths, char decimalMark = '.');

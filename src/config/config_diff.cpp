@@ -264,18 +264,31 @@ void ChannelSide(Differences& d, std::size_t n, bool tx, const WorkingTables& a,
         shownB += " (" + Raw(q) + ")";
     }
     const std::string channel = std::string(labels::kChannel) + std::to_string(n);
-    d.Add(p == q ? c + 1 : c, channel, tx ? labels::kTxFrequency : labels::kRxFrequency,
-          std::move(shownA), std::move(shownB));
-    if (p == q) {
-        d.Dumped("words." + std::to_string(c + 1), JsonNumber(wordA), JsonNumber(wordB));
+    const std::string_view label = tx ? labels::kTxFrequency : labels::kRxFrequency;
+    const std::string fineWord = "words." + std::to_string(c + 1);
+    // The frequency as a setting when it is set on either side and differs there; the word
+    // below 100 kHz by its number when nothing else carries it (a frequency not set on either
+    // side, a 10 Hz digit no entry gives).
+    const bool frequency = p.first != q.first || (p.first != kNoFrequency && p != q);
+    if (!frequency) {
+        d.Add(c + 1, channel, label, std::move(shownA), std::move(shownB));
+        d.Dumped(fineWord, JsonNumber(wordA), JsonNumber(wordB));
         return;
     }
+    d.Add(c, channel, label, std::move(shownA), std::move(shownB));
     const auto json = [](const FrequencyPair& value) {
         return value.first == kNoFrequency
                    ? std::string("null")
                    : JsonUtf8String(PlanFrequencyText(value.first, value.second));
     };
     d.Dumped("channels[" + std::to_string(n - 1) + "]." + (tx ? "tx" : "rx"), json(p), json(q));
+    // A frequency entered writes its word below 100 kHz whole; one taken away keeps it.
+    const bool written = q.first != kNoFrequency && wordB % 10 == 0 && wordB != 0xFFFF;
+    if (wordA != wordB && !written) {
+        d.Add(c + 1, channel, std::string(label) + " (mot " + std::to_string(c + 1) + ")",
+              std::to_string(wordA), std::to_string(wordB));
+        d.Dumped(fineWord, JsonNumber(wordA), JsonNumber(wordB));
+    }
 }
 
 void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b, const Image& sentA,
@@ -395,7 +408,8 @@ void Functions(Differences& d, const WorkingTables& a, const WorkingTables& b) {
         } else if (!toneA && !toneB) {
             d.Field(kScanWord, "", labels::kListenTime, long{s.toneWait}, long{t.toneWait}, Number,
                     "scan.toneWait", [&](long value) { return json(false, value); });
-        } else if (s.toneWait != t.toneWait) {
+        } else {
+            // The unit changes with the stop tone, so the wait is told whatever its number.
             const auto shown = [](bool tone, long value) {
                 return tone ? TimesTen(value) + " ms" : Number(value) + " s";
             };
@@ -441,8 +455,11 @@ void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {
 
 // The image as a load and a programming send it: decoded, and encoded back over itself.
 Image AsSent(const Image& image, WorkingTables& tables) {
-    tables = DecodedTables(image);
-    return NormalizedImage(image);
+    Image sent = NormalizedImage(image);
+    // What the words hold beyond what is sent (selective-call settings left in its words while
+    // it is absent) is not compared.
+    tables = DecodedTables(sent);
+    return sent;
 }
 
 void CarriedWords(Differences& d, const Image& a, const Image& b, const WorkingTables& tablesB,

@@ -196,8 +196,15 @@ struct Refusal {
 // it.
 class SettingsReader {
   public:
-    SettingsReader(const WorkingTables& underneath, bool collect)
-        : was_(underneath), tables_(underneath), collect_(collect) {}
+    // `base`: the tables of the base, against which every change is judged; `underneath`: those
+    // of the base with the text's words over it (`image`, the words given in `words`).
+    SettingsReader(const WorkingTables& base, const WorkingTables& underneath, const Image& image,
+                   std::set<std::size_t> words, bool collect)
+        : was_(base),
+          tables_(underneath),
+          image_(image),
+          words_(std::move(words)),
+          collect_(collect) {}
 
     bool Read(const Json& json);
     WorkingTables& Tables() { return tables_; }
@@ -236,16 +243,12 @@ class SettingsReader {
         seen[n] = true;
         return n;
     }
-    // The duration a sequence keeps without being asked: the one underneath, or 0 in a text
-    // without selective calling (what its absent words decode to; no editor asks it then).
-    std::optional<std::uint8_t> Unentered(const Json& value, std::uint8_t was) const {
-        if (withoutSelCall_ && value.is_number_integer() && value.get<std::int64_t>() == 0)
-            return std::uint8_t{0};
-        return was;
-    }
     bool Flag(const Json& value, const std::string& path, bool& field);
+    // `zero`: 0 is taken beside min..max, a value the editors leave without asking it.
     bool Number(const Json& value, const std::string& path, int min, int max, int scale,
-                std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field);
+                std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field,
+                bool zero = false);
+    void JudgeValues();
     bool Tone(const Json& value, const std::string& path, bool allowNone, std::size_t word,
               char was, char& field);
     void Channels(const Json& value);
@@ -262,8 +265,9 @@ class SettingsReader {
 
     const WorkingTables was_;
     WorkingTables tables_;
+    const Image& image_;
+    const std::set<std::size_t> words_;
     RecordPaths paths_;
-    bool withoutSelCall_ = false;  // the text leaves selective calling absent
     bool collect_;
     std::vector<Refusal> refusals_;
 };
@@ -286,12 +290,16 @@ bool SettingsReader::Flag(const Json& value, const std::string& path, bool& fiel
 }
 
 bool SettingsReader::Number(const Json& value, const std::string& path, int min, int max, int scale,
-                            std::size_t word, std::optional<std::uint8_t> was,
-                            std::uint8_t& field) {
+                            std::size_t word, std::optional<std::uint8_t> was, std::uint8_t& field,
+                            bool zero) {
     if (!value.is_number_integer()) return !Refuse(path, "nombre entier attendu");
     const auto number = value.get<std::int64_t>();
     if (was && number == std::int64_t{*was} * scale) {
         field = *was;
+        return true;
+    }
+    if (zero && number == 0) {
+        field = 0;
         return true;
     }
     const std::string range = "de " + std::to_string(min) + " à " + std::to_string(max) +
@@ -342,8 +350,12 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
         return;
     }
     const std::string& text = value.get_ref<const std::string&>();
-    // The frequency the side holds already (the channel is given once, over what is underneath).
-    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) return;
+    // The frequency the side holds in the base is no change.
+    if (wasFreq != kNoFrequency && text == PlanFrequencyText(wasFreq, wasFine)) {
+        freq = wasFreq;
+        (tx ? record.txFine : record.rxFine) = wasFine;
+        return;
+    }
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
         std::count(text.begin(), text.end(), '.') > 1) {
         Refuse(path, "fréquence illisible, il faut des MHz comme \"145.0125\"" + channel, word);
@@ -353,6 +365,11 @@ void SettingsReader::Frequency(const Json& value, const std::string& path, std::
     const auto typed = ParseFrequency(text, limits);
     if (typed) {
         StoreSide(record, side, *typed);
+        // The word below 100 kHz the text gives in its words keeps its 10 Hz digit while it
+        // says the frequency typed.
+        const std::size_t fine = word + 1;
+        if (words_.contains(fine) && image_[fine] / 10 == (tx ? record.txFine : record.rxFine))
+            (tx ? record.txEntered : record.rxEntered) = false;
         return;
     }
     // Out of band or off the raster: the whole MHz tell which.
@@ -495,10 +512,10 @@ void SettingsReader::Sequence(const Json& value, const std::string& path,
             sequence.toneSystem = static_cast<std::uint8_t>(system - kToneSystemNames.begin());
         } else if (key == "firstToneTimeMs") {
             Number(member, at, kFirstToneTimeMin * 10, kFirstToneTimeMax * 10, 10, word,
-                   Unentered(member, was.firstToneTime), sequence.firstToneTime);
+                   was.firstToneTime, sequence.firstToneTime, true);
         } else if (key == "otherToneTimeMs") {
             Number(member, at, kOtherToneTimeMin * 10, kOtherToneTimeMax * 10, 10, word + 1,
-                   Unentered(member, was.otherToneTime), sequence.otherToneTime);
+                   was.otherToneTime, sequence.otherToneTime, true);
         } else if (key == "gapTimeMs") {
             Number(member, at, 0, kGapTimeMax * 10, 10, word, was.gapTime, sequence.gapTime);
         } else if (key == "variable") {
@@ -574,7 +591,18 @@ void SettingsReader::ChannelCount(const Json& json) {
         if (!(tables_.channels[n] == was_.channels[n])) changed = true;
     }
     if (!json.contains("channelCount")) {
-        if (changed) tables_.channelCount = static_cast<std::uint8_t>(highest);
+        if (changed) {
+            tables_.channelCount = static_cast<std::uint8_t>(highest);
+        } else if (const std::uint8_t stored = LowByte(image_[kChannelCountWord]);
+                   (tables_.channelCount != was_.channelCount && tables_.channelCount != highest) ||
+                   (words_.contains(kChannelCountWord) && stored != highest &&
+                    stored != was_.channelCount)) {
+            // A count the words changed.
+            Refuse("channelCount",
+                   "le plus haut canal présent est le " + std::to_string(highest) +
+                       " : channelCount vaut " + std::to_string(highest),
+                   kChannelCountWord);
+        }
         return;
     }
     const Json& value = json["channelCount"];
@@ -583,7 +611,11 @@ void SettingsReader::ChannelCount(const Json& json) {
         return;
     }
     const auto given = value.get<std::int64_t>();
-    if (!changed && given == was_.channelCount) return;
+    // Left at the base's count, it follows the channels as the menu leaves it.
+    if (given == was_.channelCount) {
+        tables_.channelCount = changed ? static_cast<std::uint8_t>(highest) : was_.channelCount;
+        return;
+    }
     if (given != highest) {
         Refuse("channelCount",
                (highest == 0 ? std::string("aucun canal n'est présent")
@@ -593,6 +625,86 @@ void SettingsReader::ChannelCount(const Json& json) {
         return;
     }
     tables_.channelCount = static_cast<std::uint8_t>(highest);
+}
+
+// The shipped default's preferred channel is 0: a value no entry gives but the editors keep.
+bool ZeroReached(const SettingDescription& setting) {
+    return &setting == &Setting("preferredChannel");
+}
+
+// Every value that differs from the base, whether a member or a word gave it, as its editor
+// would check it: the words judged with the members.
+void SettingsReader::JudgeValues() {
+    for (const SettingDescription& setting : Settings()) {
+        if (Stopped()) return;
+        if (!setting.number || setting.ownRule || SameValue(setting, was_, tables_)) continue;
+        const int value = setting.number(tables_);
+        if ((value < setting.min || value > setting.max) && !(value == 0 && ZeroReached(setting))) {
+            const int scale = setting.Scale();
+            Refuse(SettingPath(setting),
+                   "valeur hors limites (de " + std::to_string(setting.min * scale) + " à " +
+                       std::to_string(setting.max * scale) + ")",
+                   setting.word);
+        }
+    }
+    for (std::size_t n = 1; n <= kChannelTotal && !Stopped(); ++n) {
+        const ChannelRecord& was = was_.channels[n];
+        const ChannelRecord& c = tables_.channels[n];
+        const std::string path = "channels[" + std::to_string(n - 1) + "].";
+        for (const bool tx : {true, false}) {
+            const std::uint16_t freq = tx ? c.txFreq : c.rxFreq;
+            const std::uint16_t fine = tx ? c.txFine : c.rxFine;
+            const bool same = freq == (tx ? was.txFreq : was.rxFreq) &&
+                              (freq == kNoFrequency || fine == (tx ? was.txFine : was.rxFine));
+            if (same || freq == kNoFrequency) continue;
+            if (!ParseFrequency(PlanFrequencyText(freq, fine), tables_.freqLimits)) {
+                Refuse(path + (tx ? "tx" : "rx"),
+                       "fréquence hors bande ou hors trame (canal " + std::to_string(n) + ")",
+                       ChannelWord(static_cast<int>(n)) + (tx ? 0u : 2u));
+                break;
+            }
+        }
+        for (const bool tx : {true, false}) {
+            const std::uint8_t ctcss = tx ? c.txCtcss : c.rxCtcss;
+            if (ctcss != (tx ? was.txCtcss : was.rxCtcss) && ctcss != kNoCtcss &&
+                ctcss > kMaxCtcssNumber) {
+                Refuse(path + (tx ? "txCtcss" : "rxCtcss"),
+                       "numéro de CTCSS hors limites (de 0 à " + std::to_string(kMaxCtcssNumber) +
+                           ", ou null pour aucun)",
+                       ChannelWord(static_cast<int>(n)) + 4);
+                break;
+            }
+        }
+    }
+    for (std::size_t k = 1; k <= kSequenceTotal && !Stopped(); ++k) {
+        const ToneSequence& was = was_.sequences[k];
+        const ToneSequence& s = tables_.sequences[k];
+        const std::string path = "sequences[" + std::to_string(k - 1) + "].";
+        if (s.digits != was.digits) {
+            const std::string tones(s.digits.begin() + 1, s.digits.end());
+            const std::size_t end = tones.find(kNoTone);
+            if (end != std::string::npos &&
+                tones.find_first_not_of(kNoTone, end) != std::string::npos) {
+                Refuse(path + "tones", "tons refusés : de « 0 » à « E », puis « F » jusqu'au bout",
+                       SequenceWord(static_cast<int>(k)));
+                continue;
+            }
+        }
+        if (k > kIdentitySequence) continue;
+        const auto bounded = [&](std::uint8_t value, std::uint8_t wasValue, int min, int max,
+                                 std::string_view key) {
+            if (value == wasValue || value == 0 || (value >= min && value <= max)) return;
+            Refuse(path + std::string(key),
+                   "valeur hors limites (de " + std::to_string(min * 10) + " à " +
+                       std::to_string(max * 10) + ", par pas de 10)",
+                   SequenceWord(static_cast<int>(k)));
+        };
+        bounded(s.firstToneTime, was.firstToneTime, kFirstToneTimeMin, kFirstToneTimeMax,
+                "firstToneTimeMs");
+        if (!Stopped())
+            bounded(s.otherToneTime, was.otherToneTime, kOtherToneTimeMin, kOtherToneTimeMax,
+                    "otherToneTimeMs");
+    }
 }
 
 bool SettingsReader::Read(const Json& json) {
@@ -608,14 +720,17 @@ bool SettingsReader::Read(const Json& json) {
             Refuse(Key("", it.key()), "membre inconnu"))
             return false;
     }
-    withoutSelCall_ =
-        json.contains("selCallPresent") ? json["selCallPresent"] == false : !was_.selCallPresent;
-    // The model choice sets both copies.
-    if (json.contains("model") && Model(json["model"], "model", tables_.model) &&
-        tables_.model != was_.model)
-        tables_.modelCopy = tables_.model;
-    if (!Stopped() && json.contains("modelCopy"))
-        Model(json["modelCopy"], "modelCopy", tables_.modelCopy);
+    // The model choice sets both copies; a copy left at the base's follows the model.
+    const bool modelChanged = json.contains("model") &&
+                              Model(json["model"], "model", tables_.model) &&
+                              tables_.model != was_.model;
+    if (modelChanged) tables_.modelCopy = tables_.model;
+    if (!Stopped() && json.contains("modelCopy")) {
+        bool copy = tables_.modelCopy;
+        if (Model(json["modelCopy"], "modelCopy", copy) &&
+            !(modelChanged && copy == was_.modelCopy))
+            tables_.modelCopy = copy;
+    }
     if (!Stopped() && json.contains("channels")) Channels(json["channels"]);
     if (!Stopped()) ChannelCount(json);
     if (!Stopped() && json.contains("sequences")) Sequences(json["sequences"]);
@@ -667,7 +782,7 @@ bool SettingsReader::Read(const Json& json) {
             Tone(value, path, true, setting.word, setting.tone(was), setting.tone(tables_));
         } else {
             Number(value, path, setting.min * scale, setting.max * scale, scale, setting.word,
-                   setting.number(was), setting.number(tables_));
+                   setting.number(was), setting.number(tables_), ZeroReached(setting));
         }
     }
     // The wait of the scan is in ms with a stop tone (0..15 times 10 ms: the tone may be given
@@ -682,9 +797,10 @@ bool SettingsReader::Read(const Json& json) {
                kScanWord, was, tables_.scan.toneWait);
     }
     if (!Stopped()) Display(json);
+    if (!Stopped()) JudgeValues();
     if (Stopped()) return false;
     FollowEditors(was_, tables_);
-    for (RuleBreach& breach : BrokenRules(was_, tables_, paths_))
+    for (RuleBreach& breach : BrokenRules(was_, tables_, paths_, image_))
         if (Refuse(breach.path, std::move(breach.message), breach.word)) break;
     return !Stopped();
 }
@@ -724,6 +840,56 @@ std::string Position(std::string_view text, std::size_t offset) {
     return "ligne " + std::to_string(line) + ", colonne " + std::to_string(column);
 }
 
+// Follows the parser through the text for the first key an object gives twice: the parsed value
+// would keep only the last, a value given and then silently replaced.
+struct KeyWatch {
+    struct Frame {
+        bool array = false;
+        std::string path;
+        std::size_t index = 0;  // the element being read, in an array
+        std::string key;        // the member being read, in an object
+        std::set<std::string> keys;
+    };
+    std::vector<Frame> frames;
+    std::optional<JsonProblem> twice;
+
+    std::string Inner() const {
+        if (frames.empty()) return "";
+        const Frame& top = frames.back();
+        return top.array ? Index(top.path, top.index) : Key(top.path, top.key);
+    }
+    void Done() {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    }
+    void See(Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start: {
+                Frame frame;
+                frame.array = event == Json::parse_event_t::array_start;
+                frame.path = Inner();
+                frames.push_back(std::move(frame));
+                break;
+            }
+            case Json::parse_event_t::key: {
+                Frame& top = frames.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second && !twice)
+                    twice = JsonProblem{Key(top.path, top.key), "membre donné deux fois"};
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                frames.pop_back();
+                Done();
+                break;
+            case Json::parse_event_t::value:
+                Done();
+                break;
+        }
+    }
+};
+
 Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (NestingDepth(text) > kMaxDepth)
         return Unexpected{JsonProblem{"", "JSON imbriqué trop profondément"}};
@@ -732,7 +898,13 @@ Expected<Json, JsonProblem> Parse(std::string_view text) {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return Unexpected{JsonProblem{"", "JSON illisible (" + Position(text, nul) + ")"}};
     try {
-        Json json = Json::parse(text.begin(), text.end());
+        KeyWatch watch;
+        Json json = Json::parse(text.begin(), text.end(),
+                                [&watch](int, Json::parse_event_t event, Json& parsed) {
+                                    watch.See(event, parsed);
+                                    return true;
+                                });
+        if (watch.twice) return Unexpected{*watch.twice};
         if (!json.is_object()) return Unexpected{JsonProblem{"", "un objet JSON est attendu"}};
         return json;
     } catch (const Json::parse_error& error) {
@@ -778,11 +950,25 @@ Built Build(const Json& json, const Image& base, bool collect) {
         built.refusals.push_back({*problem, std::nullopt});
         return built;
     }
-    WorkingTables underneath = DecodedTables(built.image);
-    SettingsReader reader(underneath, collect);
+    std::set<std::size_t> given;
+    if (json.contains("words") && json["words"].is_object())
+        for (auto it = json["words"].begin(); it != json["words"].end(); ++it)
+            given.insert(std::stoul(it.key()));
+    // Judged as the base reaches the radio: what a load and a save of it would leave.
+    SettingsReader reader(DecodedTables(NormalizedImage(base)),
+                          DecodedTables(NormalizedImage(built.image)), built.image,
+                          std::move(given), collect);
     reader.Read(json);
     built.refusals = reader.Refusals();
     EncodeImage(reader.Tables(), built.image);
+    // Selective calling whose every word holds what says it is absent reads back without it.
+    if (reader.Tables().selCallPresent && !DecodedTables(built.image).selCallPresent) {
+        built.refusals.push_back(
+            {{"selCallPresent",
+              "des appels sélectifs sans ton ni durée se lisent absents : donnez-leur au moins "
+              "un ton"},
+             std::nullopt});
+    }
     return built;
 }
 
@@ -797,26 +983,24 @@ std::string JsonUtf8String(std::string_view utf8) {
 }
 
 std::string ConfigJson(const Image& image) {
-    const WorkingTables tables = DecodedTables(image);
+    // The configuration as it reaches the radio: what a file's words hold beyond it (settings
+    // left in the words of selective calling while it is absent) is not part of it.
     const Image normalised = NormalizedImage(image);
+    const WorkingTables tables = DecodedTables(normalised);
 
     Json json = SettingsJson(tables);
     const Image base = DefaultConfigurationImage();
-    // The words the settings need from underneath: those of values the editors could not
-    // enter, then those the settings do not give.
+    // The words the settings do not give: those where the settings alone, read over the
+    // shipped default, leave the image other than it is.
     std::map<std::size_t, std::uint16_t> words;
-    for (const Refusal& refusal : Build(json, base, true).refusals)
-        if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
-    // A word taken in can change what a value is compared with, so a few rounds settle it.
+    // A word taken in can change how a value is stored, so a few rounds settle it.
     bool settled = false;
     for (int round = 0; round < 8 && !settled; ++round) {
         Json trial = json;
         trial["words"] = Json::object();
         for (const auto& [w, value] : words) trial["words"][std::to_string(w)] = value;
         const Built built = Build(trial, base, true);
-        settled = built.refusals.empty();
-        for (const Refusal& refusal : built.refusals)
-            if (refusal.word) words[*refusal.word] = normalised[*refusal.word];
+        settled = true;
         for (std::size_t w = 0; w < kImageWords; ++w) {
             if (built.image[w] != normalised[w]) {
                 words[w] = normalised[w];
@@ -852,7 +1036,8 @@ Expected<Image, JsonProblem> ReadConfigJson(std::string_view text, const Image& 
             JsonProblem{"format", "ce n'est pas une configuration tr8 (\"format\": \"" +
                                       std::string(kJsonFormat) + "\" attendu)"}};
     }
-    if (!json.contains("version") || json["version"] != kJsonVersion) {
+    if (!json.contains("version") || !json["version"].is_number_integer() ||
+        json["version"] != kJsonVersion) {
         return Unexpected{JsonProblem{"version", "version " + std::to_string(kJsonVersion) +
                                                      " attendue (celle de tr8 dump)"}};
     }

@@ -12,18 +12,22 @@
 // model as "TR_8" or "TRX8". Every key is lowerCamelCase. Last comes "words": the image words,
 // by number, that the settings do not give and that differ from the shipped default
 // configuration (content the program does not interpret, the rest of a frequency not set, a
-// value the editors could not enter), so that nothing is lost. The same configuration always
-// gives the same bytes.
+// 10 Hz digit no entry gives), so that nothing is lost. The text is of the image as it reaches
+// the radio (NormalizedImage): the same configuration always gives the same bytes.
 //
 // Reading starts from a base image (the shipped default, or a file): the "words" go over it,
 // the settings are decoded from the result, and every setting the text gives replaces its
-// value. A value is checked as the editor of that setting would check it, unless it is the very
-// value the words underneath already hold; the tables made are then those the editors would
-// leave (FollowEditors of editor_rules.h: a frequency given is entered, derived values follow)
-// and must keep the rules the editors keep between settings (BrokenRules). Members left out keep
-// the base's values. The first
-// value refused refuses the whole text. A configuration dumped and read back over the shipped
-// default is its normalised self: the image a load and a save would write.
+// value. Only what the text changes is judged, against the base as it reaches the radio: a
+// value that is the base's, in the dump's form, is no change; any other value is checked as the
+// editor of that setting would check it, words that hold settings included; the tables made are
+// then those the editors would leave (FollowEditors of editor_rules.h: a frequency given is
+// entered, derived values follow; `modelCopy` and `channelCount` left at the base's follow
+// what they derive from) and must keep the rules the editors keep between settings
+// (BrokenRules), judged on the state after every change of the text. Members left out keep the
+// base's values. A key given twice, or a version other than the integer 2, refuses the text;
+// the first value refused refuses the whole text. A configuration dumped and read back over
+// itself is its normalised self, whatever the image; over the shipped default too when its
+// settings keep the editors' rules.
 
 #include <cstddef>
 #include <string>

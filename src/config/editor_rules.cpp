@@ -23,12 +23,11 @@ std::uint8_t CountTones(const ToneSequence& sequence) {
                                                    [](char digit) { return digit != kNoTone; }));
 }
 
-// The selective-call settings as an image without selective calling holds them: what a
-// configuration whose selCallPresent is false keeps of them once written.
-WorkingTables AbsentSelCall(const WorkingTables& tables) {
+// The selective-call settings as an image without selective calling holds them once `tables`
+// are written over `image`: the absent pattern, and the bits outside it as the image has them.
+WorkingTables AbsentSelCall(const WorkingTables& tables, Image image) {
     WorkingTables absent = tables;
     absent.selCallPresent = false;
-    Image image{};
     EncodeOptions(absent, image);
     DecodeOptions(image, absent);
     return absent;
@@ -43,18 +42,6 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
         const std::string& path = paths.sequences[static_cast<std::size_t>(k)];
         const std::size_t word = SequenceWord(k);
         const int count = CountTones(s);
-        // The sequence dialog gives tones; only the single-tone switch and a fleet code's
-        // "Suppression" remove them all (and, without selective calling, the answer "NON" leaves
-        // none stored).
-        if ((k == kCallSequence || k == kIdentitySequence) && count == 0 && CountTones(was) > 0 &&
-            after.selCallPresent) {
-            breaches.push_back(
-                {path + ".tones",
-                 "la séquence " + std::to_string(k) +
-                     " ne se vide pas : l'éditeur n'a que de nouveaux tons pour elle",
-                 word});
-            continue;
-        }
         if (k <= kCallSequence) {
             for (int t = count + 1; t <= kToneTotal; ++t) {
                 if (s.variable[static_cast<std::size_t>(t)]) {
@@ -81,12 +68,12 @@ void SequenceRules(const WorkingTables& before, const WorkingTables& after,
     }
 }
 
-// Without selective calling the image keeps none of its settings: one given anyway would be
-// dropped without a word.
-void AbsentRules(const WorkingTables& before, const WorkingTables& after, const RecordPaths& paths,
-                 std::vector<RuleBreach>& breaches) {
+// Without selective calling the image keeps none of its settings: one changed anyway would be
+// dropped, or left as the image holds it, without a word.
+void AbsentRules(const WorkingTables& before, const WorkingTables& after, const Image& image,
+                 const RecordPaths& paths, std::vector<RuleBreach>& breaches) {
     if (after.selCallPresent) return;
-    const WorkingTables absent = AbsentSelCall(after);
+    const WorkingTables absent = AbsentSelCall(after, image);
     const std::string rule =
         "sans appels sélectifs (selCallPresent false) ce réglage n'est pas "
         "enregistré";
@@ -103,6 +90,14 @@ void AbsentRules(const WorkingTables& before, const WorkingTables& after, const 
             !SameTones(after.sequences[i], before.sequences[i]))
             breaches.push_back({paths.sequences[i], rule, SequenceWord(k)});
     }
+    for (std::size_t i = 1; i <= kDisplayPositions; ++i) {
+        if (after.callButtons[i] != absent.callButtons[i] &&
+            after.callButtons[i] != before.callButtons[i]) {
+            breaches.push_back({"callButtons[" + std::to_string(i - 1) + "]", rule,
+                                SequenceFlagsWord(kCallSequence)});
+            break;
+        }
+    }
 }
 
 void DisplayRules(const WorkingTables& before, const WorkingTables& after,
@@ -112,12 +107,11 @@ void DisplayRules(const WorkingTables& before, const WorkingTables& after,
         breaches.push_back({"display", *fault, kCallTrainWord});
 }
 
-// One call button for each position showing the call code; the image has no others.
+// As many call buttons as the call code is wide, as the call-button editor offers them.
 void CallButtonRules(const WorkingTables& before, const WorkingTables& after,
                      std::vector<RuleBreach>& breaches) {
-    if (after.callButtons == before.callButtons) return;
-    const auto buttons = static_cast<std::size_t>(
-        std::count(after.displayPositions.begin() + 1, after.displayPositions.end(), kCallSymbol));
+    if (after.callButtons == before.callButtons || !after.selCallPresent) return;
+    const std::size_t buttons = after.displaySymbols[kCallSymbol].width;
     for (std::size_t i = buttons + 1; i <= kDisplayPositions; ++i) {
         if (after.callButtons[i] && !before.callButtons[i]) {
             breaches.push_back({"callButtons[" + std::to_string(i - 1) + "]",
@@ -186,17 +180,12 @@ std::optional<std::string> CallTrainFault(const std::array<std::uint8_t, 4>& tra
     return std::nullopt;
 }
 
-void FollowChannelEditor(const ChannelRecord& before, ChannelRecord& after) {
-    const bool txGone = before.txFreq != kNoFrequency && after.txFreq == kNoFrequency;
-    const bool rxGone = before.rxFreq != kNoFrequency && after.rxFreq == kNoFrequency;
-    if (txGone && after.rxFreq != kNoFrequency) after.rxEntered = true;
-    if (rxGone && after.txFreq != kNoFrequency) after.txEntered = true;
+void FollowChannelEditor(ChannelRecord& after) {
     after.present = after.txFreq != kNoFrequency && after.rxFreq != kNoFrequency;
 }
 
 void FollowEditors(const WorkingTables& before, WorkingTables& after) {
-    for (std::size_t n = 1; n <= kChannelTotal; ++n)
-        FollowChannelEditor(before.channels[n], after.channels[n]);
+    for (std::size_t n = 1; n <= kChannelTotal; ++n) FollowChannelEditor(after.channels[n]);
     for (std::size_t k = 1; k <= kSequenceTotal; ++k)
         after.sequences[k].digitCount = CountTones(after.sequences[k]);
     after.groupCall.present = after.groupCall.tone != kNoTone;
@@ -207,7 +196,7 @@ void FollowEditors(const WorkingTables& before, WorkingTables& after) {
 }
 
 std::vector<RuleBreach> BrokenRules(const WorkingTables& before, const WorkingTables& after,
-                                    const RecordPaths& paths) {
+                                    const RecordPaths& paths, const Image& image) {
     std::vector<RuleBreach> breaches;
     if (after.model != after.modelCopy &&
         (after.model != before.model || after.modelCopy != before.modelCopy)) {
@@ -216,12 +205,15 @@ std::vector<RuleBreach> BrokenRules(const WorkingTables& before, const WorkingTa
                             "écrit les deux)",
                             kModelWord});
     }
-    SequenceRules(before, after, paths, breaches);
-    if (after.callTrain != before.callTrain) {
-        if (const auto fault = CallTrainFault(after.callTrain))
-            breaches.push_back({"callTrain", *fault, kCallTrainWord});
+    // The rules between selective-call settings hold only where they take effect.
+    if (after.selCallPresent) {
+        SequenceRules(before, after, paths, breaches);
+        if (after.callTrain != before.callTrain) {
+            if (const auto fault = CallTrainFault(after.callTrain))
+                breaches.push_back({"callTrain", *fault, kCallTrainWord});
+        }
     }
-    AbsentRules(before, after, paths, breaches);
+    AbsentRules(before, after, image, paths, breaches);
     const PttSettings& ptt = after.ptt;
     if (ptt.overrideAutomatic && !ptt.carrierOverride &&
         (ptt.overrideAutomatic != before.ptt.overrideAutomatic ||

@@ -49,11 +49,9 @@ std::optional<std::string> DisplayFault(
 // from the first place on, none twice, 0 after the last. Nothing when `train` keeps it.
 std::optional<std::string> CallTrainFault(const std::array<std::uint8_t, 4>& train);
 
-// A channel as the channel editor leaves it after a change from `before`: the editor deletes a
-// channel whole, so a frequency taken away from one side while the other stays set is that
-// deletion followed by the other frequency entered again (StoreSide): that side is marked
-// entered and its word below 100 kHz written from the record.
-void FollowChannelEditor(const ChannelRecord& before, ChannelRecord& after);
+// A channel's derived `present` as the channel editor keeps it. A frequency taken away from one
+// side leaves the other side's words exactly as they were: the radio holds them so.
+void FollowChannelEditor(ChannelRecord& after);
 
 // The derived values of `after` as the editors leave them: each channel as FollowChannelEditor
 // leaves it, with its `present`, the tone
@@ -63,8 +61,11 @@ void FollowChannelEditor(const ChannelRecord& before, ChannelRecord& after);
 void FollowEditors(const WorkingTables& before, WorkingTables& after);
 
 // Every rule of the editors that `after` breaks, in the order of the text's members; empty when
-// the editors could have made `after` from `before`.
+// the editors could have made `after` from `before`. A rule between selective-call settings is
+// judged only while selective calling is present; without it, a selective-call setting changed
+// to a value `image` cannot hold once `after` is written over it is refused.
 std::vector<RuleBreach> BrokenRules(const WorkingTables& before, const WorkingTables& after,
-                                    const RecordPaths& paths = RecordPaths());
+                                    const RecordPaths& paths = RecordPaths(),
+                                    const Image& image = Image{});
 
 }  // namespace tr8::config

@@ -295,11 +295,37 @@ TEST(LoadJsonCommand, DumpLoadAndNormalizeAgreeByteForByte) {
         const std::string json = dir.Write("c.json", dumped.out).string();
         const std::string loaded = (dir / "LOADED.TR8").string();
         const std::string normalized = (dir / "NORMAL.TR8").string();
-        const Result load = InvokeCommand({"load-json", json, loaded});
+        // A file whose values no editor gives loads over itself; over the shipped default
+        // the refusal names the rule and the way that loads it.
+        Result load = InvokeCommand({"load-json", json, loaded});
+        if (file != shipped) {
+            EXPECT_EQ(load.code, 1);
+            EXPECT_NE(load.err.find(": channels[1].tx: "), std::string::npos) << load.err;
+            EXPECT_NE(load.err.find("--base FICHIER"), std::string::npos) << load.err;
+            load = InvokeCommand({"load-json", json, "--base", file, loaded});
+        }
         ASSERT_EQ(load.code, 0) << load.err;
         EXPECT_EQ(load.out, "");
         ASSERT_EQ(InvokeCommand({"normalize", file, normalized}).code, 0);
         EXPECT_EQ(ReadBytes(loaded), ReadBytes(normalized)) << file;
+    }
+
+    // A radio's memory without selective calling, its words 1031 and 1038 still holding what an
+    // earlier configuration left there: piped through, over the file and over the default.
+    config::Image leftovers = config::DefaultConfigurationImage();
+    leftovers[config::SequenceFlagsWord(config::kCallSequence)] = 0x2A5C;
+    leftovers[config::kCallTrainWord] |= 0x2600;
+    const std::string radio = (dir / "RADIO.TR8").string();
+    ASSERT_TRUE(config::WriteImageFile(radio, leftovers));
+    const std::string normal = (dir / "RADIO_N.TR8").string();
+    ASSERT_EQ(InvokeCommand({"normalize", radio, normal}).code, 0);
+    const std::string dumped = InvokeCommand({"dump", radio}).out;
+    for (const std::vector<std::string>& load :
+         {std::vector<std::string>{"load-json", "-", "--base", radio, "-"},
+          std::vector<std::string>{"load-json", "-", "-"}}) {
+        const Result piped = InvokeCommand(load, dumped);
+        ASSERT_EQ(piped.code, 0) << piped.err;
+        EXPECT_EQ(piped.out, ReadBytes(normal));
     }
 
     // --base gives what the JSON leaves out; a bad value refuses the whole file with its path.

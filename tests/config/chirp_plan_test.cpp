@@ -276,6 +276,22 @@ TEST(CtcssList, ReadsOneToneALineInTheRadiosOrder) {
     EXPECT_EQ(list->name, "radio.txt");
     EXPECT_EQ(list->tenths, (std::vector<int>{670, 719, 2503}));
 
+    // Saved as an editor or a spreadsheet saves it: a byte-order mark, UTF-16.
+    for (const std::string& bytes : {std::string("\xEF\xBB\xBF"
+                                                 "67.0\r\n71.9\r\n"),
+                                     std::string("\xFF\xFE"
+                                                 "6\0"
+                                                 "7\0.\0"
+                                                 "0\0\n\0"
+                                                 "7\0"
+                                                 "1\0.\0"
+                                                 "9\0",
+                                                 20)}) {
+        const auto marked = ReadCtcssList(bytes, "radio.txt");
+        ASSERT_TRUE(marked) << marked.error().message;
+        EXPECT_EQ(marked->tenths, (std::vector<int>{670, 719}));
+    }
+
     std::string many;
     for (int tone = 0; tone < 39; ++tone) many += std::to_string(600 + tone) + "\n";
     struct Case {

@@ -230,3 +230,67 @@ TEST(ConfigDiff, EachDifferenceFedBackToLoadJsonMakesTheFirstSayWhatTheSecondSay
 
 }  // namespace
 }  // namespace tr8::config
+
+namespace tr8::config {
+namespace {
+
+std::vector<std::string> Paths(const std::vector<Difference>& differences) {
+    std::vector<std::string> paths;
+    for (const Difference& d : differences) paths.push_back(d.path + "=" + d.afterJson);
+    return paths;
+}
+
+// Every word that differs is named where load-json takes it: by the setting that holds it, or
+// by its number when no setting carries it.
+TEST(ConfigDiff, EveryWordThatDiffersIsNamedWhereLoadJsonTakesIt) {
+    const Image base = BaseImage();
+    struct Case {
+        std::string what;
+        std::function<void(Image&)> change;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases = {
+        {"the rest of a frequency not set on either side",
+         [](Image& image) { image[ChannelWord(5) + 1] = 1234; },
+         {"words.21=1234"}},
+        {"a frequency taken away, its rest changed too",
+         [](Image& image) {
+             image[ChannelWord(1)] = kNoFrequency;
+             image[ChannelWord(1) + 1] = 4321;
+         },
+         {"channels[0].tx=null", "words.1=4321"}},
+        {"a frequency set with a 10 Hz digit no entry gives",
+         [](Image& image) {
+             image[ChannelWord(5)] = 1460;
+             image[ChannelWord(5) + 1] = 1255;
+         },
+         {"channels[4].tx=\"146.0125\"", "words.21=1255"}},
+        // The same stored wait is another value in another unit.
+        {"a stop tone given, the stored wait the same",
+         [](Image& image) {
+             WorkingTables tables = DecodedTables(image);
+             tables.scan.stopTone = '4';
+             EncodeImage(tables, image);
+         },
+         {"scan.stopTone=\"4\"",
+          "scan.toneWait=" + std::to_string(DecodedTables(BaseImage()).scan.toneWait * 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image after = base;
+        c.change(after);
+        EXPECT_EQ(Paths(CompareConfigurations(base, after)), c.paths);
+    }
+
+    // Selective calling absent: what its words hold beyond the pattern that says so is not
+    // sent, and not a difference.
+    Image absent = DefaultConfigurationImage();
+    ASSERT_FALSE(DecodedTables(absent).selCallPresent);
+    Image leftovers = absent;
+    leftovers[SequenceFlagsWord(kCallSequence)] = 0x2A5C;
+    leftovers[kCallTrainWord] = static_cast<std::uint16_t>(leftovers[kCallTrainWord] | 0x2600);
+    EXPECT_EQ(CompareConfigurations(absent, leftovers, kImageWords), std::vector<Difference>{});
+}
+
+}  // namespace
+}  // namespace tr8::config

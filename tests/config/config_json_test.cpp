@@ -85,7 +85,9 @@ TEST(ConfigJson, DumpedAndReadBackIsTheNormalisedFileByteForByte) {
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         const std::string text = ConfigJson(images[i]);
-        const auto back = ReadConfigJson(text, DefaultConfigurationImage());
+        // Over the file itself; the shipped default and a file the editors made over the
+        // shipped default too.
+        const auto back = ReadConfigJson(text, i < 2 ? DefaultConfigurationImage() : images[i]);
         ASSERT_TRUE(back) << i << ": " << DescribeJsonProblem(back.error());
         EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(images[i]))) << i;
         EXPECT_EQ(ConfigJson(*back), text) << i;
@@ -110,18 +112,21 @@ TEST(ConfigJson, MembersLeftOutKeepTheBase) {
     EXPECT_EQ((*image)[601], 7);
 }
 
-// A value the editors could not enter survives as long as it stays what the words hold.
+// A value the editors could not enter survives as long as it stays what the base holds.
 TEST(ConfigJson, AValueNoEditorGivesPassesOnlyUnchanged) {
     Image image = WithChannel2();
     image[9] = 0xC8FF;  // channel 2: transmit CTCSS 200
     const std::string text = ConfigJson(image);
     EXPECT_NE(text.find("\"txCtcss\": 200"), std::string::npos);
-    EXPECT_NE(text.find("\"9\": 51455"), std::string::npos) << text;
-    ASSERT_TRUE(ReadConfigJson(text, DefaultConfigurationImage()));
+    ASSERT_TRUE(ReadConfigJson(text, image));
+    // Over another file it is a change, and refused as the editor refuses it.
+    const auto elsewhere = ReadConfigJson(text, DefaultConfigurationImage());
+    ASSERT_FALSE(elsewhere);
+    EXPECT_EQ(elsewhere.error().path, "channels[1].txCtcss");
 
     std::string changed = text;
     changed.replace(changed.find("\"txCtcss\": 200"), 14, "\"txCtcss\": 201");
-    const auto refused = ReadConfigJson(changed, DefaultConfigurationImage());
+    const auto refused = ReadConfigJson(changed, image);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
               (JsonProblem{"channels[1].txCtcss",
@@ -168,7 +173,7 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
          {"groupCall.tone", "ton refusé : un ton de « 0 » à « E », ou null pour aucun"}},
         {R"("sequences": [{"number": 2, "tones": "12F3FF"}])",
          {"sequences[0].tones", "tons refusés : de « 0 » à « E », puis « F » jusqu'au bout"}},
-        {R"("sequences": [{"number": 1, "monoTone": true, "tones": "5FFFFF"}])",
+        {R"("selCallPresent": true, "sequences": [{"number": 1, "monoTone": true, "tones": "5FFFFF"}])",
          {"sequences[0].tones", "un relais mono ton a un seul ton, de « 1 » à « 4 »"}},
         {R"("sequences": [{"number": 4, "gapTimeMs": 10}])",
          {"sequences[0].gapTimeMs", "membre inconnu pour la séquence 4"}},
@@ -184,6 +189,12 @@ TEST(ConfigJson, EveryBadValueIsRefusedWithItsPath) {
         {R"("words": {"1280": 0})", {"words.1280", "numéro de mot attendu (de 0 à 1279)"}},
         {R"("words": {"12": 65536})", {"words.12", "valeur de mot attendue (de 0 à 65535)"}},
         {R"("colour": 1)", {"colour", "membre inconnu"}},
+        // The last of two would win without a word.
+        {R"("functions": {"volume": 3, "volume": 5})",
+         {"functions.volume", "membre donné deux fois"}},
+        {R"("channels": [{"number": 1}, {"number": 2, "tx": "145.0125", "tx": null}])",
+         {"channels[1].tx", "membre donné deux fois"}},
+        {R"("model": "TR_8", "model": "TRX8")", {"model", "membre donné deux fois"}},
         // A key is shown without the control characters it may hold.
         {R"("ptt": {"\u001b[2Jx\u202e": true})", {"ptt.?[2Jx?", "membre inconnu"}},
     };
@@ -213,6 +224,13 @@ TEST(ConfigJson, ATextThatIsNotAConfigurationIsRefusedAsAWhole) {
           "attendu)"}},
         {"{\"format\": \"tr8-configuration\", \"version\": 1}",
          {"version", "version 2 attendue (celle de tr8 dump)"}},
+        // The dump writes the integer 2.
+        {"{\"format\": \"tr8-configuration\", \"version\": 2.0}",
+         {"version", "version 2 attendue (celle de tr8 dump)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": \"2\"}",
+         {"version", "version 2 attendue (celle de tr8 dump)"}},
+        {"{\"format\": \"tr8-configuration\", \"version\": 2, \"version\": 2}",
+         {"version", "membre donné deux fois"}},
         {std::string(100, '[') + std::string(100, ']'), {"", "JSON imbriqué trop profondément"}},
         // Only white space may follow the value: a NUL byte included.
         {"{\"format\": \"tr8-configuration\", \"version\": 2}\n" + std::string(1, '\0') +

@@ -47,6 +47,14 @@ bool Type(WorkingTables& tables, Side side, int channel, std::string_view text) 
     return frequency && !StoreFrequency(tables, side, channel, 0, 0, *frequency);
 }
 
+// A sequence with no tones, as selective calling switched on over a file without it leaves it.
+void Empty(WorkingTables& tables, int k) {
+    ToneSequence& sequence = tables.sequences[static_cast<std::size_t>(k)];
+    for (std::size_t i = 1; i <= kToneTotal; ++i) sequence.digits[i] = kNoTone;
+    sequence.variable = {};
+    sequence.digitCount = 0;
+}
+
 void Delete(WorkingTables& tables, int channel) {
     ChannelRecord& record = tables.channels[static_cast<std::size_t>(channel)];
     record.txFreq = kNoFrequency;
@@ -90,7 +98,13 @@ struct Case {
     std::string csv;   // the same as a channel plan, for a channel's setting
     std::function<bool(WorkingTables&)> editor;  // the editors' steps; false when one refuses
     std::string refusedAt;                       // the JSON path refused, empty when taken
+    std::optional<Image> over = std::nullopt;    // the file it is given over, when not Base()
 };
+
+// The words of `image` with `change` made to word `w`, as a text's "words" member gives them.
+std::string Word(const Image& image, std::size_t w, std::uint16_t (*change)(std::uint16_t)) {
+    return R"("words": {")" + std::to_string(w) + R"(": )" + std::to_string(change(image[w])) + "}";
+}
 
 std::optional<Image> ThroughEditor(const Image& base, const Case& c) {
     WorkingTables tables = DecodedTables(base);
@@ -123,8 +137,91 @@ std::optional<Image> ThroughPlan(const Image& base, const Case& c) {
 // Each rule of the editors, given to the editors, to load-json and (for a channel) to channels
 // import: refused by all, or written the same by all.
 TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
-    const Image base = Base();
+    const Image shared = Base();
+    const Image shipped = DefaultConfigurationImage();
+    // Without selective calling, the bit that opens the audio on a call still set in its word.
+    Image audioLeft = shipped;
+    audioLeft[kPttWord] |= 0x0040;
+    ASSERT_TRUE(DecodedTables(audioLeft).audioOnSelCall);
+    ASSERT_FALSE(DecodedTables(audioLeft).selCallPresent);
     const std::vector<Case> cases = {
+        // Selective calling said present while every one of its words holds what says absent:
+        // the file written would read back without it.
+        {"selective calling present with nothing of it given",
+         R"("selCallPresent": true, "callTrain": [2, 1, 0])", "",
+         [](WorkingTables&) { return false; }, "selCallPresent", shipped},
+        {"the audio closed without selective calling, its bit left set",
+         R"("audioOnSelCall": false)", "", [](WorkingTables&) { return false; }, "audioOnSelCall",
+         audioLeft},
+        {"the audio left as it is without selective calling", R"("audioOnSelCall": true)", "",
+         [](WorkingTables&) { return true; }, "", audioLeft},
+        // A dump edited as a user edits it: the members it derives follow.
+        {"the model changed, its copy left as the dump gives it",
+         R"("model": "TRX8", "modelCopy": "TR_8")", "",
+         [](WorkingTables& t) {
+             t.model = false;
+             t.modelCopy = false;
+             return true;
+         },
+         ""},
+        {"a channel added, the count left as the dump gives it",
+         R"("channels": [{"number": 5, "tx": "146.5", "rx": "146.5"}], "channelCount": 3)",
+         "canal,tx_mhz,rx_mhz\r\n5,146.5,146.5\r\n",
+         [](WorkingTables& t) {
+             return Type(t, Side::Transmit, 5, "146.5") && Type(t, Side::Receive, 5, "146.5");
+         },
+         ""},
+        {"the display recomposed and the call buttons given in one step",
+         R"("display": " CAA", "callButtons": [true, true, false, false])", "",
+         [](WorkingTables& t) {
+             if (!Compose(t, " CAA")) return false;
+             t.callButtons[1] = true;
+             t.callButtons[2] = true;
+             return true;
+         },
+         ""},
+        {"a third call button for a call code two wide",
+         R"("callButtons": [true, true, true, false])", "", [](WorkingTables&) { return false; },
+         "callButtons[2]"},
+        // The shipped default's values no entry gives are values the editors keep.
+        {"the preferred channel 0", R"("preferredChannel": 0)", "",
+         [](WorkingTables& t) {
+             t.preferredChannel = 0;
+             return true;
+         },
+         ""},
+        {"durations of 0",
+         R"("sequences": [{"number": 3, "firstToneTimeMs": 0, "otherToneTimeMs": 0}])", "",
+         [](WorkingTables& t) {
+             t.sequences[kIdentitySequence].firstToneTime = 0;
+             t.sequences[kIdentitySequence].otherToneTime = 0;
+             return true;
+         },
+         ""},
+        // Words that hold settings are judged as the settings are.
+        {"a frequency out of band through the words",
+         Word(shared, 0, [](std::uint16_t) { return std::uint16_t{9999}; }), "",
+         [](WorkingTables&) { return false; }, "channels[0].tx"},
+        {"a volume of 0 through the words",
+         Word(shared, kPowerOnWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>(w & ~0x0700u); }),
+         "", [](WorkingTables&) { return false; }, "functions.volume"},
+        {"a channel count through the words",
+         Word(shared, kChannelCountWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>((w & 0xFF00u) | 200u); }),
+         "", [](WorkingTables&) { return false; }, "channelCount"},
+        {"the model's copies apart through the words",
+         Word(shared, kModelWord,
+              [](std::uint16_t w) { return static_cast<std::uint16_t>(w ^ 0x0003u); }),
+         "", [](WorkingTables&) { return false; }, "modelCopy"},
+        {"a CTCSS number through the words",
+         Word(shared, 4, [](std::uint16_t w) { return static_cast<std::uint16_t>(w & 0x00FFu); }),
+         "",
+         [](WorkingTables& t) {
+             t.channels[1].txCtcss = 0;
+             return true;
+         },
+         ""},
         {"a call train with a sequence twice", R"("callTrain": [1, 1, 0])", "",
          [](WorkingTables& t) { return selcall::SetCallTrain(t, "11"); }, "callTrain"},
         {"a call train starting with no sequence", R"("callTrain": [0, 2, 0])", "",
@@ -219,11 +316,20 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return true;
          },
          ""},
+        // Selective calling switched on over a file without it leaves them empty.
         {"the call sequence emptied",
          R"("sequences": [{"number": 2, "tones": "FFFFFF", "variable": "FFFFFF"}])", "",
-         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+         [](WorkingTables& t) {
+             Empty(t, kCallSequence);
+             return true;
+         },
+         ""},
         {"the identity emptied", R"("sequences": [{"number": 3, "tones": "FFFFFF"}])", "",
-         [](WorkingTables&) { return false; }, "sequences[0].tones"},
+         [](WorkingTables& t) {
+             Empty(t, kIdentitySequence);
+             return true;
+         },
+         ""},
         {"a fleet code deleted", R"("sequences": [{"number": 4, "tones": "FFFFFF"}])", "",
          [](WorkingTables& t) {
              selcall::SetTones(t, kFleet1Sequence, "");
@@ -254,20 +360,31 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
              return t.scan.toneWait == 0;
          },
          ""},
-        // Only the deletion of the whole channel, then the other side typed again.
+        // The other side keeps its words, 10 Hz digit and all, as the radio holds them.
         {"one side of a channel emptied", R"("channels": [{"number": 3, "tx": null}])",
          "canal,tx_mhz\r\n3,\r\n",
          [](WorkingTables& t) {
-             Delete(t, 3);
-             return Type(t, Side::Receive, 3, "146.0125");
+             t.channels[3].txFreq = kNoFrequency;
+             t.channels[3].present = false;
+             return true;
          },
          ""},
         {"a new frequency on a side with a 10 Hz digit",
          R"("channels": [{"number": 3, "tx": "145.0125"}])", "canal,tx_mhz\r\n3,145.0125\r\n",
          [](WorkingTables& t) { return Type(t, Side::Transmit, 3, "145.0125"); }, ""},
-        {"every channel deleted, the count kept",
+        // A count left at the base's follows the channels.
+        {"every channel deleted, the count left as it was",
          R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
                          {"number": 3, "tx": null, "rx": null}], "channelCount": 3)",
+         "",
+         [](WorkingTables& t) {
+             for (int n = 1; n <= 3; ++n) Delete(t, n);
+             return true;
+         },
+         ""},
+        {"every channel deleted, a count given",
+         R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
+                         {"number": 3, "tx": null, "rx": null}], "channelCount": 2)",
          "", [](WorkingTables&) { return false; }, "channelCount"},
         {"every channel deleted",
          R"("channels": [{"number": 1, "tx": null, "rx": null}, {"number": 2, "tx": null, "rx": null},
@@ -293,6 +410,7 @@ TEST(EditorRules, EveryWayInRefusesOrStoresAsTheEditors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Image& base = c.over ? *c.over : shared;
         const auto editor = ThroughEditor(base, c);
         std::string problem;
         const auto json = ThroughJson(base, c, problem);
@@ -324,7 +442,7 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     const WorkingTables tables = DecodedTables(image);
     ASSERT_EQ(tables.callTrain[2], 1);
     ASSERT_EQ(tables.callTrain[3], 1);
-    const auto back = ReadConfigJson(ConfigJson(image), DefaultConfigurationImage());
+    const auto back = ReadConfigJson(ConfigJson(image), image);
     ASSERT_TRUE(back) << DescribeJsonProblem(back.error());
     EXPECT_EQ(FormatImageText(*back), FormatImageText(NormalizedImage(image)));
     EXPECT_TRUE(BrokenRules(tables, tables).empty());
@@ -336,7 +454,7 @@ TEST(EditorRules, ABrokenRuleUnderneathPassesUnchanged) {
     selcall::SetVariableTones(stale, kCallSequence, variable);
     Image staleImage = Base();
     EncodeImage(stale, staleImage);
-    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), DefaultConfigurationImage());
+    const auto staleBack = ReadConfigJson(ConfigJson(staleImage), staleImage);
     ASSERT_TRUE(staleBack) << DescribeJsonProblem(staleBack.error());
     EXPECT_EQ(FormatImageText(*staleBack), FormatImageText(NormalizedImage(staleImage)));
 
