@@ -399,6 +399,28 @@ TEST_F(EepromMenuTest, SafeProgrammingKeepsTheRadiosOwnMemoryAndItsBackup) {
     EXPECT_EQ(Backups(), 2u);  // and the image sent
 }
 
+// An erased radio (every word FFFFh) and the shipped default, without selective calling: the
+// safe programming keeps none of the erased bits the configuration writes, so "Vérification"
+// right after agrees with its " programmation vérifiée ".
+TEST_F(EepromMenuTest, SafeProgrammingOfAnErasedRadioPassesTheVerificationAfter) {
+    image[600] = 0xFFFF;
+    ASSERT_FALSE(tables.selCallPresent);
+    radio.Memory().fill(0xFFFF);
+    std::string box;
+    const auto start = term.NowMs();
+    term.TypeKeys("{Up}{Enter}");
+    term.TypeKeys("V");
+    term.Then([&] { box = Trimmed(term.Text(10, 12, 23)); });
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_NE(box, "Mauvaise programmation");
+    // " programmation vérifiée " and then " vérification réussie ", two seconds each.
+    EXPECT_GE(term.NowMs() - start, 4000);
+    EXPECT_EQ(radio.Stats().programmings, 1);
+    EXPECT_EQ(radio.Memory()[1025], 0x00FF);
+    EXPECT_EQ(radio.Stats().reads, 3);
+}
+
 TEST_F(EepromMenuTest, SafeProgrammingSendsNothingAfterAnIncompleteRead) {
     radio.Faults().replaceRecord[5] = "S9030000FC";
     std::vector<std::string> box;
