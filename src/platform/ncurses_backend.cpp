@@ -180,17 +180,32 @@ std::optional<std::string> NcursesBackend::Open() {
         inFile_ = ::fdopen(::dup(in), "r");
         outFile_ = ::fdopen(::dup(out), "w");
     }
-    // An unknown type, or one that cannot put the cursor anywhere (dumb, a printing terminal)
-    // and would draw every screen on one line, is refused before curses takes the terminal.
+    // No type, an unknown one, or one that cannot put the cursor anywhere (dumb, a printing
+    // terminal) and would draw every screen on one line, is refused before curses takes the
+    // terminal, each for its own reason.
     const char* type = streams_.type.empty() ? nullptr : streams_.type.c_str();
-    screen_ = inFile_ && outFile_ && CanPlaceCursor(type, out) ? newterm(type, outFile_, inFile_)
-                                                               : nullptr;
+    const char* term = TypeName(streams_);
+    std::optional<std::string> refused;
+    if (term == nullptr || *term == '\0') {
+        refused = "TERM n'est pas défini";
+    } else {
+        switch (DescribeTerminal(type, out)) {
+            case TerminalFitness::Usable:
+                break;
+            case TerminalFitness::Unknown:
+                refused = std::string("terminal inconnu : ") + term;
+                break;
+            case TerminalFitness::CannotPlace:
+                refused = std::string("terminal sans positionnement du curseur : ") + term;
+                break;
+        }
+    }
+    if (!refused && inFile_ && outFile_) screen_ = newterm(type, outFile_, inFile_);
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
         CloseFiles();
-        const char* term = TypeName(streams_);
-        return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
+        return refused ? *refused : std::string("terminal inconnu : ") + term;
     }
     set_term(screen_);
     raw();
