@@ -1,7 +1,6 @@
 #include "platform/ncurses_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
+#include "platform/screen_locale.h"
 #include "platform/terminal.h"
 #include "platform/terminal_description.h"
 
@@ -151,9 +150,10 @@ std::optional<std::string> NcursesBackend::Open() {
     if (OwnTerminal() && (!IsTerminal(in) || !IsTerminal(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
-    std::setlocale(LC_CTYPE, "");
-    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::string typed;
+    utf8_ = ChooseScreenCharacterSet(in, out, typed);
     decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
+    for (const char byte : typed) decoder_.Feed(static_cast<std::uint8_t>(byte), clock_.NowMs());
 
     if (OwnTerminal()) {
         if (::tcgetattr(in, &savedTermios) == 0) haveSavedTermios = true;
