@@ -60,14 +60,34 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     }
 
     int WaitFd() const override { return kTerminalKeysFd; }
-    bool KeyWaiting() override { return platform::KeyPressed(); }
-    std::uint8_t ReadKey() override { return platform::ReadKey(); }
+    // A terminating signal during an exchange is its Esc (see EndingTheExchange).
+    bool KeyWaiting() override { return Interrupted() || platform::KeyPressed(); }
+    std::uint8_t ReadKey() override { return Interrupted() ? kEscKey : platform::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
     void ProgressDot() override;
 
   private:
+    static bool Interrupted() {
+        return platform::OrderlyEndUnderway() && platform::InterruptPending();
+    }
+
     ProgressWindow* progress_;
+};
+
+// An entry's exchange from "PROG" or "LECTURE" on. A terminating signal (the ssh session gone,
+// SIGTERM) or the terminal lost ends it as Esc does, the end line of a programming included, and
+// then the program, with the failure on standard error instead of a box nobody would see.
+class EndingTheExchange {
+  public:
+    void Finish(const LinkResult& result) {
+        std::string words = "Echec dans la liaison";
+        if (!result.detail.empty()) words += " : " + platform::Cp437ToUtf8(result.detail);
+        ending_.Finish(words);
+    }
+
+  private:
+    platform::OrderlyEnd ending_;
 };
 
 RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {
@@ -245,7 +265,9 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     RadioExchange exchange = MakeExchange(context, host);
     // Whatever did not end with the radio's positive answer to "FIN" is shown as a failure, so
     // that a half-programmed radio is never taken for a programmed one.
+    EndingTheExchange ending;
     const LinkResult result = exchange.ProgramRadio(context.image);
+    ending.Finish(result);
     if (!result.Ok()) ShowFailure(result);
     if (!backupProblem.empty()) ShowAlert(backupProblem);
     window.Close();
@@ -263,7 +285,9 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     config::Image copy = context.image;
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending;
     const LinkResult result = exchange.ReadRadio(copy);
+    ending.Finish(result);
     std::vector<std::string> backupProblem;
     if (result.Ok()) {
         context.image = copy;
@@ -297,7 +321,9 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending;
     const VerifyResult result = exchange.VerifyRadio(context.image);
+    ending.Finish(result.link);
     switch (result.outcome) {
         case VerifyOutcome::Equal:
             ShowSuccess(x, y, " vérification réussie "_cp);
@@ -336,7 +362,9 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     };
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending;
     const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
+    ending.Finish(result.link);
     switch (result.outcome) {
         case SafeOutcome::Verified:
             ShowSuccess(x, y, " programmation vérifiée "_cp);

@@ -429,8 +429,8 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
 
     pane.Tmux("resize-window -x 60 -y 20");
     cells = pane.Capture(1, "Agrandissez");
-    // Cut to the width but its last column.
-    EXPECT_EQ(Text(cells, 1, 1, 60), "Agrandissez le terminal à 80 × 25 au moins (Esc, q : quitte");
+    // Cut to the width but its last column. The screens have been seen: it only waits.
+    EXPECT_EQ(Text(cells, 1, 1, 60), "Agrandissez le terminal à 80 × 25 au moins ; l'écran attend");
     EXPECT_EQ(Text(cells, 1, 2, 60).find_first_not_of(' '), std::string::npos);
 
     // A key typed while nothing can be seen is dropped; back at full size the grid returns.
