@@ -109,6 +109,25 @@ TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {
     EXPECT_NE(message.find(work.string()), std::string::npos) << message;
 }
 
+// A window that shrinks in the middle of the work: Esc, the usual "back", and q at the request to
+// enlarge it end nothing; the edit is still there when the window has grown back.
+TEST_F(StartupE2e, EscAtTheRequestToEnlargeKeepsTheSessionAndItsEdit) {
+    TmuxSession tr8(scratch.path(), Quote(kBinary));
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+    tr8.Press({"Enter", "D", "P"});
+    ASSERT_TRUE(tr8.WaitFor(" PROGDEF.TR8    TRX8")) << tr8.ScreenText();
+    tr8.Resize(80, 20);
+    ASSERT_TRUE(tr8.WaitFor("l'écran attend (Ctrl-C : quitter)")) << tr8.ScreenText();
+    tr8.Press({"Escape", "q"});
+    tr8.Resize(80, 25);
+    ASSERT_TRUE(tr8.WaitFor(" PROGDEF.TR8    TRX8")) << tr8.ScreenText();
+    EXPECT_NE(tr8.ScreenText().find("Personnalisa."), std::string::npos) << tr8.ScreenText();
+    tr8.Press({"Escape", "Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+}
+
 // Over ssh the locale asked for is often not generated, or there is none at all: the terminal
 // still takes UTF-8, and the screens keep their accents and frames.
 TEST_F(StartupE2e, AMissingLocaleOrNoneStillShowsAccentsAndFrames) {
