@@ -77,16 +77,40 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
 
 // An entry's exchange from "PROG" or "LECTURE" on. A terminating signal (the ssh session gone,
 // SIGTERM) or the terminal lost ends it as Esc does, the end line of a programming included, and
-// then the program, with the failure on standard error instead of a box nobody would see.
+// then the program, with the failure on standard error instead of a box nobody would see. An
+// error that ends the program while the radio is being programmed (memory exhausted, a run-time
+// error, an exception) still sends the end line first, so the radio leaves programming.
 class EndingTheExchange {
   public:
+    explicit EndingTheExchange(RadioExchange& exchange)
+        : exchange_(exchange), endLine_(platform::AddExitAction([this] { SendEndLine(); })) {}
+    ~EndingTheExchange() {
+        SendEndLine();
+        platform::RemoveExitAction(endLine_);
+    }
+    EndingTheExchange(const EndingTheExchange&) = delete;
+    EndingTheExchange& operator=(const EndingTheExchange&) = delete;
+
+    // From "PROG" to the end line the exchange sends itself.
+    void Programming(bool underway) { programming_ = underway; }
+
     void Finish(const LinkResult& result) {
+        programming_ = false;
         std::string words = "Echec dans la liaison";
         if (!result.detail.empty()) words += " : " + platform::Cp437ToUtf8(result.detail);
         ending_.Finish(words);
     }
 
   private:
+    void SendEndLine() {
+        if (!programming_) return;
+        programming_ = false;
+        exchange_.SendCommand('9', "FIN");
+    }
+
+    RadioExchange& exchange_;
+    bool programming_ = false;
+    platform::ExitActionId endLine_;
     platform::OrderlyEnd ending_;
 };
 
@@ -265,7 +289,8 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     RadioExchange exchange = MakeExchange(context, host);
     // Whatever did not end with the radio's positive answer to "FIN" is shown as a failure, so
     // that a half-programmed radio is never taken for a programmed one.
-    EndingTheExchange ending;
+    EndingTheExchange ending(exchange);
+    ending.Programming(true);
     const LinkResult result = exchange.ProgramRadio(context.image);
     ending.Finish(result);
     if (!result.Ok()) ShowFailure(result);
@@ -285,7 +310,7 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     config::Image copy = context.image;
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
-    EndingTheExchange ending;
+    EndingTheExchange ending(exchange);
     const LinkResult result = exchange.ReadRadio(copy);
     ending.Finish(result);
     std::vector<std::string> backupProblem;
@@ -321,7 +346,7 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
-    EndingTheExchange ending;
+    EndingTheExchange ending(exchange);
     const VerifyResult result = exchange.VerifyRadio(context.image);
     ending.Finish(result.link);
     switch (result.outcome) {
@@ -346,9 +371,13 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     config::EncodeImage(context.tables, context.image);
 
     std::vector<std::string> backupProblem;
+    TerminalLinkHost host(&window);
+    RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending(exchange);
     SafeProgramming how;
     how.keepRadioWords = true;
     how.stepBegins = [&](SafeStep step) {
+        ending.Programming(step == SafeStep::Program);
         if (step == SafeStep::Program) window.Say("programmation en cours"_cp);
         if (step == SafeStep::Verify) window.Say(" Vérification en cours"_cp);
     };
@@ -360,9 +389,6 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         Backup(context, sent, BackupOperation::Program, backupProblem);
         return true;
     };
-    TerminalLinkHost host(&window);
-    RadioExchange exchange = MakeExchange(context, host);
-    EndingTheExchange ending;
     const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
     ending.Finish(result.link);
     switch (result.outcome) {
