@@ -4,14 +4,15 @@
 
 namespace tr8::config {
 
-std::uint16_t InterpretedBits(std::size_t w) {
-    return SettingBits(w);
+std::uint16_t InterpretedBits(std::size_t w, bool selCallPresent) {
+    return SettingBits(w, selCallPresent);
 }
 
 Image KeepRadioWords(const Image& file, const Image& radio) {
+    const bool selCallPresent = !SelCallAbsent(file);
     Image merged{};
     for (std::size_t w = 0; w < kImageWords; ++w) {
-        const std::uint16_t mine = InterpretedBits(w);
+        const std::uint16_t mine = InterpretedBits(w, selCallPresent);
         merged[w] = static_cast<std::uint16_t>((file[w] & mine) | (radio[w] & ~mine));
     }
     return merged;

@@ -11,13 +11,15 @@
 
 namespace tr8::config {
 
-// The bits of word `w` that the configuration reads or writes as a setting; 0 for a word it
-// does not interpret at all. Bits marked as not interpreted inside a word of settings are not
-// part of it, even where the encoder writes them as 0.
-std::uint16_t InterpretedBits(std::size_t w);
+// The bits of word `w` that the configuration writes, as a setting or as the 0 the layout gives
+// a bit beside one; 0 for a word it does not interpret at all. Without selective calling
+// (`selCallPresent` false) the words of its absent pattern are written whole. Bits marked as
+// not interpreted, and written as nothing, are not among them.
+std::uint16_t InterpretedBits(std::size_t w, bool selCallPresent = true);
 
-// The image to send to a radio that holds `radio`: the settings of `file` in every interpreted
-// bit, the radio's own value in every other bit and word.
+// The image to send to a radio that holds `radio`: `file` in every bit the configuration
+// writes (so a radio read right after decodes and re-encodes as `file` does, erased or not), the
+// radio's own value in every other bit and word.
 Image KeepRadioWords(const Image& file, const Image& radio);
 
 // True when every word the configuration does not interpret is still FFFFh, the erased state:

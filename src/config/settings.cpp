@@ -195,7 +195,7 @@ std::uint16_t PlaceBits(const Place& place) {
             return (1u << p.bit) | (p.complement >= 0 ? 1u << p.complement : 0u);
         }
         unsigned operator()(BitsPlace p) const { return Mask(p.width) << p.low; }
-        unsigned operator()(NibblePlace p) const { return Mask(p.valueBits) << (4 * p.number); }
+        unsigned operator()(NibblePlace p) const { return 0xFu << (4 * p.number); }
         unsigned operator()(BytePlace p) const { return p.high ? 0xFF00u : 0x00FFu; }
         unsigned operator()(TonePlace p) const { return 0xFu << (4 * p.nibble); }
     };

@@ -67,8 +67,8 @@ void Write(std::uint16_t& word, BytePlace place, std::uint8_t value);
 char Read(std::uint16_t word, TonePlace place);
 void Write(std::uint16_t& word, TonePlace place, char tone);
 
-// The bits of its word that hold a place's value (and its complement); bits a short nibble
-// writes as 0 are not among them.
+// The bits of its word that writing a place sets: its value (and its complement), and the bits a
+// short nibble writes as 0.
 std::uint16_t PlaceBits(const Place& place);
 
 // The area of a comparison a setting is listed in.

@@ -76,16 +76,6 @@ auto WriteFields(Image& image) {
     };
 }
 
-bool SelCallAbsent(const Image& image) {
-    for (const std::size_t w : {1024u, 1027u, 1028u, 1032u})
-        if (image[w] != 0) return false;
-    for (const std::size_t w : {1025u, 1029u, 1033u})
-        if (image[w] != 0x00FF) return false;
-    for (const std::size_t w : {1026u, 1030u, 1034u, 1035u, 1036u, 1037u})
-        if (image[w] != 0xFFFF) return false;
-    return image[kSelCallOptionsWord] == 0x0F0F;
-}
-
 std::uint8_t CountTones(const ToneSequence& sequence) {
     std::uint8_t count = 0;
     for (int t = 1; t <= kToneTotal; ++t)
@@ -108,6 +98,16 @@ constexpr unsigned DisplayCode(std::uint8_t symbol) {
 }
 
 }  // namespace
+
+bool SelCallAbsent(const Image& image) {
+    for (const std::size_t w : {1024u, 1027u, 1028u, 1032u})
+        if (image[w] != 0) return false;
+    for (const std::size_t w : {1025u, 1029u, 1033u})
+        if (image[w] != 0x00FF) return false;
+    for (const std::size_t w : {1026u, 1030u, 1034u, 1035u, 1036u, 1037u})
+        if (image[w] != 0xFFFF) return false;
+    return image[kSelCallOptionsWord] == 0x0F0F;
+}
 
 WorkingTables StartupTables() {
     WorkingTables tables;
@@ -361,7 +361,8 @@ void EncodeImage(const WorkingTables& tables, Image& image) {
     for (int n = 1; n <= kChannelTotal; ++n) EncodeChannel(tables.channels[n], n, image);
 }
 
-std::uint16_t SettingBits(std::size_t w) {
+std::uint16_t SettingBits(std::size_t w, bool selCallPresent) {
+    if (!selCallPresent && w >= kSequenceBase && w <= kSelCallOptionsWord) return 0xFFFF;
     static const std::array<std::uint16_t, kImageWords> kBits = [] {
         std::array<std::uint16_t, kImageWords> bits{};
         for (std::size_t c = 0; c < kChannelWords * kChannelTotal; ++c) bits[c] = 0xFFFF;
@@ -371,10 +372,11 @@ std::uint16_t SettingBits(std::size_t w) {
         const WorkingTables tables;
         SelCallFields(tables, collect);
         OptionFields(tables, collect);
-        // Written by rules of their own (EncodeSelCall): the variable flags and the display
-        // positions of the two code symbols, the call buttons, the display codes.
-        bits[SequenceFlagsWord(kRelaySequence)] |= 0x3F0F;
-        bits[SequenceFlagsWord(kCallSequence)] |= 0x3FFF;
+        // Written by rules of their own (EncodeSelCall): the variable flags (their nibble's two
+        // upper bits written 0) and the display positions of the two code symbols, the call
+        // buttons, the display codes.
+        bits[SequenceFlagsWord(kRelaySequence)] |= 0xFF0F;
+        bits[SequenceFlagsWord(kCallSequence)] |= 0xFFFF;
         bits[kCallTrainWord] |= 0x00FF;
         return bits;
     }();

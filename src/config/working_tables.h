@@ -244,10 +244,14 @@ WorkingTables DecodedTables(const Image& image);
 // working tables and encoded back over itself, so what the tables do not hold is kept.
 Image NormalizedImage(const Image& image);
 
-// The bits of word `w` that decoding reads and encoding writes as settings: every bit of the
-// channel words, the places of the option words' fields (those a short field writes as 0 not
-// among them), 0 for any other word.
-std::uint16_t SettingBits(std::size_t w);
+// The bits of word `w` that encoding writes whatever the image held: every bit of the channel
+// words, the places of the option words' fields and the bits written as 0 beside them (the two
+// upper bits of a 2-bit tone system, of the variable flags, of the volume), 0 for any other word.
+// Without selective calling, words 1024..1039 are written whole: their pattern is what says so.
+std::uint16_t SettingBits(std::size_t w, bool selCallPresent = true);
+
+// True when words 1024..1039 hold the pattern of a configuration without selective calling.
+bool SelCallAbsent(const Image& image);
 
 // The non-channel parts of DecodeImage / EncodeImage.
 void DecodeOptions(const Image& image, WorkingTables& tables);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -54,17 +55,25 @@ void OnTerminatingSignal(int sig) {
 char* memoryReserve = nullptr;
 constexpr std::size_t kMemoryReserve = 64 * 1024;
 
+// "tr8: interrompu par SIG..." without its line end; async-signal-safe.
+const char* InterruptedWords(int sig) {
+    return sig == SIGTERM   ? "tr8: interrompu par SIGTERM"
+           : sig == SIGHUP  ? "tr8: interrompu par SIGHUP"
+           : sig == SIGINT  ? "tr8: interrompu par SIGINT"
+           : sig == SIGQUIT ? "tr8: interrompu par SIGQUIT"
+                            : "tr8: interrompu";
+}
+
 void EndAtOnce(int sig) {
     const int count = emergencyCount.load();
     for (int i = count - 1; i >= 0; --i) emergencyRestores[static_cast<std::size_t>(i)]();
-    const char* line = sig == SIGTERM   ? "tr8: interrompu par SIGTERM\n"
-                       : sig == SIGHUP  ? "tr8: interrompu par SIGHUP\n"
-                       : sig == SIGINT  ? "tr8: interrompu par SIGINT\n"
-                       : sig == SIGQUIT ? "tr8: interrompu par SIGQUIT\n"
-                                        : "tr8: interrompu\n";
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line, std::strlen(line));
+    const char* line = InterruptedWords(sig);
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, std::strlen(line));
+    written = ::write(STDERR_FILENO, "\n", 1);
     _exit(1);
 }
+
+int orderlyEnds = 0;
 
 void OnHeapExhausted() {
     OutOfMemory();
@@ -214,11 +223,19 @@ int InterruptFd() {
     return interruptPipe[0];
 }
 
-void ExitIfInterrupted() {
-    const int sig = pendingSignal.load();
-    if (sig == 0) return;
+namespace {
+
+// Ends the program for the pending signal `sig`, after the exit procedure and `lastWords`.
+[[noreturn]] void EndForSignal(int sig, std::string_view lastWords) {
     RunExitActions();
     std::fflush(nullptr);
+    if (!lastWords.empty()) {
+        std::string line = InterruptedWords(sig);
+        line += " : ";
+        line += lastWords;
+        line += '\n';
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    }
     if (interruptExitCode) _exit(*interruptExitCode);
     ::signal(sig, SIG_DFL);
     sigset_t set;
@@ -227,6 +244,34 @@ void ExitIfInterrupted() {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(sig);
     _exit(128 + sig);
+}
+
+}  // namespace
+
+void ExitIfInterrupted() {
+    const int sig = pendingSignal.load();
+    if (sig == 0 || orderlyEnds > 0) return;
+    EndForSignal(sig, {});
+}
+
+OrderlyEnd::OrderlyEnd() {
+    ++orderlyEnds;
+}
+
+OrderlyEnd::~OrderlyEnd() {
+    if (!finished_) --orderlyEnds;
+}
+
+void OrderlyEnd::Finish(std::string_view failure) {
+    if (finished_) return;
+    finished_ = true;
+    --orderlyEnds;
+    const int sig = pendingSignal.load();
+    if (sig != 0 && orderlyEnds == 0) EndForSignal(sig, failure);
+}
+
+bool OrderlyEndUnderway() {
+    return orderlyEnds > 0;
 }
 
 void SetInterruptExitCode(std::optional<int> code) {

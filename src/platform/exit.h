@@ -7,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace tr8::platform {
 
@@ -67,6 +68,30 @@ int InterruptFd();
 void ExitIfInterrupted();
 // The exit code after a terminating signal; none (the default) ends the program by the signal.
 void SetInterruptExitCode(std::optional<int> code);
+
+// While one lives, work is under way that must end by its own steps before the program may (an
+// exchange with the radio: the end line of a programming, its failure told). A terminating
+// signal then ends no wait in the exit procedure: the waits return at once, the work takes the
+// signal (InterruptPending) as its Esc and ends, and `Finish` ends the program as the signal
+// asks. Without `Finish`, the next wait after the last one has gone does.
+class OrderlyEnd {
+  public:
+    OrderlyEnd();
+    ~OrderlyEnd();
+    OrderlyEnd(const OrderlyEnd&) = delete;
+    OrderlyEnd& operator=(const OrderlyEnd&) = delete;
+
+    // When a terminating signal has come: runs the exit procedure, writes "tr8: interrompu par
+    // SIG... : " and `failure` (UTF-8) on standard error and ends the program as the signal asks.
+    // Otherwise returns, the work no longer under way.
+    void Finish(std::string_view failure);
+
+  private:
+    bool finished_ = false;
+};
+
+// True while an OrderlyEnd lives.
+bool OrderlyEndUnderway();
 
 // Registers an async-signal-safe restore (only calls such as tcsetattr and write) for the
 // emergency end on a second signal. At most eight.

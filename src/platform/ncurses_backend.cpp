@@ -1,7 +1,6 @@
 #include "platform/ncurses_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/palette.h"
+#include "platform/screen_locale.h"
 #include "platform/terminal.h"
 #include "platform/terminal_description.h"
 
@@ -138,6 +137,8 @@ class NcursesBackend final : public TerminalBackend {
     bool hasTone_ = false;
     bool inputClosed_ = false;
     bool windowSizeAsked_ = false;
+    bool gridShown_ = false;       // the screens have been seen once
+    std::optional<Key> blindKey_;  // a key of the request to enlarge, to deliver
     Palette palette_ = Palette::Monochrome;
     KeyDecoder decoder_;
     RealClock clock_;
@@ -151,9 +152,10 @@ std::optional<std::string> NcursesBackend::Open() {
     if (OwnTerminal() && (!IsTerminal(in) || !IsTerminal(out))) {
         return "tr8 doit être lancé dans un terminal";
     }
-    std::setlocale(LC_CTYPE, "");
-    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::string typed;
+    utf8_ = ChooseScreenCharacterSet(in, out, typed);
     decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
+    for (const char byte : typed) decoder_.Feed(static_cast<std::uint8_t>(byte), clock_.NowMs());
 
     if (OwnTerminal()) {
         if (::tcgetattr(in, &savedTermios) == 0) haveSavedTermios = true;
@@ -180,17 +182,32 @@ std::optional<std::string> NcursesBackend::Open() {
         inFile_ = ::fdopen(::dup(in), "r");
         outFile_ = ::fdopen(::dup(out), "w");
     }
-    // An unknown type, or one that cannot put the cursor anywhere (dumb, a printing terminal)
-    // and would draw every screen on one line, is refused before curses takes the terminal.
+    // No type, an unknown one, or one that cannot put the cursor anywhere (dumb, a printing
+    // terminal) and would draw every screen on one line, is refused before curses takes the
+    // terminal, each for its own reason.
     const char* type = streams_.type.empty() ? nullptr : streams_.type.c_str();
-    screen_ = inFile_ && outFile_ && CanPlaceCursor(type, out) ? newterm(type, outFile_, inFile_)
-                                                               : nullptr;
+    const char* term = TypeName(streams_);
+    std::optional<std::string> refused;
+    if (term == nullptr || *term == '\0') {
+        refused = "TERM n'est pas défini";
+    } else {
+        switch (DescribeTerminal(type, out)) {
+            case TerminalFitness::Usable:
+                break;
+            case TerminalFitness::Unknown:
+                refused = std::string("terminal inconnu : ") + term;
+                break;
+            case TerminalFitness::CannotPlace:
+                refused = std::string("terminal sans positionnement du curseur : ") + term;
+                break;
+        }
+    }
+    if (!refused && inFile_ && outFile_) screen_ = newterm(type, outFile_, inFile_);
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
         CloseFiles();
-        const char* term = TypeName(streams_);
-        return std::string("terminal inconnu : ") + (term ? term : "(TERM absent)");
+        return refused ? *refused : std::string("terminal inconnu : ") + term;
     }
     set_term(screen_);
     raw();
@@ -441,7 +458,14 @@ void NcursesBackend::DrawTooSmall(int width) {
     const std::string size =
         std::to_string(last_.Columns()) + (utf8_ ? " × " : " x ") + std::to_string(last_.Rows());
     std::string text = utf8_ ? "Agrandissez le terminal à " : "Agrandissez le terminal a ";
-    text += size + " au moins (Esc, q : quitter)";
+    text += size + " au moins";
+    if (!gridShown_)
+        text += " (Esc, q : quitter)";
+    else if (OrderlyEndUnderway())
+        text += " (Esc, q : abandon)";
+    else
+        text +=
+            utf8_ ? " ; l'écran attend (Ctrl-C : quitter)" : " ; l'ecran attend (Ctrl-C : quitter)";
     // Cut to the terminal's width, counting characters, not bytes.
     std::string shown;
     int count = 0;
@@ -468,6 +492,7 @@ void NcursesBackend::Draw() {
     for (int y = 1; y <= last_.Rows(); ++y) {
         for (int x = 1; x <= last_.Columns(); ++x) DrawCell(x, y, last_.At(x, y));
     }
+    gridShown_ = true;
     if (last_.Contains(cursor_.column, cursor_.row)) {
         move(cursor_.row - 1, cursor_.column - 1);
         curs_set(cursor_.visible ? 1 : 0);
@@ -499,6 +524,11 @@ void NcursesBackend::ReadInput() {
 WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
     const std::int64_t end = clock_.NowMs() + timeoutMs;
     for (;;) {
+        if (blindKey_) {
+            key = *blindKey_;
+            blindKey_.reset();
+            return WaitResult::Key;
+        }
         while (decoder_.HasKey()) {
             const Key next = decoder_.TakeKey();
             if (TooSmall()) {
@@ -508,6 +538,7 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
             key = next;
             return WaitResult::Key;
         }
+        if (blindKey_) continue;
         if (InterruptPending()) return WaitResult::TimedOut;
 
         const std::int64_t now = clock_.NowMs();
@@ -529,6 +560,7 @@ WaitResult NcursesBackend::WaitKey(int timeoutMs, int extraFd, Key& key) {
                 if (TooSmall()) {
                     while (decoder_.HasKey()) TakeBlindKey(decoder_.TakeKey());
                 }
+                if (blindKey_) continue;
             }
             if ((fds[2].revents & POLLIN) && TakeWindowChange()) Draw();
             if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) return WaitResult::Descriptor;
@@ -546,10 +578,14 @@ bool NcursesBackend::WaitDescriptor(int fd, int timeoutMs) {
     if (fd < 0) return false;
     const std::int64_t end = clock_.NowMs() + timeoutMs;
     for (;;) {
-        if (InterruptPending()) return false;
+        // Work that ends itself after a signal (the end line of a programming and its answer)
+        // still waits its time for the line.
+        const bool ending = InterruptPending() && OrderlyEndUnderway();
+        if (InterruptPending() && !ending) return false;
+        if (ending && timeoutMs < 0) return false;
         const int wait =
             timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, end - clock_.NowMs()));
-        pollfd fds[2] = {{fd, POLLIN, 0}, {InterruptFd(), POLLIN, 0}};
+        pollfd fds[2] = {{fd, POLLIN, 0}, {ending ? -1 : InterruptFd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, wait);
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
         if (ready == 0) return false;
@@ -557,13 +593,23 @@ bool NcursesBackend::WaitDescriptor(int fd, int timeoutMs) {
 }
 
 // A key typed while the terminal is too small acts on nothing the user can see and is dropped,
-// except the keys the request to enlarge it offers for quitting: on a terminal that cannot be
-// made larger they are the only way out.
+// except the keys the request to enlarge it offers. Before anything was shown they quit: on a
+// terminal that cannot be made larger they are the only way out, and nothing can be lost. Once
+// the screens have been shown, Ctrl-C ends the program as SIGINT does anywhere else; Esc and q
+// abandon an exchange under way with the radio as its Esc does (its end line, its failure shown
+// when the terminal has grown again) and otherwise only wait, so that the usual "back" key
+// loses no edit.
 void NcursesBackend::TakeBlindKey(const Key& key) {
     constexpr std::uint8_t kCtrlC = 3;
-    if (key == PlainKey(keys::Esc) || key == PlainKey(kCtrlC) || key == PlainKey('q') ||
-        key == PlainKey('Q'))
-        QuitNow();
+    const bool ctrlC = key == PlainKey(kCtrlC);
+    const bool escOrQ = key == PlainKey(keys::Esc) || key == PlainKey('q') || key == PlainKey('Q');
+    if (!ctrlC && !escOrQ) return;
+    if (!gridShown_) QuitNow();
+    if (ctrlC) {
+        ::raise(SIGINT);
+    } else if (OrderlyEndUnderway()) {
+        blindKey_ = PlainKey(keys::Esc);
+    }
 }
 
 void NcursesBackend::Bell() {

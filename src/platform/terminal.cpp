@@ -84,6 +84,8 @@ WaitResult WaitInto(int fd, int timeoutMs) {
         }
         if (result == WaitResult::Descriptor) return result;
         ExitIfInterrupted();
+        // Still here with a signal pending: the work under way ends itself (OrderlyEnd).
+        if (InterruptPending()) return WaitResult::TimedOut;
         if (timeoutMs >= 0 && clock.NowMs() >= end) return WaitResult::TimedOut;
     }
 }

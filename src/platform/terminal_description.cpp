@@ -7,13 +7,13 @@
 
 namespace tr8::platform {
 
-bool CanPlaceCursor(const char* type, int fd) {
+TerminalFitness DescribeTerminal(const char* type, int fd) {
     int error = 0;
-    if (setupterm(type, fd, &error) != OK) return false;
+    if (setupterm(type, fd, &error) != OK) return TerminalFitness::Unknown;
     const char* move = tigetstr("cup");
     const bool canPlace = move != nullptr && move != reinterpret_cast<char*>(-1) && *move != '\0';
     del_curterm(cur_term);
-    return canPlace;
+    return canPlace ? TerminalFitness::Usable : TerminalFitness::CannotPlace;
 }
 
 }  // namespace tr8::platform

@@ -5,8 +5,14 @@
 
 namespace tr8::platform {
 
-// True when a description of `type` (null: the type TERM names) exists and can place the cursor
-// anywhere on the screen; `fd` is the terminal's output. Nothing is sent to the terminal.
-bool CanPlaceCursor(const char* type, int fd);
+enum class TerminalFitness {
+    Usable,       // described, and can place the cursor anywhere on the screen
+    Unknown,      // no description of the type
+    CannotPlace,  // described, but without cursor placing (dumb, a printing terminal)
+};
+
+// What the description of `type` (null: the type TERM names) says; `fd` is the terminal's
+// output. Nothing is sent to the terminal.
+TerminalFitness DescribeTerminal(const char* type, int fd);
 
 }  // namespace tr8::platform

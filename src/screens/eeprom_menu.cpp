@@ -60,14 +60,58 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     }
 
     int WaitFd() const override { return kTerminalKeysFd; }
-    bool KeyWaiting() override { return platform::KeyPressed(); }
-    std::uint8_t ReadKey() override { return platform::ReadKey(); }
+    // A terminating signal during an exchange is its Esc (see EndingTheExchange).
+    bool KeyWaiting() override { return Interrupted() || platform::KeyPressed(); }
+    std::uint8_t ReadKey() override { return Interrupted() ? kEscKey : platform::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
     void ProgressDot() override;
 
   private:
+    static bool Interrupted() {
+        return platform::OrderlyEndUnderway() && platform::InterruptPending();
+    }
+
     ProgressWindow* progress_;
+};
+
+// An entry's exchange from "PROG" or "LECTURE" on. A terminating signal (the ssh session gone,
+// SIGTERM) or the terminal lost ends it as Esc does, the end line of a programming included, and
+// then the program, with the failure on standard error instead of a box nobody would see. An
+// error that ends the program while the radio is being programmed (memory exhausted, a run-time
+// error, an exception) still sends the end line first, so the radio leaves programming.
+class EndingTheExchange {
+  public:
+    explicit EndingTheExchange(RadioExchange& exchange)
+        : exchange_(exchange), endLine_(platform::AddExitAction([this] { SendEndLine(); })) {}
+    ~EndingTheExchange() {
+        SendEndLine();
+        platform::RemoveExitAction(endLine_);
+    }
+    EndingTheExchange(const EndingTheExchange&) = delete;
+    EndingTheExchange& operator=(const EndingTheExchange&) = delete;
+
+    // From "PROG" to the end line the exchange sends itself.
+    void Programming(bool underway) { programming_ = underway; }
+
+    void Finish(const LinkResult& result) {
+        programming_ = false;
+        std::string words = "Echec dans la liaison";
+        if (!result.detail.empty()) words += " : " + platform::Cp437ToUtf8(result.detail);
+        ending_.Finish(words);
+    }
+
+  private:
+    void SendEndLine() {
+        if (!programming_) return;
+        programming_ = false;
+        exchange_.SendCommand('9', "FIN");
+    }
+
+    RadioExchange& exchange_;
+    bool programming_ = false;
+    platform::ExitActionId endLine_;
+    platform::OrderlyEnd ending_;
 };
 
 RadioExchange MakeExchange(EepromContext& context, TerminalLinkHost& host) {
@@ -246,7 +290,10 @@ void ProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     RadioExchange exchange = MakeExchange(context, host);
     // Whatever did not end with the radio's positive answer to "FIN" is shown as a failure, so
     // that a half-programmed radio is never taken for a programmed one.
+    EndingTheExchange ending(exchange);
+    ending.Programming(true);
     const LinkResult result = exchange.ProgramRadio(context.image);
+    ending.Finish(result);
     if (!result.Ok()) ShowFailure(result);
     if (!backupProblem.empty()) ShowAlert(backupProblem);
     window.Close();
@@ -264,7 +311,9 @@ void ReadEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     config::Image copy = context.image;
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending(exchange);
     const LinkResult result = exchange.ReadRadio(copy);
+    ending.Finish(result);
     std::vector<std::string> backupProblem;
     if (result.Ok()) {
         context.image = copy;
@@ -298,7 +347,9 @@ void VerifyEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
 
     TerminalLinkHost host(&window);
     RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending(exchange);
     const VerifyResult result = exchange.VerifyRadio(context.image);
+    ending.Finish(result.link);
     switch (result.outcome) {
         case VerifyOutcome::Equal:
             ShowSuccess(x, y, " vérification réussie "_cp);
@@ -321,9 +372,13 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     config::EncodeImage(context.tables, context.image);
 
     std::vector<std::string> backupProblem;
+    TerminalLinkHost host(&window);
+    RadioExchange exchange = MakeExchange(context, host);
+    EndingTheExchange ending(exchange);
     SafeProgramming how;
     how.keepRadioWords = true;
     how.stepBegins = [&](SafeStep step) {
+        ending.Programming(step == SafeStep::Program);
         if (step == SafeStep::Program) window.Say("programmation en cours"_cp);
         if (step == SafeStep::Verify) window.Say(" Vérification en cours"_cp);
     };
@@ -335,9 +390,8 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
         Backup(context, sent, BackupOperation::Program, backupProblem);
         return true;
     };
-    TerminalLinkHost host(&window);
-    RadioExchange exchange = MakeExchange(context, host);
     const SafeProgramResult result = ProgramSparingTheRadio(exchange, context.image, how);
+    ending.Finish(result.link);
     switch (result.outcome) {
         case SafeOutcome::Verified:
             ShowSuccess(x, y, " programmation vérifiée "_cp);

@@ -558,6 +558,19 @@ TEST(ProgramCommand, ReadFirstKeepsTheRadiosImageThenProgramsAndVerifies) {
     }
 }
 
+// An erased radio (every word FFFFh) programmed with the shipped default and its own memory kept
+// holds no selective calling and no bit the file writes as 0: verify finds it equal right after.
+TEST(ProgramCommand, KeepRadioWordsOnAnErasedRadioVerifiesEqual) {
+    CommandRig rig;
+    rig.radio.Memory().fill(0xFFFF);
+    const auto path = rig.scratch / "NEUF.TR8";
+    ASSERT_TRUE(config::WriteImageFile(path, NeverRead()));
+    ASSERT_EQ(rig.Run(RunProgramWith, {path.string(), "--port", "banc", "--keep-radio-words"}), 0)
+        << rig.Err();
+    EXPECT_EQ(rig.radio.Memory()[1025], 0x00FF);
+    EXPECT_EQ(rig.Run(RunVerifyWith, {path.string(), "--port", "banc"}), 0) << rig.Err() << rig.out;
+}
+
 // A folder that cannot be made (a file stands in its place): what the radio held could not be
 // kept, so the programmings that read it first stop before PROG; the others go on and say so.
 TEST(ProgramCommand, ABackupThatCannotBeWrittenStopsOnlyTheProgrammingsThatReadFirst) {

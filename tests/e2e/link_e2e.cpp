@@ -7,12 +7,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "config/config_file.h"
 #include "config/working_tables.h"
@@ -68,6 +72,52 @@ class LinkE2e : public ::testing::Test {
         EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
         return tr8;
     }
+    // Polls the radio until `done` holds of it (at most 20 s).
+    bool RadioUntil(const std::function<bool(radiosim::RadioSim&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pty.WithRadio(done)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    static std::ptrdiff_t Fins(const radiosim::RadioSim& r) {
+        const auto& lines = r.Stats().lines;
+        return std::count(lines.begin(), lines.end(), "S9FIN");
+    }
+    // Waits until the radio has received one end line more than when the programming began.
+    bool RadioGotFin() {
+        return RadioUntil([this](radiosim::RadioSim& r) { return Fins(r) > finsBefore; });
+    }
+    // "Programmation" of the shipped default from the bar, held up at record 20: the radio
+    // answers nothing from there on, and the menu waits for it without end.
+    void ProgramUntilRecord20(TmuxSession& tr8) {
+        const int stored = pty.WithRadio([this](radiosim::RadioSim& r) {
+            r.Faults().silentFromRecord = 20;
+            finsBefore = Fins(r);
+            return r.Stats().recordsStored;
+        });
+        tr8.Press({"E"});
+        ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+        tr8.Press({"P"});
+        ASSERT_TRUE(tr8.WaitFor("programmer quand")) << tr8.ScreenText();
+        tr8.Press({"O"});
+        ASSERT_TRUE(RadioUntil([stored](radiosim::RadioSim& r) {
+            return r.Stats().recordsStored >= stored + 20;
+        })) << tr8.ScreenText();
+        ASSERT_TRUE(tr8.WaitFor("programmation en cours")) << tr8.ScreenText();
+    }
+    pid_t Tr8Pid() const {
+        std::ifstream pidFile(scratch.path() / "tr8.pid");
+        pid_t pid = 0;
+        pidFile >> pid;
+        return pid;
+    }
+    std::string Errors() const {
+        std::ifstream err(scratch.path() / "err.txt");
+        return {std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    }
+
     void SetReplyDelay(int ms) {
         pty.WithRadio([ms](radiosim::RadioSim& r) {
             r.Faults().replyDelayMs = ms;
@@ -75,6 +125,7 @@ class LinkE2e : public ::testing::Test {
         });
     }
 
+    std::ptrdiff_t finsBefore = 0;
     std::mutex mutex;
     std::condition_variable programmedSignal;
     int programmings = 0;
@@ -203,6 +254,42 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
     EXPECT_EQ(pty.WithRadio([](radiosim::RadioSim& r) { return r.Stats().recordsStored; }), 0);
     tr8->Press({"S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+// A window that shrinks while the menu programs (a tab bar, a font zoom): Esc at the request to
+// enlarge it abandons the programming as Esc does, the end line goes out, and the failure shows
+// once the window has grown back.
+TEST_F(LinkE2e, EscAtTheRequestToEnlargeEndsTheProgrammingWithItsEndLineAndTheFailure) {
+    auto tr8 = StartTr8();
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilRecord20(*tr8));
+    tr8->Resize(80, 20);
+    ASSERT_TRUE(tr8->WaitFor("(Esc, q : abandon)")) << tr8->ScreenText();
+    tr8->Send("Escape");
+    EXPECT_TRUE(RadioGotFin());
+    tr8->Resize(80, 25);
+    ASSERT_TRUE(tr8->WaitFor("dans la liaison", 10000)) << tr8->ScreenText();
+    EXPECT_NE(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
+    tr8->Press({"Space"});
+    ASSERT_TRUE(tr8->WaitForGone("dans la liaison")) << tr8->ScreenText();
+    tr8->Press({"Escape", "S"});
+    EXPECT_EQ(tr8->WaitForExit(), 0);
+}
+
+// An ssh session that drops (SIGHUP), or SIGTERM, while the menu programs: the end line goes out
+// before the program ends, and the failure is on standard error.
+TEST_F(LinkE2e, ASignalWhileTheMenuProgramsSendsTheEndLineBeforeTheExit) {
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+        auto tr8 = StartTr8("sh -c \"echo \\$\\$ > tr8.pid; exec env TR8 2>err.txt\"");
+        ASSERT_NO_FATAL_FAILURE(ProgramUntilRecord20(*tr8));
+        ASSERT_EQ(::kill(Tr8Pid(), signal), 0);
+        EXPECT_EQ(tr8->WaitForExit(10000), 128 + signal);
+        EXPECT_TRUE(RadioGotFin());
+        const std::string name = signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+        EXPECT_NE(Errors().find("tr8: interrompu par " + name + " : Echec dans la liaison"),
+                  std::string::npos)
+            << Errors();
+    }
 }
 
 TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {

@@ -2,6 +2,7 @@
 // status line, ask for help, choose the model, leave with "Sortie".
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,48 @@ TEST_F(StartupE2e, MissingHelpFileEndsWithAMessageAndNoScreen) {
     std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_NE(message.find("tr8aide.hlp"), std::string::npos) << message;
     EXPECT_NE(message.find(work.string()), std::string::npos) << message;
+}
+
+// A window that shrinks in the middle of the work: Esc, the usual "back", and q at the request to
+// enlarge it end nothing; the edit is still there when the window has grown back.
+TEST_F(StartupE2e, EscAtTheRequestToEnlargeKeepsTheSessionAndItsEdit) {
+    TmuxSession tr8(scratch.path(), Quote(kBinary));
+    ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+    tr8.Send("Enter");
+    ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+    tr8.Press({"Enter", "D", "P"});
+    ASSERT_TRUE(tr8.WaitFor(" PROGDEF.TR8    TRX8")) << tr8.ScreenText();
+    tr8.Resize(80, 20);
+    ASSERT_TRUE(tr8.WaitFor("l'écran attend (Ctrl-C : quitter)")) << tr8.ScreenText();
+    tr8.Press({"Escape", "q"});
+    tr8.Resize(80, 25);
+    ASSERT_TRUE(tr8.WaitFor(" PROGDEF.TR8    TRX8")) << tr8.ScreenText();
+    EXPECT_NE(tr8.ScreenText().find("Personnalisa."), std::string::npos) << tr8.ScreenText();
+    tr8.Press({"Escape", "Escape", "S"});
+    EXPECT_EQ(tr8.WaitForExit(), 0);
+}
+
+// Over ssh the locale asked for is often not generated, or there is none at all: the terminal
+// still takes UTF-8, and the screens keep their accents and frames.
+TEST_F(StartupE2e, AMissingLocaleOrNoneStillShowsAccentsAndFrames) {
+    std::string absent = "fr_FR.UTF-8";
+    if (const locale_t there = ::newlocale(LC_CTYPE_MASK, absent.c_str(), locale_t{})) {
+        ::freelocale(there);
+        absent = "tr8_NOWHERE.UTF-8";
+    }
+    for (const std::string& asked :
+         {std::string("LANG=C"), std::string("LC_ALL=POSIX"), "LANG=" + absent}) {
+        SCOPED_TRACE(asked);
+        TmuxSession tr8(scratch.path(),
+                        "env -u LC_ALL -u LC_CTYPE " + asked + " " + Quote(kBinary));
+        ASSERT_TRUE(tr8.WaitFor("AIDE")) << tr8.ScreenText();
+        EXPECT_TRUE(tr8.WaitFor("appel sélectif")) << tr8.ScreenText();
+        EXPECT_TRUE(tr8.WaitFor("╔═══")) << tr8.ScreenText();
+        tr8.Send("Enter");
+        ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
+        tr8.Press({"Escape", "S"});
+        EXPECT_EQ(tr8.WaitForExit(), 0);
+    }
 }
 
 TEST_F(StartupE2e, AnUnknownTerminalTypeIsNamedWithoutItsControlBytes) {

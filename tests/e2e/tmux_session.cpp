@@ -104,6 +104,11 @@ void TmuxSession::Press(std::initializer_list<std::string_view> keys) {
     }
 }
 
+void TmuxSession::Resize(int columns, int rows) {
+    RunCommand(Tmux() + Server() + "resize-window -t " + name_ + " -x " + std::to_string(columns) +
+               " -y " + std::to_string(rows));
+}
+
 std::vector<std::string> TmuxSession::Screen() const {
     std::istringstream in(ScreenText());
     std::vector<std::string> rows;

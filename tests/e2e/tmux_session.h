@@ -33,6 +33,8 @@ class TmuxSession {
     // as Esc followed at once by "O" or "[" would reach the program as the start of an escape
     // sequence.
     void Press(std::initializer_list<std::string_view> keys);
+    // The user makes the window this size.
+    void Resize(int columns, int rows);
     // The pane's rows as UTF-8 (trailing blanks kept off by tmux).
     std::vector<std::string> Screen() const;
     std::string ScreenText() const;

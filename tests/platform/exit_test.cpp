@@ -63,6 +63,41 @@ TEST(ExitProcedureDeathTest, TerminatingSignalRunsTheActionsAtTheNextWait) {
         ::testing::KilledBySignal(SIGHUP), "terminal put back");
 }
 
+// Work that must end by its own steps (an exchange and its end line) is not cut short by a
+// signal: the waits leave the program running until the work has finished, and the program then
+// ends as the signal asks, the failure told after the exit procedure.
+TEST(ExitProcedureDeathTest, ASignalDuringAnOrderlyEndWaitsForItsFinish) {
+    EXPECT_EXIT(
+        {
+            InstallExitHandlers();
+            AddExitAction([] { std::fputs("port put back\n", stderr); });
+            {
+                OrderlyEnd ending;
+                std::raise(SIGTERM);
+                ExitIfInterrupted();
+                std::fputs("end line sent\n", stderr);
+                ending.Finish("Echec dans la liaison");
+            }
+            std::fputs("not reached\n", stderr);
+        },
+        ::testing::KilledBySignal(SIGTERM),
+        "^end line sent\nport put back\ntr8: interrompu par SIGTERM : Echec dans la liaison\n$");
+    // Without a signal, Finish returns and the waits end the program again as before.
+    EXPECT_EXIT(
+        {
+            InstallExitHandlers();
+            {
+                OrderlyEnd ending;
+                ending.Finish("rien");
+            }
+            EXPECT_FALSE(OrderlyEndUnderway());
+            std::raise(SIGHUP);
+            ExitIfInterrupted();
+            std::fputs("not reached\n", stderr);
+        },
+        ::testing::KilledBySignal(SIGHUP), "^$");
+}
+
 // Memory running out ends the program the same way wherever it happens: what was set up is put
 // back (objects on the way out, then the exit procedure), a French line, exit code 1.
 TEST(ExitProcedureDeathTest, MemoryExhaustionEndsWithAFrenchMessageAndCodeOne) {

@@ -22,6 +22,7 @@
 #include "platform/exit.h"
 #include "platform/palette.h"
 #include "platform/terminal.h"
+#include "support/scratch_dir.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 #include "ui/screen.h"
@@ -428,8 +429,8 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
 
     pane.Tmux("resize-window -x 60 -y 20");
     cells = pane.Capture(1, "Agrandissez");
-    // Cut to the width but its last column.
-    EXPECT_EQ(Text(cells, 1, 1, 60), "Agrandissez le terminal à 80 × 25 au moins (Esc, q : quitte");
+    // Cut to the width but its last column. The screens have been seen: it only waits.
+    EXPECT_EQ(Text(cells, 1, 1, 60), "Agrandissez le terminal à 80 × 25 au moins ; l'écran attend");
     EXPECT_EQ(Text(cells, 1, 2, 60).find_first_not_of(' '), std::string::npos);
 
     // A key typed while nothing can be seen is dropped; back at full size the grid returns.
@@ -453,9 +454,18 @@ TEST(NcursesBackend, EightColourTerminalAndTooSmallTerminal) {
     pane.Keys("Escape");
 }
 
+// A locale of another character set, generated here: the user's choice, whatever the terminal
+// takes.
 TEST(NcursesBackend, LocaleWithoutUtf8UsesLineDrawingAndAsciiLetters) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    TmuxPane pane(90, 30, "tmux-256color", "LANG=C LC_ALL=C");
+    tr8::testing::ScratchDir locales;
+    const std::string name = "fr_FR.ISO-8859-15";
+    ASSERT_TRUE(::Run("localedef -c -i fr_FR -f ISO-8859-15 " + (locales.path() / name).string() +
+                      " >/dev/null 2>&1")
+                    .second)
+        << "localedef (package locales) could not make " << name;
+    TmuxPane pane(90, 30, "tmux-256color",
+                  "LOCPATH=" + locales.path().string() + " LANG=" + name + " LC_ALL=" + name);
     ASSERT_TRUE(pane.Started());
     pane.WaitFor("shown");
     const Cells cells = pane.Capture(25, "validation");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -70,12 +71,38 @@ TEST(TerminalOutput, MenuMoveSendsOnlyTheTwoItemsThatChanged) {
     EXPECT_EQ(terminal.Present(), 0u);  // nothing changed, nothing sent
 }
 
-TEST(TerminalOutput, TerminalThatCannotPlaceTheCursorIsRefusedAsAnUnknownOne) {
-    for (const std::string type : {"dumb", "tr8-no-such-terminal"}) {
-        test::RecordingTerminal terminal(80, 25, type);
-        EXPECT_FALSE(terminal.Open()) << type;
-        EXPECT_EQ(terminal.Error(), "terminal inconnu : " + type);
-        EXPECT_EQ(terminal.BytesSent(), 0u) << type;
+TEST(TerminalOutput, ATerminalThatCannotServeIsRefusedForItsOwnReason) {
+    const struct {
+        std::string type;
+        std::string error;
+    } cases[] = {
+        {"dumb", "terminal sans positionnement du curseur : dumb"},
+        {"tr8-no-such-terminal", "terminal inconnu : tr8-no-such-terminal"},
+    };
+    for (const auto& c : cases) {
+        test::RecordingTerminal terminal(80, 25, c.type);
+        EXPECT_FALSE(terminal.Open()) << c.type;
+        EXPECT_EQ(terminal.Error(), c.error);
+        EXPECT_EQ(terminal.BytesSent(), 0u) << c.type;
+    }
+    for (const char* term : {static_cast<const char*>(nullptr), ""}) {
+        const char* kept = std::getenv("TERM");
+        const std::string saved = kept ? kept : "";
+        if (term)
+            ::setenv("TERM", term, 1);
+        else
+            ::unsetenv("TERM");
+        test::RecordingTerminal terminal(80, 25, "");
+        const bool opened = terminal.Open();
+        const std::string error = terminal.Error();
+        const std::size_t sent = terminal.BytesSent();
+        if (kept)
+            ::setenv("TERM", saved.c_str(), 1);
+        else
+            ::unsetenv("TERM");
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error, "TERM n'est pas défini");
+        EXPECT_EQ(sent, 0u);
     }
     test::RecordingTerminal vt100(80, 25, "vt100");
     EXPECT_TRUE(vt100.Open()) << vt100.Error();

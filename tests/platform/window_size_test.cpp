@@ -289,8 +289,8 @@ TEST(WindowSize, TerminalThatIgnoresTheRequestShowsTheRequestToEnlargeIt) {
     EXPECT_EQ(terminal.Size(), (WindowSize{100, 30}));
 }
 
-// A terminal that cannot be made larger (a stock xterm, a pane of fixed size): the request says
-// how to quit, and these keys end the program with its terminal put back.
+// A terminal that cannot be made larger (a stock xterm, a pane of fixed size) before anything was
+// shown: the request says how to quit, and these keys end the program with its terminal put back.
 TEST(WindowSize, EscCtrlCOrQQuitFromTheRequestToEnlarge) {
     for (const char* key : {"\x1b", "\x03", "q"}) {
         ScriptedTerminal terminal(kStock, false);
@@ -301,6 +301,32 @@ TEST(WindowSize, EscCtrlCOrQQuitFromTheRequestToEnlarge) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(key[0]);
         EXPECT_NE(terminal.Output().rfind(kLeaveAlternateScreen), std::string::npos) << int(key[0]);
     }
+}
+
+// Once the screens have been seen, the request only waits: Esc and q (the usual "back") end
+// nothing, and the grid comes back when the terminal grows; Ctrl-C ends the program as SIGINT.
+TEST(WindowSize, AfterTheFirstScreenEscAndQOnlyWaitAndCtrlCIsAnInterrupt) {
+    const std::string waiting =
+        "Agrandissez le terminal à 80 × 25 au moins ; l'écran attend (Ctrl-C : quitter)";
+    ScriptedTerminal terminal(kGrid, false);
+    ASSERT_TRUE(terminal.Started());
+    terminal.WaitToShow("grille-visible");
+    terminal.Resize(kStock);
+    terminal.WaitToShow(waiting);
+    terminal.Type("\x1bqQ");  // three keys: Esc typed before a letter is no chord
+    const std::size_t small = terminal.Output().size();
+    terminal.Resize(kGrid);
+    terminal.RunUntil(
+        [&] { return terminal.Output().find("grille-visible", small) != std::string::npos; });
+    ASSERT_NE(terminal.Output().find("grille-visible", small), std::string::npos);
+
+    const std::size_t grown = terminal.Output().size();
+    terminal.Resize(kStock);
+    terminal.RunUntil([&] { return terminal.Output().find(waiting, grown) != std::string::npos; });
+    terminal.Type("\x03");
+    const int status = terminal.Ended();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(terminal.Output().rfind(kLeaveAlternateScreen), std::string::npos);
 }
 
 TEST(WindowSize, InsideTmuxOrScreenNothingIsAsked) {

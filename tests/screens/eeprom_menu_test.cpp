@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <new>
 
 #include "config/config_file.h"
 #include "config/radio_words.h"
+#include "platform/exit.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/headless_terminal.h"
@@ -83,6 +87,72 @@ class EepromMenuTest : public test::HeadlessTest {
     EepromContext context;
     platform::ScreenBuffer before;
 };
+
+// A line to the radio that fails on its `failAt`-th batch (the greeting is the first) in the way
+// `fail` says, and carries every other batch as the direct line does.
+class FailingLine final : public SerialLine {
+  public:
+    FailingLine(RadioSim& radio, int failAt, std::function<void()> fail)
+        : inner_(radio), failAt_(failAt), fail_(std::move(fail)) {}
+    std::optional<PortFailure> Open(std::uint16_t portNumber, SerialPort& port) override {
+        return inner_.Open(portNumber, port);
+    }
+    bool Send(std::span<const std::uint8_t> bytes) override {
+        if (++batches_ == failAt_) fail_();
+        return inner_.Send(bytes);
+    }
+    void Close() override { inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    const std::string& Sent() const { return inner_.sent; }
+
+  private:
+    DirectLine inner_;
+    int batches_ = 0;
+    int failAt_;
+    std::function<void()> fail_;
+};
+
+// An error that ends the program in the middle of a programming (memory exhausted, a run-time
+// error) still sends the end line before the port is put back, so the radio leaves programming.
+TEST(EepromMenuDeathTest, AnErrorInTheMiddleOfAProgrammingStillSendsTheEndLine) {
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        ::testing::ExitedWithCode code;
+        const char* said;
+    } cases[] = {
+        {"memory exhausted", [] { throw std::bad_alloc(); }, ::testing::ExitedWithCode(1),
+         "^end line sent\ntr8: m\xC3\xA9moire insuffisante\n$"},
+        {"run-time error", [] { platform::RunTimeError(211); }, ::testing::ExitedWithCode(211),
+         "^end line sent\nRuntime error 211\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto programUntilItFails = [&c] {
+            test::HeadlessTerminal term;
+            RadioSim radio;
+            // The greeting, "PROG", then 20 records go through.
+            auto* line = new FailingLine(radio, 23, c.fail);
+            SerialPort port{std::unique_ptr<SerialLine>(line)};
+            config::Image image = config::DefaultConfigurationImage();
+            image[600] = 1234;
+            config::WorkingTables tables = config::DecodedTables(image);
+            std::string fileName;
+            EepromContext context{image, tables, fileName, port, {}, {}, {}, {}};
+            platform::InstallExitHandlers();
+            platform::AddExitAction([line] {
+                std::fputs(line->Sent().ends_with("S9FIN\r") ? "end line sent\n" : "no end\n",
+                           stderr);
+            });
+            term.TypeKeys("{Enter}");
+            platform::RunGuardingMemory([&] {
+                EepromMenu(context, kEntryX, kBarY);
+                return 0;
+            });
+        };
+        EXPECT_EXIT(programUntilItFails(), c.code, c.said);
+    }
+}
 
 TEST_F(EepromMenuTest, ConnectionWindowShowsThePortAndEscEndsTheGreetings) {
     for (const int setting : {0, 1}) {
@@ -451,6 +521,28 @@ TEST_F(EepromMenuTest, SafeProgrammingKeepsTheRadiosOwnMemoryAndItsBackup) {
     ASSERT_TRUE(radioBefore) << kept;
     EXPECT_EQ(*radioBefore, held);
     EXPECT_EQ(Backups(), 2u);  // and the image sent
+}
+
+// An erased radio (every word FFFFh) and the shipped default, without selective calling: the
+// safe programming keeps none of the erased bits the configuration writes, so "Vérification"
+// right after agrees with its " programmation vérifiée ".
+TEST_F(EepromMenuTest, SafeProgrammingOfAnErasedRadioPassesTheVerificationAfter) {
+    image[600] = 0xFFFF;
+    ASSERT_FALSE(tables.selCallPresent);
+    radio.Memory().fill(0xFFFF);
+    std::string box;
+    const auto start = term.NowMs();
+    term.TypeKeys("{Up}{Enter}");
+    term.TypeKeys("V");
+    term.Then([&] { box = Trimmed(term.Text(10, 12, 23)); });
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_NE(box, "Mauvaise programmation");
+    // " programmation vérifiée " and then " vérification réussie ", two seconds each.
+    EXPECT_GE(term.NowMs() - start, 4000);
+    EXPECT_EQ(radio.Stats().programmings, 1);
+    EXPECT_EQ(radio.Memory()[1025], 0x00FF);
+    EXPECT_EQ(radio.Stats().reads, 3);
 }
 
 TEST_F(EepromMenuTest, SafeProgrammingSendsNothingAfterAnIncompleteRead) {
