@@ -17,6 +17,8 @@ namespace {
 
 // A byte on the line: a start bit, 8 data bits and a stop bit at 9600 bit/s.
 constexpr std::int64_t kByteMicroseconds = 10'000'000 / 9600;
+// How long a port the server calls busy is tried again before it is taken for busy.
+constexpr std::chrono::milliseconds kBusyPatience{1000};
 
 bool StartsWithScheme(std::string_view name) {
     if (name.size() < kNetworkPortScheme.size()) return false;
@@ -183,7 +185,16 @@ std::optional<PortFailure> NetworkLine::Open(std::uint16_t portNumber, SerialPor
         failure.remote = true;
         return failure;
     }
-    if (auto failure = client_.Open(*endpoint)) {
+    // ser2net keeps a port a moment after its client has gone, while it puts the device back:
+    // a command right after another is turned away as busy for that moment.
+    auto failure = client_.Open(*endpoint);
+    const auto giveUp = std::chrono::steady_clock::now() + kBusyPatience;
+    while (failure && failure->error == platform::RemoteError::Busy &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        failure = client_.Open(*endpoint);
+    }
+    if (failure) {
         PortFailure explained{ErrorOf(failure->error), Shown(*endpoint), failure->systemError};
         explained.remote = true;
         explained.detail = failure->detail;
