@@ -143,6 +143,7 @@ std::optional<RemoteFailure> Rfc2217Client::Open(const NetworkEndpoint& endpoint
     // Every line is one small write that must leave at once.
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 
     decoding_ = Decoding::Data;
     std::fill(std::begin(willSent_), std::end(willSent_), false);
@@ -280,6 +281,12 @@ SerialReadResult Rfc2217Client::Read(std::span<std::uint8_t> buffer, int cancelF
         const long got = ::recv(fd_, raw, std::min(sizeof raw, buffer.size()), MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return {SerialReadStatus::Closed, 0};
+        // A server that passes a reply on in several small segments, waiting for each to be
+        // acknowledged before the next (Nagle's rule), would otherwise wait for our delayed
+        // acknowledgement, some 40 ms a reply. The system turns quick acknowledgement off again
+        // by itself, so it is asked for after every read.
+        const int on = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         return {SerialReadStatus::Data, Decode(raw, static_cast<std::size_t>(got), buffer.data())};
     }
 }

@@ -30,6 +30,7 @@
 #include "radiosim/radio_sim.h"
 #include "support/loopback_server.h"
 #include "support/scratch_dir.h"
+#include "support/ser2net_process.h"
 
 extern char** environ;
 
@@ -39,91 +40,8 @@ namespace {
 using radiosim::PtyRadio;
 using radiosim::RadioSim;
 using tr8::testing::ScratchDir;
-
-std::string Ser2netProgram() {
-    for (const char* path : {"/usr/sbin/ser2net", "/usr/bin/ser2net", "/usr/local/sbin/ser2net"})
-        if (::access(path, X_OK) == 0) return path;
-    return {};
-}
-
-// Whether something listens on loopback TCP port `port`, as the kernel's table says.
-bool Listening(int port) {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local.ends_with(wanted) && state == "0A") return true;
-    }
-    return false;
-}
-
-// ser2net serving each device on its own loopback port, at 115200 bit/s as configured, with the
-// telnet(rfc2217) accepter.
-class Ser2net {
-  public:
-    Ser2net(const ScratchDir& scratch, const std::vector<std::string>& devices) {
-        std::ofstream yaml(scratch / "ser2net.yaml");
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            ports_.push_back(testing::FreeLoopbackPort());
-            yaml << "connection: &radio" << i << "\n"
-                 << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << ports_.back() << "\n"
-                 << "  connector: serialdev," << devices[i] << ",115200n81,local\n";
-        }
-        yaml.close();
-        const std::string program = Ser2netProgram();
-        std::vector<std::string> args = {program,
-                                         "-n",
-                                         "-u",
-                                         "-c",
-                                         (scratch / "ser2net.yaml").string(),
-                                         "-P",
-                                         (scratch / "ser2net.pid").string()};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = (scratch / "ser2net.log").string();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (const int port : ports_)
-            while (pid_ > 0 && !Listening(port) && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~Ser2net() { Kill(SIGTERM); }
-    bool Started() const {
-        for (const int port : ports_)
-            if (!Listening(port)) return false;
-        return pid_ > 0;
-    }
-    std::string Url(std::size_t i) const {
-        return "rfc2217://127.0.0.1:" + std::to_string(ports_[i]);
-    }
-    std::string Shown(std::size_t i) const { return "127.0.0.1:" + std::to_string(ports_[i]); }
-    int Port(std::size_t i) const { return ports_[i]; }
-    void Kill(int signal) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::vector<int> ports_;
-};
+using tr8::testing::Ser2net;
+using tr8::testing::Ser2netProgram;
 
 config::Image Pattern(std::uint16_t seed) {
     config::Image image{};
@@ -210,7 +128,7 @@ TEST(RemotePort, ProgramsReadsAndVerifiesThroughSer2netAsOverTheCableItself) {
     termios during{};
     bool seen = false;
     remote.sim.onProgrammed = [&] { seen = remote.pty.DeviceSettings(during); };
-    Ser2net server(scratch, {remote.pty.SlavePath()});
+    Ser2net server(scratch.path(), {remote.pty.SlavePath()});
     ASSERT_TRUE(server.Started());
     const CommandRun programmed =
         RunCommand(RunProgramWith, scratch, {path.string(), "--port", server.Url(0), "--force"});
@@ -248,7 +166,7 @@ TEST(RemotePort, TwoRemotePortsAndALocalOneAtOnce) {
     const auto path = scratch / "FLOTTE.TR8";
     ASSERT_TRUE(config::WriteImageFile(path, file));
     std::deque<Radio> radios(3);
-    Ser2net server(scratch, {radios[0].pty.SlavePath(), radios[1].pty.SlavePath()});
+    Ser2net server(scratch.path(), {radios[0].pty.SlavePath(), radios[1].pty.SlavePath()});
     ASSERT_TRUE(server.Started());
     const CommandRun run =
         RunCommand(RunProgramWith, scratch,
@@ -277,7 +195,7 @@ TEST(RemotePort, ABusyPortALostConnectionAndARefusedOneAreNamed) {
     ASSERT_TRUE(config::WriteImageFile(path, Pattern(0x5555)));
     {
         Radio radio;
-        Ser2net server(scratch, {radio.pty.SlavePath()});
+        Ser2net server(scratch.path(), {radio.pty.SlavePath()});
         ASSERT_TRUE(server.Started());
         // Another client holds the port: ser2net turns the second away.
         const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -298,7 +216,7 @@ TEST(RemotePort, ABusyPortALostConnectionAndARefusedOneAreNamed) {
     }
 
     Radio radio;
-    Ser2net server(scratch, {radio.pty.SlavePath()});
+    Ser2net server(scratch.path(), {radio.pty.SlavePath()});
     ASSERT_TRUE(server.Started());
     {
         // ser2net goes away in the middle of the records.
