@@ -129,6 +129,32 @@ TEST(NetworkLine, CarriesBytesBothWaysWithTheTelnetCommandsTakenOut) {
     EXPECT_EQ(Bytes(start + static_cast<long>(rtsOn.size()), fromClient.end()), expected);
 }
 
+TEST(NetworkLine, WaitsForTheRadioAreWidenedByTheRoundTrip) {
+    // A server a second away: it confirms the speed a second after being asked, and answers a
+    // line 300 ms after it came.
+    ScriptedServer server([](int fd) {
+        (void)ReadUntil(fd, [](const Bytes& got) { return Contains(got, {kIac, kSb, 44, 5, 8}); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Bytes answer = Answer(101, {0, 0, 0x25, 0x80});
+        for (const auto& more :
+             {Answer(102, {8}), Answer(103, {1}), Answer(104, {1}), Answer(105, {1})})
+            answer.insert(answer.end(), more.begin(), more.end());
+        Send(fd, answer);
+        (void)ReadUntil(fd, [](const Bytes& got) { return Contains(got, {'\n'}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Send(fd, {'O', 'K', '\r', '\n'});
+        (void)ReadUntil(fd, [](const Bytes&) { return false; });
+    });
+    SerialPort port(std::make_unique<NetworkLine>(server.Url()));
+    ASSERT_FALSE(port.OpenPort());
+    for (const char c : std::string("L\r\n"))
+        port.PutByte(port.TransmitQueue(), static_cast<std::uint8_t>(c));
+    ASSERT_TRUE(port.SendQueued());
+    SystemLinkClock clock;
+    // 50 ms from a port of this machine; the round trip of a second on top.
+    EXPECT_EQ(port.WaitForLineOrKey(50, nullptr, clock), WaitResult::Line);
+}
+
 TEST(NetworkLine, ARefusedSettingABusyPortOrAnotherServerIsNamed) {
     struct Case {
         const char* what;
