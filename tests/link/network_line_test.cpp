@@ -221,5 +221,14 @@ TEST(NetworkLine, LostAndMalformedAreToldWithTheAddress) {
               "rfc2217://MACHINE:PORT");
 }
 
+TEST(NetworkLine, EitherComPortMayBeOnTheNetwork) {
+    const auto line =
+        LineFor(PortDevices{"/dev/ttyUSB9", "rfc2217://[::1]:3002"}, platform::ThisAccount());
+    EXPECT_EQ(line->DeviceName(0), "/dev/ttyUSB9");
+    EXPECT_EQ(line->DeviceName(1), "[::1]:3002");
+    EXPECT_EQ(LineFor("rfc2217://bench:3001")->DeviceName(0), "bench:3001");
+    EXPECT_EQ(LineFor("/dev/ttyUSB3")->DeviceName(0), "/dev/ttyUSB3");
+}
+
 }  // namespace
 }  // namespace tr8::link
