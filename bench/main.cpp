@@ -41,6 +41,10 @@ const std::vector<Figure> kFigures = {
      false},
     {"BM_SeveralPortsAt9600", "cpu_share", "share of a core programming 4 radios at once", 0.05,
      true},
+    {"BM_NetworkPortAt9600", "ratio", "programming through ser2net on loopback / directly", 1.05,
+     false},
+    {"BM_NetworkPortAt9600", "extra_per_rtt",
+     "relay 10 ms each way: extra time per line / round trip", 1.10, false},
 };
 
 class CollectingReporter : public benchmark::ConsoleReporter {

@@ -110,7 +110,8 @@ constexpr std::string_view kLinkNote =
     "Sans --port, la radio est cherchée sur le port COM 1 : le périphérique de --com1, sinon le\n"
     "premier port série USB que liste « tr8 ports » (noms stables de /dev/serial/by-id d'abord),\n"
     "sinon /dev/ttyS0. Chaque réponse de la radio est attendue au plus --timeout secondes (10\n"
-    "par défaut) ; Ctrl-C arrête en remettant le port en état.\n";
+    "par défaut) ; Ctrl-C arrête en remettant le port en état. Un câble sur une autre machine,\n"
+    "servi par ser2net (RFC 2217), se donne rfc2217://HÔTE:PORT partout où va un périphérique.\n";
 constexpr OptionSpec kWaitOption = {
     "--wait",
     "SECONDES",

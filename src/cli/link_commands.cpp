@@ -22,6 +22,7 @@
 #include "config/radio_words.h"
 #include "config/working_tables.h"
 #include "link/backups.h"
+#include "link/network_line.h"
 #include "link/radio_exchange.h"
 #include "link/records.h"
 #include "link/safe_programming.h"
@@ -302,7 +303,7 @@ class Session {
         std::unique_ptr<link::SerialLine> line;
         if (arguments.port) {
             line = environment.openLine ? environment.openLine(*arguments.port)
-                                        : link::DeviceLine::Fixed(*arguments.port);
+                                        : link::LineFor(*arguments.port);
         } else {
             // As the interactive tool finds COM 1.
             const platform::DiscoveryContext machine =
@@ -316,7 +317,7 @@ class Session {
             if (environment.openLine)
                 line = environment.openLine(device);
             else
-                line = std::make_unique<link::DeviceLine>(named, machine);
+                line = link::LineFor(named, machine);
         }
         if (!environment.keys) {
             ownInterrupts_ =
@@ -334,10 +335,10 @@ class Session {
         : environment_(environment),
           interrupts_(place.interrupts),
           backupTag_(std::move(place.backupTag)) {
-        Start(options, arguments,
-              environment.openLine ? environment.openLine(place.device)
-                                   : link::DeviceLine::Fixed(place.device),
-              std::move(place.view));
+        Start(
+            options, arguments,
+            environment.openLine ? environment.openLine(place.device) : link::LineFor(place.device),
+            std::move(place.view));
     }
     ~Session() {
         view_->Finish();
@@ -400,6 +401,8 @@ class Session {
     bool Connect(Output& io) {
         NotePort(io);
         const link::LinkResult result = exchange_->ConnectRadio();
+        if (const std::string notice = port_->TakeNotice(); !notice.empty())
+            io.err << "tr8: " << platform::WithoutControlBytes(Utf8(notice)) << '\n';
         if (result.Ok()) return true;
         Report(result, io);
         return false;
@@ -1083,6 +1086,7 @@ std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& 
 // How a port is named to the user: the device as given, with its by-id name when it has one
 // (or the device a by-id name stands for), UTF-8 without control bytes.
 std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
+    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
     std::error_code error;
     const std::string resolved = std::filesystem::canonical(device, error).string();
     std::string other;
@@ -1099,6 +1103,7 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
 
 // The device a board line names: the node itself, links followed (short beside a by-id name).
 std::string BoardName(const std::string& device) {
+    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
     std::error_code error;
     const auto resolved = std::filesystem::canonical(device, error);
     return ShownDevice(error ? device : resolved.string());
@@ -1117,10 +1122,16 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
                 int openFailureCode, const PortJob& job, bool signalEnds = false) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
-            const auto first = platform::CharacterDeviceNumber(devices[i]);
-            if (devices[i] != devices[j] &&
-                (!first || first != platform::CharacterDeviceNumber(devices[j])))
-                continue;
+            if (link::IsNetworkPort(devices[i]) || link::IsNetworkPort(devices[j])) {
+                if (!link::IsNetworkPort(devices[i]) || !link::IsNetworkPort(devices[j]) ||
+                    !link::SameNetworkPort(devices[i], devices[j]))
+                    continue;
+            } else {
+                const auto first = platform::CharacterDeviceNumber(devices[i]);
+                if (devices[i] != devices[j] &&
+                    (!first || first != platform::CharacterDeviceNumber(devices[j])))
+                    continue;
+            }
             return Usage(command,
                          "le même port est donné deux fois : " + devices[i] +
                              (devices[i] == devices[j] ? std::string() : " et " + devices[j]),

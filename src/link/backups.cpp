@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "config/config_file.h"
+#include "link/network_line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -170,6 +171,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
 }
 
 std::string BackupPortName(const std::string& device) {
+    if (IsNetworkPort(device)) return NetworkPortFileName(device);
     std::error_code error;
     std::filesystem::path path = std::filesystem::canonical(device, error);
     if (error) path = device;

@@ -85,7 +85,7 @@ RadioExchange::RadioExchange(SerialPort& port, LinkClock& clock, KeyHook& keys, 
 
 LinkResult RadioExchange::PortFailed() {
     LinkResult result{LinkStatus::PortFailure, {}, portFailure_};
-    if (!result.port) result.port = PortFailure{PortError::Lost, port_.DeviceName(), 0};
+    if (!result.port) result.port = port_.LostFailure();
     result.detail = PortFailureText(*result.port);
     return result;
 }
@@ -135,7 +135,7 @@ bool RadioExchange::SendCommand(char kind, std::string_view text) {
     }
     for (const char c : line) port_.PutByte(port_.TransmitQueue(), static_cast<std::uint8_t>(c));
     if (!port_.SendQueued()) {
-        portFailure_ = PortFailure{PortError::Lost, port_.DeviceName(), 0};
+        portFailure_ = port_.LostFailure();
         return false;
     }
     return true;
@@ -334,7 +334,13 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
         if (!records.Ok()) break;
         view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
     }
-    if (records.status == LinkStatus::PortFailure) return records;
+    if (records.status == LinkStatus::PortFailure) {
+        if (records.port) {
+            records.port->endUnsent = true;
+            records.detail = PortFailureText(*records.port);
+        }
+        return records;
+    }
 
     // The end line goes out whatever happened to the records, so the radio leaves programming.
     // What came before it is no answer to it.

@@ -46,10 +46,7 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
         case PortError::NotFound:
             failure.brailleDriver = platform::BrailleDriverInstalled(context);
             break;
-        case PortError::InUse:
-        case PortError::NotSerial:
-        case PortError::Other:
-        case PortError::Lost:
+        default:
             break;
     }
 }
@@ -74,7 +71,14 @@ std::string HolderList(const std::vector<platform::PortHolder>& holders) {
     return text;
 }
 
+std::string EndUnsentText() {
+    return platform::Text(
+        " ; la ligne de fin (FIN) n'a pas pu être envoyée : la radio attend encore la fin de sa "
+        "programmation, éteignez-la et rallumez-la avant de recommencer"_cp);
+}
+
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
+    if (failure.remote) return NetworkFailureText(failure);
     std::string text = failure.device.empty() ? std::string("le port") : failure.device;
     switch (failure.error) {
         case PortError::NotFound:
@@ -112,12 +116,13 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
         case PortError::Lost:
             text += " : liaison perdue ; vérifiez le câble et l'adaptateur"_cp;
             break;
-        case PortError::Other:
+        default:
             text += " : ouverture impossible ("_cp;
             text += platform::SystemErrorText(failure.systemError);
             text += ")";
             break;
     }
+    if (failure.endUnsent) text += EndUnsentText();
     return text;
 }
 
@@ -285,6 +290,7 @@ bool SerialPort::SendQueued() {
 
 WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock) {
     const std::int64_t start = clock.NowMs();
+    if (timeoutMs >= 0) timeoutMs += line_->ReplyAllowanceMs();
     // Lowered before looking, so a line that arrives after the look raises it again and the wait
     // below returns at once. A wait that ran out saw nothing raised, so nothing needs lowering:
     // a greeting costs one call less each time.

@@ -23,8 +23,24 @@
 namespace tr8::link {
 
 // Busy: the device would not open (another program holds it exclusively, or its lock); InUse: it
-// opened, but other programs have it open too and would take the radio's replies.
-enum class PortError { NotFound, PermissionDenied, Busy, InUse, NotSerial, Other, Lost };
+// opened, but other programs have it open too and would take the radio's replies. The errors
+// after Lost are those of a port on the network (see link/network_line.h).
+enum class PortError {
+    NotFound,
+    PermissionDenied,
+    Busy,
+    InUse,
+    NotSerial,
+    Other,
+    Lost,
+    BadAddress,       // not of the form rfc2217://HOST:PORT
+    Unresolved,       // the host name does not resolve
+    Refused,          // nothing listens at the address
+    Unreachable,      // no answer from the address
+    RemoteBusy,       // the server serves the port to another client
+    SettingsRefused,  // the server did not take the line's settings
+    NotRfc2217,       // the server does not speak the COM-PORT option
+};
 
 struct PortFailure {
     PortFailure() = default;
@@ -41,6 +57,11 @@ struct PortFailure {
     // No permission: the account is in the device's group, but this session began before.
     bool sessionPredatesGroup = false;
     bool brailleDriver = false;  // not found: the braille driver is installed
+    bool remote = false;         // the port is on the network; `device` is its HOST:PORT
+    std::string detail;          // settings refused: what the server answered
+    // Lost during a programming, after which the end line could not go out: the radio is left
+    // waiting for it.
+    bool endUnsent = false;
 };
 
 // Looks on the machine for what the user needs to be told about `failure`: who holds a busy
@@ -54,6 +75,10 @@ enum class PortAdvice { ComOptions, PortOption };
 
 // What the user is told, in French (CP437 bytes): the device, what went wrong and what to do.
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice = PortAdvice::ComOptions);
+// The same for a port on the network (`remote`), defined with the network line.
+std::string NetworkFailureText(const PortFailure& failure);
+// What is added when the end line of a programming could not go out (`endUnsent`).
+std::string EndUnsentText();
 // The part of it for a busy device, after the device's name: who may hold it and what to do.
 std::string PortBusyText(const PortFailure& failure);
 // The programs holding a device as the user is told of them, in the names' own UTF-8:
@@ -87,6 +112,15 @@ class SerialLine {
         (void)portNumber;
         return {};
     }
+    // What the user is told once the open line went away.
+    virtual PortFailure LostFailure(std::uint16_t portNumber) const {
+        return {PortError::Lost, DeviceName(portNumber), 0};
+    }
+    // How much later than from a port of this machine a reply may arrive (a network's round
+    // trip), in milliseconds; every wait for the radio with a limit is that much longer.
+    virtual int ReplyAllowanceMs() const { return 0; }
+    // Something about the open line the user should know, once; empty when there is nothing.
+    virtual std::string TakeNotice() { return {}; }
 };
 
 // Devices named for COM1 and COM2 (`--com1`, `--com2`); an empty name is found at open.
@@ -175,7 +209,8 @@ class SerialPort {
     void ClearLineReceived() { receive_.ClearLineReceived(); }
 
     // Blocks until a whole line is waiting, a key is waiting (when `keys` is given), the line is
-    // lost, or `timeoutMs` pass on `clock` (negative: no limit). Never spins.
+    // lost, or `timeoutMs` pass on `clock` (negative: no limit), widened by the line's reply
+    // allowance. Never spins.
     WaitResult WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock);
 
     // The receive side: a byte that arrived from the radio. Called by the line, possibly from
@@ -193,6 +228,8 @@ class SerialPort {
     bool Lost() const { return line_->Lost(); }
     bool IsOpen() const { return line_->IsOpen(); }
     std::string DeviceName() const { return line_->DeviceName(portNumber); }
+    PortFailure LostFailure() const { return line_->LostFailure(portNumber); }
+    std::string TakeNotice() { return line_->TakeNotice(); }
 
     // The account of the lines sent to the radio and its replies. It lives with the port, so
     // that what the connection learnt of the radio's pace holds for the exchanges that follow.

@@ -9,6 +9,7 @@
 #include "help/help_file.h"
 #include "help/show_help.h"
 #include "help/topics.h"
+#include "link/network_line.h"
 #include "link/serial_port.h"
 #include "options/options.h"
 #include "options/options_store.h"
@@ -87,8 +88,9 @@ int RunProgram(const StartupSettings& options) {
 
     // 10, 11: the serial port record and the options file; the device itself is opened by the
     // first connection to the radio.
-    link::SerialPort port(std::make_unique<link::DeviceLine>(
-        link::PortDevices{options.com1.value_or(""), options.com2.value_or("")}));
+    link::SerialPort port(
+        link::LineFor(link::PortDevices{options.com1.value_or(""), options.com2.value_or("")},
+                      platform::ThisAccount()));
     port.SerialDefaults();
     options::OptionsFile optionsFile;
     optionsFile.places = options::PlacesFromEnvironment(platform::StartDirectory());

@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "support/scratch_dir.h"
+#include "support/ser2net_process.h"
 #include "tmux_session.h"
 
 namespace tr8::e2e {
@@ -41,12 +42,12 @@ class RadioE2e : public ::testing::Test {
 #endif
     }
 
-    // Starts tr8 on the simulated radio and goes to the bar.
-    std::unique_ptr<TmuxSession> StartTr8() {
+    // Starts tr8 on the simulated radio (or on `com1`) and goes to the bar.
+    std::unique_ptr<TmuxSession> StartTr8(const std::string& com1 = "radio") {
         // Backups go into the scratch directory, never into the account's own.
         auto tr8 = std::make_unique<TmuxSession>(
             scratch.path(), "XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) + " " +
-                                Quote(kBinary) + " --com1 radio 2>err.txt");
+                                Quote(kBinary) + " --com1 " + Quote(com1) + " 2>err.txt");
         EXPECT_TRUE(tr8->WaitFor("AIDE")) << tr8->ScreenText();
         tr8->Press({"Enter"});
         EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
@@ -120,6 +121,22 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
                    Quote(TR8_SOURCE_DIR "/data/PROGDEF.TR8") + " --port radio 2>&1",
                &status);
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(RadioE2e, TheEepromMenuProgramsARadioOnAnotherMachineThroughSer2net) {
+    if (tr8::testing::Ser2netProgram().empty()) GTEST_SKIP() << "ser2net is not installed";
+    auto radio = StartRadio("--save memory.TR8");
+    tr8::testing::Ser2net server(scratch.path(),
+                                 {std::filesystem::canonical(scratch.path() / "radio").string()});
+    ASSERT_TRUE(server.Started());
+    auto tr8 = StartTr8(server.Url(0));
+    tr8->Press({"Right", "Right", "Enter"});
+    ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 20000));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
+    // And verifies it the same way.
+    tr8->Send("V");
+    ASSERT_TRUE(tr8->WaitFor("ussie", 20000)) << tr8->ScreenText();
 }
 
 TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
