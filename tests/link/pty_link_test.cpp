@@ -314,6 +314,9 @@ TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
 
     platform::SerialDevice device;
     ASSERT_FALSE(device.Open(pty.SlavePath()));
+    const auto lockFile = std::filesystem::path(std::getenv("TR8_LOCK_DIR")) /
+                          ("LCK.." + std::filesystem::path(pty.SlavePath()).filename().string());
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
     termios now{};
     ASSERT_EQ(::tcgetattr(fd, &now), 0);
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
@@ -321,6 +324,7 @@ TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
     platform::SerialEmergencyRestore();
     ASSERT_EQ(::tcgetattr(fd, &now), 0);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
     device.Close();
     // Once closed, the device is no longer the emergency restore's business.
     now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
