@@ -406,52 +406,47 @@ TEST(LinkBinary, ALiveProgramsLockFileRefusesTheDeviceAndADeadOnesGoes) {
 }
 
 // While the program holds the device its lock files say so, in both forms of the name; however it
-// ends, they go with it.
+// ends, they go with it. The radio holds the program up while the test looks: it leaves the
+// greetings unanswered until the test lets it answer, or falls silent at record 20.
 TEST(LinkBinary, TheProgramsOwnLockFilesLastAsLongAsItHoldsTheDevice) {
     struct Ending {
         const char* name;
-        std::function<void(RadioSim&)> fault;
-        int signal;  // 0: none
+        bool greeting;  // held up at the greeting, else at record 20
+        std::function<void(Child&, PtyRadio&)> end;
         int exitCode;
-        const char* timeout = "600";  // seconds for each reply
     };
     const std::vector<Ending> endings = {
-        {"programmed", [](RadioSim&) {}, 0, 0},
-        // Once refused, a record is waited on for the whole limit: the radio may yet take it.
-        {"record refused", [](RadioSim& r) { r.Faults().refuseRecord = 30; }, 0, 1, "1"},
-        {"SIGTERM", [](RadioSim& r) { r.Faults().silentFromRecord = 30; }, SIGTERM, 1},
+        {"programmed", true,
+         [](Child&, PtyRadio& pty) {
+             pty.WithRadio([](RadioSim& r) { return r.Faults().ignoreGreetings = 0; });
+         },
+         0},
+        {"line lost", false, [](Child&, PtyRadio& pty) { pty.Stop(); }, 1},
+        {"SIGTERM", false, [](Child& child, PtyRadio&) { child.Signal(SIGTERM); }, 1},
     };
     for (const Ending& ending : endings) {
         FileAndRadio rig;
         auto& [scratch, file, radio, pty] = rig;
         pty.WithRadio([&](RadioSim& r) {
-            ending.fault(r);
+            if (ending.greeting)
+                r.Faults().ignoreGreetings = 1000000;
+            else
+                r.Faults().silentFromRecord = 20;
             return 0;
         });
         const auto lockFiles = LockFiles(pty);
         Child child({"program", file.string(), "--port", pty.SlavePath(), "--force", "--timeout",
-                     ending.timeout},
+                     "600", "--wait", "600"},
                     scratch / "err", scratch.path());
         ASSERT_TRUE(child.Started());
-        // Held up at record 20 (the radio answers nothing while the test looks), the program is
-        // in the middle of its programming.
-        bool looked = false;
-        while (!looked) {
-            pty.WithRadio([&](RadioSim& r) {
-                if (r.Stats().lines.size() < 1 + 1 + 21u) return 0;
-                for (const auto& lockFile : lockFiles)
-                    EXPECT_EQ(ReadBytes(lockFile), LockText(child.Pid()))
-                        << ending.name << " " << lockFile;
-                looked = true;
-                return 0;
-            });
+        // The greeting; or the greeting, PROG and records 0..20.
+        const std::size_t heldAt = ending.greeting ? 1u : 1 + 1 + 21u;
+        while (pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); }) < heldAt)
             std::this_thread::yield();
-        }
-        if (ending.signal != 0) {
-            while (pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); }) < 1 + 1 + 31u)
-                std::this_thread::yield();
-            child.Signal(ending.signal);
-        }
+        for (const auto& lockFile : lockFiles)
+            EXPECT_EQ(ReadBytes(lockFile), LockText(child.Pid()))
+                << ending.name << " " << lockFile << " " << ReadBytes(scratch / "err");
+        ending.end(child, pty);
         EXPECT_EQ(child.Wait(), ending.exitCode) << ending.name << ReadBytes(scratch / "err");
         for (const auto& lockFile : lockFiles)
             EXPECT_FALSE(std::filesystem::exists(lockFile)) << ending.name << " " << lockFile;
