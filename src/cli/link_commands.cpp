@@ -348,10 +348,16 @@ class Session {
     }
 
     // Opens and sets up the port before anything is sent; what went wrong, for the user (UTF-8).
+    // What the opening met on the way is told by `NotePort`.
     std::optional<std::string> Open() {
+        const bool wasOpen = port_->IsOpen();
         if (auto failure = port_->OpenPort())
             return platform::WithoutControlBytes(
                 Utf8(link::PortFailureText(*failure, link::PortAdvice::PortOption)));
+        if (!wasOpen)
+            for (const std::string& note : port_->OpenNotes())
+                portNote_ +=
+                    "tr8: avertissement : " + platform::WithoutControlBytes(Utf8(note)) + "\n";
         return std::nullopt;
     }
 
@@ -399,6 +405,8 @@ class Session {
 
     // Connects; false after telling why not.
     bool Connect(Output& io) {
+        // A port that does not open is told of by the connection, as every later failure.
+        (void)Open();
         NotePort(io);
         const link::LinkResult result = exchange_->ConnectRadio();
         if (const std::string notice = port_->TakeNotice(); !notice.empty())
@@ -1163,6 +1171,7 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
             io.err << "tr8: " << *failure << '\n';
             refused = true;
         }
+        session->NotePort(io);
     }
     if (refused) {
         io.err << "tr8: rien n'a été envoyé sur aucun port\n";

@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -33,9 +34,14 @@ std::string AccessAdvice(platform::PortAccess access, const std::string& group) 
 
 void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& context) {
     switch (failure.error) {
-        case PortError::Busy:
-            failure.holders = platform::FindPortHolders(failure.device, context);
+        case PortError::Busy: {
+            platform::PortUsage usage = platform::FindPortUse(failure.device, context);
+            failure.holders = std::move(usage.holders);
+            // Only exclusive mode makes an opening fail with EBUSY.
+            failure.exclusiveLeftOver =
+                failure.systemError == EBUSY && usage.use == platform::PortUse::Free;
             break;
+        }
         case PortError::PermissionDenied: {
             const platform::PortAccess access =
                 platform::DeviceAccess(failure.device, context, &failure.group);
@@ -52,6 +58,12 @@ void ExplainPortFailure(PortFailure& failure, const platform::DiscoveryContext& 
 }
 
 std::string PortBusyText(const PortFailure& failure) {
+    if (failure.holders.empty() && failure.exclusiveLeftOver) {
+        return platform::Text(
+            "port resté en mode exclusif après la fin du programme qui le tenait ; relancez le "
+            "programme à l'autre bout de la liaison (socat, ser2net) ou ouvrez le port en "
+            "administrateur, qui lève ce mode"_cp);
+    }
     if (failure.holders.empty()) {
         return platform::Text(
             "port occupé par un autre programme (gestionnaire de modem, pilote braille...) ; "
@@ -104,6 +116,17 @@ std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
         }
         case PortError::Busy:
             text += " : " + PortBusyText(failure);
+            break;
+        case PortError::Locked:
+            if (failure.holders.empty()) {
+                text += " : port verrouillé par le fichier "_cp;
+                text += platform::Utf8ToCp437(failure.lockFile);
+                text += " ; supprimez-le s'il ne sert plus"_cp;
+            } else {
+                text += " : port verrouillé par "_cp;
+                text += platform::Utf8ToCp437(HolderList(failure.holders));
+                text += " ; fermez-le puis recommencez"_cp;
+            }
             break;
         case PortError::InUse:
             text += " : port utilisé par "_cp;
@@ -159,6 +182,10 @@ PortError ErrorOf(platform::SerialOpenError error) {
             return PortError::PermissionDenied;
         case platform::SerialOpenError::Busy:
             return PortError::Busy;
+        case platform::SerialOpenError::Locked:
+            return PortError::Locked;
+        case platform::SerialOpenError::InUse:
+            return PortError::InUse;
         case platform::SerialOpenError::NotSerial:
             return PortError::NotSerial;
         case platform::SerialOpenError::Other:
@@ -187,17 +214,20 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
     if (device_.IsOpen() && !lost_.load() && openPortNumber_ == portNumber) return std::nullopt;
     Close();
     const std::string path = ChooseDevice(portNumber, devices_, context_);
-    if (auto failure = device_.Open(path)) {
+    if (auto failure = device_.Open(path, context_)) {
         PortFailure explained{ErrorOf(failure->error), path, failure->systemError};
-        ExplainPortFailure(explained, context_);
+        explained.holders = std::move(failure->holders);
+        if (failure->error == platform::SerialOpenError::Locked) {
+            if (failure->lock.pid != 0) {
+                explained.holders.push_back({failure->lock.name, failure->lock.pid});
+            } else {
+                explained.lockFile =
+                    platform::WithoutControlCharacters(failure->lock.file.string());
+            }
+        } else if (explained.holders.empty()) {
+            ExplainPortFailure(explained, context_);
+        }
         return explained;
-    }
-    // Looked at once the device is held exclusively, so that no program comes in after the look.
-    if (auto holders = platform::FindPortHolders(path, context_); !holders.empty()) {
-        device_.Close();
-        PortFailure inUse{PortError::InUse, path, 0};
-        inUse.holders = std::move(holders);
-        return inUse;
     }
     lost_.store(false);
     openPortNumber_ = portNumber;
@@ -227,6 +257,26 @@ void DeviceLine::Close() {
     }
     device_.Close();
     openPortNumber_.reset();
+}
+
+std::vector<std::string> DeviceLine::OpenNotes() const {
+    std::vector<std::string> notes;
+    for (const platform::SerialOpenNote note : device_.OpenNotes()) {
+        switch (note) {
+            case platform::SerialOpenNote::LockFolderRefused:
+                notes.push_back(
+                    platform::Utf8ToCp437(context_.lockFolder.string()) +
+                    platform::Text(" : dossier des verrous interdit en écriture ; le port est "
+                                   "utilisé sans fichier de verrou"_cp));
+                break;
+            case platform::SerialOpenNote::StaleExclusiveCleared:
+                notes.push_back(device_.Path() +
+                                platform::Text(" : mode exclusif laissé par un programme qui "
+                                               "n'est plus là, levé"_cp));
+                break;
+        }
+    }
+    return notes;
 }
 
 std::string DeviceLine::DeviceName(std::uint16_t portNumber) const {

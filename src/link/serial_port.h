@@ -22,13 +22,15 @@
 
 namespace tr8::link {
 
-// Busy: the device would not open (another program holds it exclusively, or its lock); InUse: it
-// opened, but other programs have it open too and would take the radio's replies. The errors
-// after Lost are those of a port on the network (see link/network_line.h).
+// Busy: the device would not open (another program holds it exclusively, or its flock); Locked:
+// another program's lock file stands for it; InUse: other programs have it open too and would
+// take the radio's replies. The errors after Lost are those of a port on the network (see
+// link/network_line.h).
 enum class PortError {
     NotFound,
     PermissionDenied,
     Busy,
+    Locked,
     InUse,
     NotSerial,
     Other,
@@ -51,8 +53,12 @@ struct PortFailure {
     std::string device;
     int systemError = 0;
     // What was found out about the failure on the machine (see `ExplainPortFailure`).
-    std::vector<platform::PortHolder> holders;  // busy, in use: the programs holding it
-    std::string group;                          // no permission: the device's group
+    std::vector<platform::PortHolder> holders;  // busy, locked, in use: the programs holding it
+    std::string lockFile;                       // locked by a file that names no program: that file
+    // Busy, nobody holding it, every program looked at: exclusive mode left by a program that
+    // has ended, on a pseudo-terminal whose other end stays open.
+    bool exclusiveLeftOver = false;
+    std::string group;             // no permission: the device's group
     bool groupHasNothing = false;  // no permission: the device's mode gives its group nothing
     // No permission: the account is in the device's group, but this session began before.
     bool sessionPredatesGroup = false;
@@ -106,6 +112,9 @@ class SerialLine {
     virtual bool IsOpen() const = 0;
     // True once the open line went away (an adapter pulled out).
     virtual bool Lost() const { return false; }
+    // What the last opening met on the way, for the user (CP437): a lock folder that may not be
+    // written in, ...
+    virtual std::vector<std::string> OpenNotes() const { return {}; }
     // The device in use, or the one that would be opened for `portNumber`; empty when there is
     // none.
     virtual std::string DeviceName(std::uint16_t portNumber) const {
@@ -137,8 +146,9 @@ std::string ChooseDevice(std::uint16_t portNumber, const PortDevices& devices,
 
 // A serial device reached through the operating system, with a reader thread in the place of the
 // receive interrupt. A device that another program has open as well (a terminal program, a modem
-// manager's probe, which take no lock and set no exclusive mode) is refused at opening, before
-// anything is sent: that program would take the radio's replies.
+// manager's probe, which take no flock and set no exclusive mode) or holds by its lock file is
+// refused at opening, before anything is sent or changed: that program would take the radio's
+// replies.
 class DeviceLine final : public SerialLine {
   public:
     // `ops`: the system calls of the device (a test or a benchmark may put its own in between).
@@ -155,6 +165,7 @@ class DeviceLine final : public SerialLine {
     void Close() override;
     bool IsOpen() const override { return device_.IsOpen(); }
     bool Lost() const override { return lost_.load(); }
+    std::vector<std::string> OpenNotes() const override;
     std::string DeviceName(std::uint16_t portNumber) const override;
 
   private:
@@ -227,6 +238,7 @@ class SerialPort {
 
     bool Lost() const { return line_->Lost(); }
     bool IsOpen() const { return line_->IsOpen(); }
+    std::vector<std::string> OpenNotes() const { return line_->OpenNotes(); }
     std::string DeviceName() const { return line_->DeviceName(portNumber); }
     PortFailure LostFailure() const { return line_->LostFailure(portNumber); }
     std::string TakeNotice() { return line_->TakeNotice(); }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 
@@ -43,6 +44,13 @@ SerialOpenError ErrorKind(int error) {
     }
 }
 
+SerialOpenFailure Failure(SerialOpenError error, int systemError) {
+    SerialOpenFailure failure;
+    failure.error = error;
+    failure.systemError = systemError;
+    return failure;
+}
+
 // The devices open now and their settings as found, for the emergency restore: every serial
 // device this program holds open has a slot, so that several cables at once are all put back.
 // A slot is taken and given back by the thread that opens and closes its device; the signal
@@ -52,6 +60,10 @@ struct EmergencySlot {
     termios settings{};
     volatile std::sig_atomic_t lowLatency = 0;  // to be cleared again
     volatile std::sig_atomic_t exclusive = 0;   // to be released
+    // The lock files to remove; a path too long for its room is left to `Close`.
+    static constexpr std::size_t kLockFiles = 4;
+    char lockFiles[kLockFiles][256]{};
+    volatile std::sig_atomic_t lockFileCount = 0;
 };
 constexpr std::size_t kEmergencySlots = 64;
 EmergencySlot gEmergency[kEmergencySlots];
@@ -78,6 +90,21 @@ void RestoreEmergencySlot(const EmergencySlot& slot) {
         }
     }
     if (slot.exclusive) (void)::ioctl(fd, TIOCNXCL);
+    for (int i = 0; i < slot.lockFileCount; ++i) (void)::unlink(slot.lockFiles[i]);
+}
+
+void KeepLockFiles(EmergencySlot& slot, const std::vector<std::filesystem::path>& files) {
+    slot.lockFileCount = 0;
+    int count = 0;
+    for (const auto& file : files) {
+        const std::string& text = file.native();
+        if (count == static_cast<int>(EmergencySlot::kLockFiles) ||
+            text.size() >= sizeof slot.lockFiles[0])
+            continue;
+        std::memcpy(slot.lockFiles[count], text.c_str(), text.size() + 1);
+        ++count;
+    }
+    slot.lockFileCount = count;
 }
 
 }  // namespace
@@ -148,12 +175,34 @@ SerialDevice::~SerialDevice() {
 }
 
 std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
+    return Open(path, ThisAccount());
+}
+
+std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path,
+                                                    const DiscoveryContext& machine) {
     Close();
+    notes_.clear();
+    {
+        static bool registered = false;
+        std::lock_guard lock(gEmergencyMutex);
+        if (!registered) AddEmergencyRestore(SerialEmergencyRestore);
+        registered = true;
+    }
+    // Looked at before the device is opened: opening a serial device that nobody has open
+    // raises its modem lines.
+    if (auto lock = FindPortLock(path, machine)) {
+        SerialOpenFailure locked = Failure(SerialOpenError::Locked, EBUSY);
+        locked.lock = *lock;
+        return locked;
+    }
     const int fd = ops_->Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return SerialOpenFailure{ErrorKind(errno), errno};
+    if (fd < 0) return Failure(ErrorKind(errno), errno);
+    bool exclusiveSet = false;
     const auto refuse = [&](SerialOpenError error, int systemError) {
+        if (exclusiveSet) ops_->SetExclusive(fd, false);
+        locks_.Release();
         ops_->Close(fd);
-        return SerialOpenFailure{error, systemError};
+        return Failure(error, systemError);
     };
     if (!IsTerminal(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
     // The lock keeps out programs that follow the lock convention; exclusive mode keeps out the
@@ -164,13 +213,41 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
         return refuse(ErrorKind(error == EWOULDBLOCK ? EBUSY : error), error);
     }
     bool heldExclusively = false;
-    if (ops_->GetExclusive(fd, heldExclusively) == 0 && heldExclusively)
-        return refuse(SerialOpenError::Busy, EBUSY);
-    const bool exclusiveSet = ops_->SetExclusive(fd, true) == 0;
+    if (ops_->GetExclusive(fd, heldExclusively) == 0 && heldExclusively) {
+        // A pseudo-terminal keeps the exclusive mode of a program that has ended as long as its
+        // other end stays open: a mode that no program holding the device explains, every
+        // program looked at, is such a leftover.
+        PortUsage usage = FindPortUse(path, machine);
+        if (usage.use != PortUse::Free || ops_->SetExclusive(fd, false) != 0) {
+            SerialOpenFailure busy = refuse(SerialOpenError::Busy, EBUSY);
+            busy.holders = std::move(usage.holders);
+            return busy;
+        }
+        notes_.push_back(SerialOpenNote::StaleExclusiveCleared);
+    }
+    PortLock holder;
+    switch (locks_.Take(path, machine, holder)) {
+        case PortLockFiles::Outcome::Taken:
+            break;
+        case PortLockFiles::Outcome::Held: {
+            SerialOpenFailure locked = refuse(SerialOpenError::Locked, EBUSY);
+            locked.lock = std::move(holder);
+            return locked;
+        }
+        case PortLockFiles::Outcome::FolderRefused:
+            notes_.push_back(SerialOpenNote::LockFolderRefused);
+            break;
+    }
+    exclusiveSet = ops_->SetExclusive(fd, true) == 0;
+    // Looked at once the device is held exclusively, so that no program comes in after the look.
+    if (PortUsage usage = FindPortUse(path, machine); !usage.holders.empty()) {
+        SerialOpenFailure inUse = refuse(SerialOpenError::InUse, 0);
+        inUse.holders = std::move(usage.holders);
+        return inUse;
+    }
     termios saved{};
     if (ops_->GetSettings(fd, saved) != 0) {
         const int error = errno;
-        if (exclusiveSet) ops_->SetExclusive(fd, false);
         return refuse(SerialOpenError::NotSerial, error);
     }
     // The device stays non-blocking: a program that opened it too may take the bytes between the
@@ -190,6 +267,7 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
             slot->settings = saved;
             slot->exclusive = exclusiveSet;
             slot->lowLatency = 0;
+            KeepLockFiles(*slot, locks_.Files());
             slot->fd = fd;
         }
     }
@@ -201,7 +279,7 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path) {
     if (!ApplyLineSettings()) {
         const int error = errno;
         Close();
-        return SerialOpenFailure{SerialOpenError::NotSerial, error};
+        return Failure(SerialOpenError::NotSerial, error);
     }
     // A device that refuses DTR has no modem lines: RTS is then never asked for again, which
     // spares two calls for every line sent.
@@ -295,6 +373,7 @@ void SerialDevice::Close() {
     if (exclusiveSet_) (void)ops_->SetExclusive(fd_, false);
     (void)ops_->Lock(fd_, false);
     ops_->Close(fd_);
+    locks_.Release();
     fd_ = -1;
     exclusiveSet_ = false;
     lowLatencySet_ = false;

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/port_lock.h"
+#include "platform/serial_discovery.h"
+
 struct termios;
 
 namespace tr8::platform {
@@ -55,14 +58,24 @@ SerialOps& SystemSerialOps();
 enum class SerialOpenError {
     NotFound,          // no such device
     PermissionDenied,  // the account may not open it
-    Busy,              // another program holds it
+    Busy,              // another program holds it (its flock or exclusive mode)
+    Locked,            // another program's lock file stands for it
+    InUse,             // other programs have it open, and would take what comes in
     NotSerial,         // it is not a terminal device
     Other,
 };
 
 struct SerialOpenFailure {
     SerialOpenError error = SerialOpenError::Other;
-    int systemError = 0;  // errno
+    int systemError = 0;              // errno
+    std::vector<PortHolder> holders;  // busy, in use: the programs seen holding it
+    PortLock lock;                    // locked: whose lock file
+};
+
+// What an opening that went ahead met on the way.
+enum class SerialOpenNote {
+    LockFolderRefused,      // the lock folder may not be written in: the device has no lock file
+    StaleExclusiveCleared,  // exclusive mode that no program holding the device explained
 };
 
 enum class SerialReadStatus { Data, Cancelled, Closed };
@@ -79,11 +92,17 @@ class SerialDevice {
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
-    // Opens the device exclusively, keeps its settings to put back at `Close`, asks for low
-    // latency (silently going without it where the driver refuses), applies the line settings
-    // and raises DTR. A device that another program holds exclusively is busy. Nothing on
-    // failure.
+    // Opens the device exclusively, writes its lock files, keeps its settings to put back at
+    // `Close`, asks for low latency (silently going without it where the driver refuses),
+    // applies the line settings and raises DTR. Everything that refuses a device is looked at
+    // first, before any of its settings changes, so that a refused device is left exactly as it
+    // was: another program's lock file (locked), its flock or exclusive mode (busy), other
+    // programs that have it open (in use), as `machine` sees them. Nothing on failure.
+    std::optional<SerialOpenFailure> Open(const std::string& path, const DiscoveryContext& machine);
+    // As the running program's account sees the machine.
     std::optional<SerialOpenFailure> Open(const std::string& path);
+    // What the last opening met on the way.
+    const std::vector<SerialOpenNote>& OpenNotes() const { return notes_; }
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
@@ -105,7 +124,8 @@ class SerialDevice {
     SerialReadResult Read(std::span<std::uint8_t> buffer, int cancelFd);
 
     // Drops DTR and RTS, puts the settings and the low-latency flag found at `Open` back,
-    // releases exclusive mode when `Open` set it, and closes. Safe to repeat.
+    // releases exclusive mode when `Open` set it, closes and removes the lock files. Safe to
+    // repeat.
     void Close();
 
   private:
@@ -116,11 +136,15 @@ class SerialDevice {
     bool modemLines_ = false;     // the device took DTR at opening (a pseudo-terminal has none)
     std::string path_;
     std::vector<std::uint8_t> savedSettings_;  // the termios found at open
+    PortLockFiles locks_;
+    std::vector<SerialOpenNote> notes_;
 };
 
-// Puts every serial device open at this moment back to the settings it was found with, using
-// only async-signal-safe calls: for the emergency end of the program on a second signal. Up to
-// 64 devices open at once are covered; a device beyond them is put back only by its `Close`.
+// Puts every serial device open at this moment back to the settings it was found with and
+// removes its lock files, using only async-signal-safe calls: for the emergency end of the
+// program on a second signal. Up to 64 devices open at once are covered; a device beyond them
+// is put back only by its `Close`. Every opening registers it with the exit procedure's
+// emergency restores.
 void SerialEmergencyRestore();
 
 // A level that one side raises and the other waits on through `Fd`; `Notify` is safe from any

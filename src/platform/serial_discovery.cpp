@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,6 +108,8 @@ DiscoveryContext ThisAccount() {
     context.root = "/";
     context.uid = ::geteuid();
     context.selfPid = ::getpid();
+    if (const char* folder = std::getenv("TR8_LOCK_DIR"); folder && *folder)
+        context.lockFolder = folder;
     const int count = ::getgroups(0, nullptr);
     if (count > 0) {
         context.groups.resize(static_cast<std::size_t>(count));
@@ -180,6 +183,11 @@ bool IsPseudoTerminal(dev_t device) {
     return major(device) >= 136 && major(device) <= 143;
 }
 
+// The number of a pseudo-terminal among those of its devpts instance.
+unsigned PseudoTerminalIndex(dev_t device) {
+    return (major(device) - 136) * 256 + minor(device);
+}
+
 // Whether two open files are the same device: a character device by its number, whatever name it
 // was opened by (a stable name, a node of a container's own /dev), a pseudo-terminal also by the
 // devpts instance it belongs to; any other file by its inode.
@@ -189,7 +197,40 @@ bool SameDevice(const struct stat& a, const struct stat& b) {
     return a.st_rdev == b.st_rdev && (!IsPseudoTerminal(a.st_rdev) || a.st_dev == b.st_dev);
 }
 
+// Whether the open file `open`, the descriptor at `fd` of a process, is the master side of the
+// pseudo-terminal numbered `index`: a master is opened through ptmx (5, 2), and the kernel tells
+// in the descriptor's information which terminal it leads to. A kernel that does not tell makes
+// every master count, as a bridge seldom holds more than its own.
+bool IsMasterOf(const struct stat& open, const fs::path& fd, unsigned index) {
+    if (!S_ISCHR(open.st_mode) || open.st_rdev != makedev(5, 2)) return false;
+    std::ifstream info(fd.parent_path().parent_path() / "fdinfo" / fd.filename());
+    std::string line;
+    while (std::getline(info, line)) {
+        if (!line.starts_with("tty-index:")) continue;
+        const std::string number = line.substr(line.find_first_not_of(" \t", 10));
+        return IsNumber(number) && std::stoul(number) == index;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string ProcessName(const fs::path& root, pid_t pid) {
+    const fs::path dir = root / "proc" / std::to_string(pid);
+    std::string name = FirstLine(dir / "comm");
+    // The kernel keeps 15 characters of the name: a name of that length may be cut.
+    constexpr std::size_t kCommLength = 15;
+    if (name.size() != kCommLength) return name;
+    std::ifstream in(dir / "cmdline", std::ios::binary);
+    std::string word;
+    // A script's name comes after its interpreter's.
+    for (int words = 0; words < 3 && std::getline(in, word, '\0'); ++words) {
+        const std::string base = fs::path(word).filename().string();
+        if (base.size() > name.size() && base.starts_with(name))
+            return WithoutControlCharacters(base);
+    }
+    return name;
+}
 
 PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context) {
     PortUsage usage;
@@ -197,6 +238,7 @@ PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context
     struct stat target {};
     if (::stat((context.root / fs::path(device).relative_path()).c_str(), &target) != 0)
         return usage;
+    const bool pseudoTerminal = S_ISCHR(target.st_mode) && IsPseudoTerminal(target.st_rdev);
 
     bool unseen = false;  // a program the account cannot look at
     std::error_code error;
@@ -215,15 +257,23 @@ PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context
         std::error_code fdError;
         fs::directory_iterator fd(it->path() / "fd", fdError);
         if (fdError) unseen = unseen || fdError != std::errc::no_such_file_or_directory;
+        bool holds = false;
+        bool master = false;
         for (fs::directory_iterator fdEnd; !fdError && fd != fdEnd; fd.increment(fdError)) {
             // The descriptor's link leads to the open file itself.
             struct stat open {};
-            if (::stat(fd->path().c_str(), &open) != 0 || !SameDevice(open, target)) continue;
-            std::string name = FirstLine(it->path() / "comm");
-            if (name.empty()) name = "?";
-            usage.holders.push_back({name, pid});
-            break;
+            if (::stat(fd->path().c_str(), &open) != 0) continue;
+            if (pseudoTerminal && IsMasterOf(open, fd->path(), PseudoTerminalIndex(target.st_rdev)))
+                master = true;
+            else if (SameDevice(open, target))
+                holds = true;
+            // Only a pseudo-terminal has an other end to look for.
+            if (master || (holds && !pseudoTerminal)) break;
         }
+        if (!holds || master) continue;
+        std::string name = ProcessName(context.root, pid);
+        if (name.empty()) name = "?";
+        usage.holders.push_back({name, pid});
     }
     std::sort(usage.holders.begin(), usage.holders.end(),
               [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });

@@ -21,6 +21,9 @@ struct DiscoveryContext {
     uid_t uid = 0;
     std::vector<gid_t> groups;  // the account's groups, the primary one included
     pid_t selfPid = 0;          // this program: never reported as a holder
+    // The folder of the lock files the serial programs of the machine share (minicom, picocom,
+    // ...): the machine's own, whatever the root.
+    std::filesystem::path lockFolder = "/run/lock";
     // The name of a group; empty when unknown.
     std::function<std::string(gid_t)> groupName;
     // Whether the group database lists the account in a group (as a member, or as its primary
@@ -29,7 +32,8 @@ struct DiscoveryContext {
     std::function<bool(gid_t)> listedInGroup;
 };
 
-// The running program's account on the machine's own tree.
+// The running program's account on the machine's own tree; the lock folder is /run/lock
+// (/var/lock leads there), or the one TR8_LOCK_DIR names.
 DiscoveryContext ThisAccount();
 
 enum class PortAccess {
@@ -41,9 +45,14 @@ enum class PortAccess {
 };
 
 struct PortHolder {
-    std::string name;  // the program's name, as the kernel gives it
+    std::string name;  // the program's name (see ProcessName)
     pid_t pid = 0;
 };
+
+// The name of the program of process `pid` as /proc below `root` tells it: its command's name,
+// which the kernel cuts to 15 characters, then made whole again from the first words of its
+// command line; empty when it cannot be read.
+std::string ProcessName(const std::filesystem::path& root, pid_t pid);
 
 // Whether a device is open, as far as this account can know.
 enum class PortUse {
@@ -93,7 +102,9 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
                                                 bool withDetails = true);
 
 // Who holds `device` ("/dev/ttyUSB0") open, as far as the account can know: the programs it can
-// look at, and the locks of /proc/locks, which name programs of any account.
+// look at, and the locks of /proc/locks, which name programs of any account. On a
+// pseudo-terminal the program that holds its master side is the line's other end (a bridge
+// such as socat or ser2net, a simulated radio), never a holder, whatever else it has open.
 PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context);
 // The programs holding `device` open, as far as the account can see them.
 std::vector<PortHolder> FindPortHolders(const std::string& device, const DiscoveryContext& context);

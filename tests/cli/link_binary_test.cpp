@@ -1,12 +1,15 @@
 // The radio commands as the real program runs them: its own serial device layer, clock and
 // Ctrl-C handling, against the simulated radio on a pseudo-terminal.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,6 +32,7 @@
 #include "config/working_tables.h"
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
+#include "support/holding_process.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -55,6 +60,8 @@ class Child {
         argv.push_back(nullptr);
         std::vector<std::string> env = {"XDG_DATA_HOME=" + dataHome.string(), "HOME=/nonexistent",
                                         "LANG=C.UTF-8"};
+        if (const char* locks = std::getenv("TR8_LOCK_DIR"))
+            env.push_back(std::string("TR8_LOCK_DIR=") + locks);
         env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         std::vector<char*> envp;
         for (auto& entry : env) envp.push_back(entry.data());
@@ -79,6 +86,7 @@ class Child {
         }
     }
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int signal) const { ::kill(pid_, signal); }
     // The exit code, or -2 after `limit` (the program is then ended).
     int WaitAtMost(std::chrono::milliseconds limit) {
@@ -203,36 +211,43 @@ TEST(LinkBinary, ADeviceHeldExclusivelyByAnotherProgramIsBusyAndItsHoldStays) {
     RadioSim radio;
     PtyRadio pty(radio);
     ASSERT_EQ(pty.Start(), "");
-    // This test is the other program.
     const termios before = CookedSettings(pty);
-    int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    testing::HoldingProcess other(pty.SlavePath(), {.exclusive = true});
+    ASSERT_TRUE(other.Holds());
+    const auto exclusiveMode = [&] {
+        // The radio's own side tells, without opening the device beside the program.
+        int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        int exclusive = -1;
+        if (fd >= 0) {
+            (void)::ioctl(fd, TIOCGEXCL, &exclusive);
+            ::close(fd);
+        }
+        return exclusive;
+    };
 
     Child child({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
                 scratch / "err", scratch.path());
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(), 1);
     const std::string err = ReadBytes(scratch / "err");
-    EXPECT_EQ(err.rfind("tr8: " + pty.SlavePath() + " : port occupé", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("tr8: " + pty.SlavePath() + " : port occupé par ", 0), 0u) << err;
+    EXPECT_NE(err.find("(pid " + std::to_string(other.Pid()) + ")"), std::string::npos) << err;
     EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
-    int exclusive = 0;
-    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 1);
+    EXPECT_EQ(exclusiveMode(), 1);
     ExpectSameSettings(pty, before, "busy");
 
-    // Once the other program lets go, the device is used and left as it was found.
-    ASSERT_EQ(::ioctl(fd, TIOCNXCL), 0);
-    ::close(fd);
+    // Killed, it leaves the exclusive mode on the pseudo-terminal, whose other end stays open:
+    // nobody holds the device any more, so the mode is lifted with a note and the device used,
+    // then left as it was found.
+    other.Kill();
     Child again({"read", (scratch / "READ.TR8").string(), "--port", pty.SlavePath()},
                 scratch / "err", scratch.path());
     ASSERT_TRUE(again.Started());
     EXPECT_EQ(again.Wait(), 0) << ReadBytes(scratch / "err");
-    fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0);
-    ::close(fd);
+    EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: avertissement : " + pty.SlavePath() +
+                                              " : mode exclusif laissé par un programme qui "
+                                              "n'est plus là, levé\n");
+    EXPECT_EQ(exclusiveMode(), 0);
     ExpectSameSettings(pty, before, "after a read");
 }
 
@@ -304,6 +319,185 @@ TEST(LinkBinary, ADeviceAnotherProgramHasOpenIsRefusedNamingItAndNothingIsSent) 
             << command;
     }
     EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
+}
+
+// A program started with `args`, its output thrown away, ended with the test.
+class Program {
+  public:
+    explicit Program(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() { End(); }
+    pid_t Pid() const { return pid_; }
+    // True while it runs (it may have failed to start its work).
+    bool Running() const {
+        int status = 0;
+        return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    void End() { testing::EndChild(pid_); }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+bool Installed(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The lock files that stand for the simulated radio's device /dev/pts/N in the tests' lock
+// folder: LCK..N (its base name) and LCK..pts_N (minicom's form).
+std::vector<std::filesystem::path> LockFiles(const PtyRadio& pty) {
+    const std::filesystem::path folder = std::getenv("TR8_LOCK_DIR");
+    std::string below = pty.SlavePath().substr(std::string("/dev/").size());
+    const std::string base = std::filesystem::path(below).filename();
+    std::replace(below.begin(), below.end(), '/', '_');
+    return {folder / ("LCK.." + base), folder / ("LCK.." + below)};
+}
+
+// A lock file's text: the pid in ten characters and a newline.
+std::string LockText(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+// Another program's lock file, in either form of the name, keeps the device from being touched;
+// one left by a program that has ended goes, and the device is used.
+TEST(LinkBinary, ALiveProgramsLockFileRefusesTheDeviceAndADeadOnesGoes) {
+    for (const std::size_t form : {0u, 1u}) {
+        FileAndRadio rig;
+        auto& [scratch, file, radio, pty] = rig;
+        const termios before = CookedSettings(pty);
+        const auto lockFile = LockFiles(pty)[form];
+        Program sleeper({"sleep", "600"});
+        ASSERT_GT(sleeper.Pid(), 0);
+        std::ofstream(lockFile) << LockText(sleeper.Pid());
+
+        Child child({"program", file.string(), "--port", pty.SlavePath(), "--force"},
+                    scratch / "err", scratch.path());
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), 1) << lockFile;
+        EXPECT_EQ(ReadBytes(scratch / "err"),
+                  "tr8: " + pty.SlavePath() + " : port verrouillé par sleep (pid " +
+                      std::to_string(sleeper.Pid()) + ") ; fermez-le puis recommencez\n")
+            << lockFile;
+        EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
+        EXPECT_EQ(ReadBytes(lockFile), LockText(sleeper.Pid()));
+        ExpectSameSettings(pty, before, "locked");
+
+        const pid_t ended = sleeper.Pid();
+        sleeper.End();
+        Child again({"read", (scratch / "LU.TR8").string(), "--port", pty.SlavePath()},
+                    scratch / "err", scratch.path());
+        ASSERT_TRUE(again.Started());
+        EXPECT_EQ(again.Wait(), 0) << ReadBytes(scratch / "err");
+        EXPECT_EQ(ReadBytes(scratch / "err"), "");
+        EXPECT_FALSE(std::filesystem::exists(lockFile)) << ended;
+    }
+}
+
+// While the program holds the device its lock files say so, in both forms of the name; however it
+// ends, they go with it. The radio holds the program up while the test looks: it leaves the
+// greetings unanswered until the test lets it answer, or falls silent at record 20.
+TEST(LinkBinary, TheProgramsOwnLockFilesLastAsLongAsItHoldsTheDevice) {
+    struct Ending {
+        const char* name;
+        bool greeting;  // held up at the greeting, else at record 20
+        std::function<void(Child&, PtyRadio&)> end;
+        int exitCode;
+    };
+    const std::vector<Ending> endings = {
+        {"programmed", true,
+         [](Child&, PtyRadio& pty) {
+             pty.WithRadio([](RadioSim& r) { return r.Faults().ignoreGreetings = 0; });
+         },
+         0},
+        {"line lost", false, [](Child&, PtyRadio& pty) { pty.Stop(); }, 1},
+        {"SIGTERM", false, [](Child& child, PtyRadio&) { child.Signal(SIGTERM); }, 1},
+    };
+    for (const Ending& ending : endings) {
+        FileAndRadio rig;
+        auto& [scratch, file, radio, pty] = rig;
+        pty.WithRadio([&](RadioSim& r) {
+            if (ending.greeting)
+                r.Faults().ignoreGreetings = 1000000;
+            else
+                r.Faults().silentFromRecord = 20;
+            return 0;
+        });
+        const auto lockFiles = LockFiles(pty);
+        Child child({"program", file.string(), "--port", pty.SlavePath(), "--force", "--timeout",
+                     "600", "--wait", "600"},
+                    scratch / "err", scratch.path());
+        ASSERT_TRUE(child.Started());
+        // The greeting; or the greeting, PROG and records 0..20.
+        const std::size_t heldAt = ending.greeting ? 1u : 1 + 1 + 21u;
+        while (pty.WithRadio([](RadioSim& r) { return r.Stats().lines.size(); }) < heldAt)
+            std::this_thread::yield();
+        for (const auto& lockFile : lockFiles)
+            EXPECT_EQ(ReadBytes(lockFile), LockText(child.Pid()))
+                << ending.name << " " << lockFile << " " << ReadBytes(scratch / "err");
+        ending.end(child, pty);
+        EXPECT_EQ(child.Wait(), ending.exitCode) << ending.name << ReadBytes(scratch / "err");
+        for (const auto& lockFile : lockFiles)
+            EXPECT_FALSE(std::filesystem::exists(lockFile)) << ending.name << " " << lockFile;
+    }
+}
+
+// A cable on another machine reached through socat, which holds both sides of the
+// pseudo-terminal it makes: it is the line's other end, and the device is used.
+TEST(LinkBinary, APseudoTerminalMadeBySocatIsUsed) {
+    if (!Installed("socat")) GTEST_SKIP() << "socat is not installed";
+    ScratchDir scratch;
+    RadioSim radio;
+    radio.Memory() = Pattern();
+    // The far end: a listener on this machine, with the radio behind it.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::thread farEnd([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection < 0) return;
+        char bytes[256];
+        for (;;) {
+            const ssize_t count = ::read(connection, bytes, sizeof bytes);
+            if (count <= 0) break;
+            const std::string reply =
+                radio.Receive(std::string_view(bytes, static_cast<std::size_t>(count)));
+            if (!reply.empty() && ::write(connection, reply.data(), reply.size()) < 0) break;
+        }
+        ::close(connection);
+    });
+    const auto link = scratch / "ttyV0";
+    Program socat({"socat", "PTY,link=" + link.string(),
+                   "TCP:127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+    while (!std::filesystem::exists(link) && socat.Running()) std::this_thread::yield();
+    ASSERT_TRUE(std::filesystem::exists(link));
+
+    const auto out = scratch / "READ.TR8";
+    Child child({"read", out.string(), "--port", link.string()}, scratch / "err", scratch.path());
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 0) << ReadBytes(scratch / "err");
+    EXPECT_EQ(ReadBytes(out), config::FormatImageText(Pattern()));
+    socat.End();
+    ::shutdown(listener, SHUT_RDWR);
+    farEnd.join();
+    ::close(listener);
 }
 
 // A program that opens the device once the exchange is under way (only root gets past the

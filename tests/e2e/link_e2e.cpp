@@ -134,6 +134,34 @@ class LinkE2e : public ::testing::Test {
     radiosim::PtyRadio pty{radio};
 };
 
+// minicom, as Debian ships it, takes neither a flock nor exclusive mode: it writes a lock file in
+// the machine's lock folder (LCK..pts_N for /dev/pts/N). A read while it runs is refused, naming
+// it, and the radio is sent nothing.
+TEST_F(LinkE2e, APortMinicomHoldsIsRefusedNamingIt) {
+    if (RunCommand("command -v minicom").empty()) GTEST_SKIP() << "minicom is not installed";
+    std::string below = pty.SlavePath().substr(std::string("/dev/").size());
+    std::replace(below.begin(), below.end(), '/', '_');
+    const std::filesystem::path lockFile = "/run/lock/LCK.." + below;
+    TmuxSession minicom(scratch.path(), "HOME=" + Quote(scratch.path().string()) + " minicom -D " +
+                                            Quote(pty.SlavePath()));
+    // Its welcome comes once it has the device (and its lock file).
+    ASSERT_TRUE(minicom.WaitFor("Welcome to minicom")) << minicom.ScreenText();
+    ASSERT_TRUE(std::filesystem::exists(lockFile)) << minicom.ScreenText();
+
+    int status = -1;
+    const std::string err = RunCommand(
+        "env -u TR8_LOCK_DIR XDG_DATA_HOME=" + Quote((scratch.path() / "data").string()) + " " +
+            Quote(kBinary) + " read " + Quote((scratch.path() / "LU.TR8").string()) + " --port " +
+            Quote(pty.SlavePath()) + " 2>&1 >/dev/null",
+        &status);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(err.rfind("tr8: " + pty.SlavePath() + " : port verrouillé par minicom (pid ", 0), 0u)
+        << err;
+    const auto lines = pty.WithRadio([](radiosim::RadioSim& r) { return r.Stats().lines; });
+    for (const auto& line : lines) EXPECT_FALSE(line.starts_with("S")) << line;
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
+}
+
 TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
     const auto progdef =
         config::ReadImageFile(std::filesystem::path(TR8_SOURCE_DIR) / "data" / "PROGDEF.TR8");

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "link/radio_exchange.h"
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
+#include "support/holding_process.h"
 #include "support/link_host.h"
 #include "support/serial_ops.h"
 
@@ -246,6 +250,60 @@ TEST(PtyLink, ThePortIsHeldExclusivelyAndItsSettingsPutBack) {
     ::close(fd);
 }
 
+// A device another program holds (its lock file, its exclusive mode, or simply open) is refused
+// before any of its settings changes: that program's line stays at its own speed, its modem
+// lines and its driver's flags untouched.
+TEST(PtyLink, ARefusedDeviceIsLeftExactlyAsItWas) {
+    const auto lockFolder = std::filesystem::path(std::getenv("TR8_LOCK_DIR"));
+    struct Case {
+        const char* name;
+        testing::HoldingProcess::How how;
+        bool lockFile;
+        PortError error;
+        int opens;
+    };
+    const std::vector<Case> cases = {
+        {"open at 115200", {.speed = B115200}, false, PortError::InUse, 1},
+        {"exclusive at 115200", {.speed = B115200, .exclusive = true}, false, PortError::Busy, 1},
+        {"locked at 115200", {.speed = B115200}, true, PortError::Locked, 0},
+    };
+    for (const auto& c : cases) {
+        RadioSim radio;
+        PtyRadio pty(radio);
+        ASSERT_EQ(pty.Start(), "");
+        testing::HoldingProcess other(pty.SlavePath(), c.how);
+        ASSERT_TRUE(other.Holds()) << c.name;
+        const auto lockFile =
+            lockFolder / ("LCK.." + std::filesystem::path(pty.SlavePath()).filename().string());
+        if (c.lockFile) std::ofstream(lockFile) << std::setw(10) << other.Pid() << '\n';
+        termios before{};
+        ASSERT_TRUE(pty.DeviceSettings(before));
+
+        testing::CountingSerialOps ops;
+        ops.driverTakesLowLatency = true;
+        ops.driverHasModemLines = true;
+        SerialPort port(DeviceLine::Fixed(pty.SlavePath(), ops));
+        const auto failure = port.OpenPort();
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->error, c.error) << c.name;
+        ASSERT_EQ(failure->holders.size(), 1u) << c.name;
+        EXPECT_EQ(failure->holders[0].pid, other.Pid()) << c.name;
+        const auto taken = ops.Taken();
+        EXPECT_EQ(taken.opens, c.opens) << c.name;
+        EXPECT_EQ(taken.settingsApplied, 0) << c.name;
+        EXPECT_EQ(taken.modemLineChanges, 0) << c.name;
+        EXPECT_EQ(taken.lowLatencyAsked + taken.lowLatencyOn, 0) << c.name;
+        EXPECT_EQ(taken.exclusiveSet, taken.exclusiveCleared) << c.name;
+        EXPECT_EQ(taken.writes, 0) << c.name;
+        termios after{};
+        ASSERT_TRUE(pty.DeviceSettings(after));
+        EXPECT_EQ(::cfgetospeed(&after), B115200) << c.name;
+        EXPECT_EQ(after.c_cflag, before.c_cflag) << c.name;
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << c.name;
+        std::filesystem::remove(lockFile);
+    }
+}
+
 TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
     RadioSim radio;
     PtyRadio pty(radio);
@@ -259,6 +317,9 @@ TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
 
     platform::SerialDevice device;
     ASSERT_FALSE(device.Open(pty.SlavePath()));
+    const auto lockFile = std::filesystem::path(std::getenv("TR8_LOCK_DIR")) /
+                          ("LCK.." + std::filesystem::path(pty.SlavePath()).filename().string());
+    EXPECT_TRUE(std::filesystem::exists(lockFile));
     termios now{};
     ASSERT_EQ(::tcgetattr(fd, &now), 0);
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
@@ -266,6 +327,7 @@ TEST(PtyLink, TheEmergencyRestorePutsTheOpenDeviceBack) {
     platform::SerialEmergencyRestore();
     ASSERT_EQ(::tcgetattr(fd, &now), 0);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
     device.Close();
     // Once closed, the device is no longer the emergency restore's business.
     now.c_lflag &= ~static_cast<tcflag_t>(ICANON);

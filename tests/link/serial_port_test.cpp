@@ -111,6 +111,26 @@ TEST(PortFailureText, SaysWhatTheMachineShowsOfTheFailure) {
                   .find("ne donnent rien à son groupe dialout"),
               std::string::npos);
 
+    // Exclusive mode that nobody holding the device explains, every program looked at.
+    FakeMachine bridge;
+    bridge.AddUsbSerial("ttyUSB0", "ch341", ch340, 2);
+    PortFailure leftOver{PortError::Busy, "/dev/ttyUSB0", EBUSY};
+    ExplainPortFailure(leftOver, bridge.Context());
+    EXPECT_NE(platform::Cp437ToUtf8(PortFailureText(leftOver))
+                  .find("port resté en mode exclusif après la fin du programme qui le tenait"),
+              std::string::npos);
+
+    PortFailure locked{PortError::Locked, "/dev/ttyUSB0", EBUSY};
+    locked.holders = {{"minicom", 4242}};
+    EXPECT_EQ(platform::Cp437ToUtf8(PortFailureText(locked)),
+              "/dev/ttyUSB0 : port verrouillé par minicom (pid 4242) ; fermez-le puis "
+              "recommencez");
+    locked.holders.clear();
+    locked.lockFile = "/run/lock/LCK..ttyUSB0";
+    EXPECT_EQ(platform::Cp437ToUtf8(PortFailureText(locked)),
+              "/dev/ttyUSB0 : port verrouillé par le fichier /run/lock/LCK..ttyUSB0 ; "
+              "supprimez-le s'il ne sert plus");
+
     EXPECT_EQ(explained(PortError::NotFound, "/dev/ttyUSB9").find("brltty"), std::string::npos);
     std::filesystem::create_directories(machine.root() / "usr" / "bin");
     std::ofstream(machine.root() / "usr" / "bin" / "brltty");

@@ -176,6 +176,61 @@ TEST(SerialDiscovery, HoldersAreFoundByTheDevicesNumber) {
     for (const int fd : masters) ::close(fd);
 }
 
+// On a pseudo-terminal, the program holding its master side is the line's other end (a bridge
+// such as socat keeps the slave side open as well); a program holding the slave alone, or the
+// master of another terminal, holds the device.
+TEST(SerialDiscovery, TheOtherEndOfAPseudoTerminalIsNoHolder) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    const unsigned index = static_cast<unsigned>(std::stoul(fs::path(slave).filename().string()));
+    FakeMachine machine;
+    machine.AddProcessOpening(700, "socat", slave);
+    machine.AddPseudoTerminalMaster(700, index);
+    machine.AddProcessOpening(701, "radiosim", "/dev/null");
+    machine.AddPseudoTerminalMaster(701, index);
+    machine.AddProcessOpening(702, "screen", slave);
+    machine.AddPseudoTerminalMaster(702, index + 1);
+    machine.AddProcessOpening(703, "cat", slave);
+    fs::create_directories(machine.root() / "dev");
+    fs::create_symlink(slave, machine.root() / "dev" / "ttyV0");
+    const auto usage = FindPortUse("/dev/ttyV0", machine.Context());
+    ASSERT_EQ(usage.holders.size(), 2u);
+    EXPECT_EQ(usage.holders[0].name, "screen");
+    EXPECT_EQ(usage.holders[1].name, "cat");
+    ::close(master);
+}
+
+// The kernel keeps 15 characters of a program's name; its command line has the rest.
+TEST(SerialDiscovery, HolderNamesAreMadeWholeFromTheCommandLine) {
+    FakeMachine machine;
+    machine.AddUsbSerial("ttyUSB0", "ch341", kCh340, 2);
+    struct Case {
+        const char* comm;
+        std::vector<std::string> command;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"ser2net-bridge-", {"/usr/local/bin/ser2net-bridge-lab", "-c", "x"}, "ser2net-bridge-lab"},
+        {"ModemManager", {"/usr/sbin/ModemManager"}, "ModemManager"},
+        {"radio-programme",
+         {"/usr/bin/python3", "/opt/radio-programmer.py"},
+         "radio-programmer.py"},
+        {"cut-name-of-fif", {"/usr/bin/other"}, "cut-name-of-fif"},
+        {"no-command-line", {}, "no-command-line"},
+    };
+    pid_t pid = 500;
+    for (const auto& c : cases) {
+        machine.AddProcess(++pid, c.comm, "/dev/ttyUSB0");
+        if (!c.command.empty()) machine.SetCommandLine(pid, c.command);
+        EXPECT_EQ(ProcessName(machine.root(), pid), c.name) << c.comm;
+    }
+    EXPECT_EQ(FindPortHolders("/dev/ttyUSB0", machine.Context()).front().name,
+              "ser2net-bridge-lab");
+}
+
 TEST(SerialDiscovery, TheBrailleDriverIsFoundWhereItIsInstalled) {
     FakeMachine machine;
     EXPECT_FALSE(BrailleDriverInstalled(machine.Context()));

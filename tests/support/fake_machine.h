@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/serial_discovery.h"
 #include "support/scratch_dir.h"
@@ -92,6 +93,13 @@ class FakeMachine {
         std::ofstream(root() / "proc" / "locks", std::ios::app) << line;
     }
 
+    // The machine's folder of port lock files (its /run/lock), made on first use.
+    fs::path LockFolder() const {
+        const fs::path folder = root() / "run" / "lock";
+        fs::create_directories(folder);
+        return folder;
+    }
+
     // A process with `device` open on descriptor 3: as the kernel's, its descriptor's link leads
     // to the open file, here the one of this tree.
     void AddProcess(pid_t pid, const std::string& comm, const std::string& device) {
@@ -106,6 +114,24 @@ class FakeMachine {
         fs::create_symlink(path, dir / "fd" / "3");
     }
 
+    // The command line of process `pid`, its words as the kernel keeps them (each ended by a
+    // NUL byte).
+    void SetCommandLine(pid_t pid, const std::vector<std::string>& words) {
+        std::ofstream out(root() / "proc" / std::to_string(pid) / "cmdline", std::ios::binary);
+        for (const auto& word : words) out << word << '\0';
+    }
+
+    // A process holding the master side of the pseudo-terminal numbered `index` on descriptor 4,
+    // with what the kernel tells of that descriptor.
+    void AddPseudoTerminalMaster(pid_t pid, unsigned index) {
+        const fs::path dir = root() / "proc" / std::to_string(pid);
+        fs::create_directories(dir / "fd");
+        fs::create_directories(dir / "fdinfo");
+        fs::create_symlink("/dev/ptmx", dir / "fd" / "4");
+        std::ofstream(dir / "fdinfo" / "4")
+            << "pos:\t0\nflags:\t02\nmnt_id:\t28\nino:\t85\ntty-index:\t" << index << '\n';
+    }
+
     void Chmod(const std::string& name, fs::perms perms) {
         fs::permissions(root() / "dev" / name, perms);
     }
@@ -117,6 +143,7 @@ class FakeMachine {
         context.uid = owner ? ::getuid() : ::getuid() + 1000;
         context.groups = {};
         context.selfPid = 1;
+        context.lockFolder = LockFolder();
         context.groupName = [](gid_t gid) {
             return gid == ::getgid() ? std::string("dialout") : std::string();
         };
