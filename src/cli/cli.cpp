@@ -8,6 +8,7 @@
 #include "cli/interactive.h"
 #include "cli/text_layout.h"
 #include "platform/exit.h"
+#include "platform/serial_device.h"
 #include "platform/system_text.h"
 
 namespace tr8::cli {
@@ -104,6 +105,8 @@ int Main(int argc, char** argv) {
     // A batch command ends on a terminating signal with a line that says so and exit code 1; the
     // interactive tool puts its own handlers in the place of these when its terminal starts.
     platform::EndAtOnceOnTerminatingSignals();
+    platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
+    platform::InstallTerminateHandler();
     // Out of memory anywhere, the command's objects put the port back as they go, then the
     // program ends with a French message and exit code 1, never an abort.
     return platform::RunGuardingMemory([&] {

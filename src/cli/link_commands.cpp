@@ -973,6 +973,21 @@ struct PortOutcome {
     std::string summary;
 };
 
+// A radio whose programming went through (`how`: "programmée", ...). A signal that came too
+// late to stop it still ends the command with exit 1, saying what the radio holds.
+PortOutcome Programmed(Session& session, const std::string& how, Output& io, bool alone) {
+    const std::size_t note = how.find(" ;");
+    const std::string done = "radio " + how.substr(0, note);
+    if (session.Interrupted()) {
+        if (alone) session.Tell(session.Named(session.Interruption()), done, io);
+        return {kExitFailure, how};
+    }
+    if (alone)
+        session.Say(done + " (" + session.Device() + ")" +
+                    (note == std::string::npos ? std::string() : how.substr(note)));
+    return {kExitOk, how};
+}
+
 // Connects and programs the radio of the session's port. `alone`: the only port, whose success
 // is said where the bar goes; with several, the board shows each step and the result lines at
 // the end say how it went.
@@ -986,10 +1001,7 @@ PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
         std::vector<std::filesystem::path> backups;
         const auto result =
             session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
-        if (result.Ok()) {
-            if (alone) session.Say("radio programmée et vérifiée (" + session.Device() + ")");
-            return {kExitOk, "programmée et vérifiée"};
-        }
+        if (result.Ok()) return Programmed(session, "programmée et vérifiée", io, alone);
         const std::string failure =
             SafeFailure(session, result, session.Exchange().ReceivedWords());
         io.err << "tr8: " << session.Named(failure) << '\n';
@@ -997,11 +1009,8 @@ PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
     }
     const bool backedUp = session.Backup(image, link::BackupOperation::Program, io).has_value();
     const link::LinkResult result = session.Exchange().ProgramRadio(image);
-    if (result.Ok()) {
-        const std::string note(BackupNote(backedUp));
-        if (alone) session.Say("radio programmée (" + session.Device() + ")" + note);
-        return {kExitOk, "programmée" + note};
-    }
+    if (result.Ok())
+        return Programmed(session, "programmée" + std::string(BackupNote(backedUp)), io, alone);
     session.Report(result, io, ProgramConsequence(result));
     return {kExitFailure, "échec : " + session.LastFailure()};
 }
@@ -1171,35 +1180,49 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
     for (std::size_t i = 0; i < devices.size(); ++i)
         streams.push_back(std::make_unique<PortStreams>(board, &io.Input()));
     std::vector<PortOutcome> outcomes(devices.size());
+    // Memory that ran out anywhere in the run (a port's work, its board line, a thread that
+    // could not start, the board's drawing): every port ends its exchange as it can and is put
+    // back, then the run ends as the program does when memory runs out.
+    std::atomic<bool> exhausted{false};
+    const auto outOfMemory = [&exhausted](const auto& work) {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        } catch (const std::system_error& error) {
+            if (!platform::OutOfResources(error)) throw;
+            exhausted = true;
+        }
+    };
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::size_t running = 0;
     std::vector<std::thread> threads;
+    threads.reserve(devices.size());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const auto body = [&, i] {
-            PortOutcome outcome;
-            try {
-                outcome = job(*sessions[i], streams[i]->io);
-            } catch (const std::bad_alloc&) {
-                outcome = {kExitFailure, "échec : mémoire insuffisante"};
-            }
-            // The board keeps it short; the result line says why.
-            board.State(i, outcome.summary.substr(0, outcome.summary.find(" :")), false);
+            outOfMemory([&] {
+                outcomes[i] = job(*sessions[i], streams[i]->io);
+                // The board keeps it short; the result line says why.
+                const std::string& summary = outcomes[i].summary;
+                board.State(i, summary.substr(0, summary.find(" :")), false);
+            });
             std::lock_guard lock(doneMutex);
-            outcomes[i] = std::move(outcome);
             --running;
             doneChanged.notify_all();
         };
-        try {
-            {
-                std::lock_guard lock(doneMutex);
-                ++running;
-            }
+        {
+            std::lock_guard lock(doneMutex);
+            ++running;
+        }
+        bool started = false;
+        outOfMemory([&] {
             threads.emplace_back(body);
-        } catch (const std::system_error&) {
+            started = true;
+        });
+        if (!started) {
             std::lock_guard lock(doneMutex);
             --running;
-            outcomes[i] = {kExitFailure, "échec : mémoire insuffisante"};
         }
     }
     {
@@ -1207,11 +1230,17 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
         while (running > 0) {
             doneChanged.wait_for(lock, std::chrono::milliseconds(100));
             lock.unlock();
-            board.Draw(SteadyMs());
+            outOfMemory([&] { board.Draw(SteadyMs()); });
             lock.lock();
         }
     }
     for (auto& thread : threads) thread.join();
+    if (exhausted) {
+        // Each port's exchange has ended (the end line out where a programming had begun):
+        // the ports go back as they were found before the message.
+        sessions.clear();
+        platform::OutOfMemory();
+    }
     board.Draw(SteadyMs(), true);
     streams.clear();  // what a port left without its line feed comes out now
 

@@ -291,8 +291,10 @@ WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock&
     wake_.Drain();
     for (;;) {
         if (Lost()) return WaitResult::Lost;
-        if (LineReceived()) return WaitResult::Line;
+        // The key first: on a loaded machine the radio's answer is often in before the wait
+        // begins, and a line told first would keep Esc (or a signal) unseen to the last record.
         if (keys && keys->KeyWaiting()) return WaitResult::Key;
+        if (LineReceived()) return WaitResult::Line;
         int remaining = -1;
         if (timeoutMs >= 0) {
             const std::int64_t elapsed = clock.NowMs() - start;

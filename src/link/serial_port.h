@@ -174,7 +174,8 @@ class SerialPort {
     void ClearLineReceived() { receive_.ClearLineReceived(); }
 
     // Blocks until a whole line is waiting, a key is waiting (when `keys` is given), the line is
-    // lost, or `timeoutMs` pass on `clock` (negative: no limit). Never spins.
+    // lost, or `timeoutMs` pass on `clock` (negative: no limit). Never spins. A key waiting is
+    // told before a line waiting.
     WaitResult WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock);
 
     // The receive side: a byte that arrived from the radio. Called by the line, possibly from

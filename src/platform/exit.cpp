@@ -70,11 +70,18 @@ void OnHeapExhausted() {
     OutOfMemory();
 }
 
-// A thread that cannot be started is the system out of memory (or out of the resources a
-// thread takes, which come from the same place): told the same way.
-bool OutOfResources(const std::system_error& error) {
-    return error.code() == std::errc::resource_unavailable_try_again ||
-           error.code() == std::errc::not_enough_memory;
+// The thread that is ending the program (0: none yet). The exit procedure runs once: a thread
+// that comes to an end of the program meanwhile waits for it, and the ending thread coming back
+// (an exit action that fails) goes straight to the end.
+std::atomic<pid_t> endingThread{0};
+
+// True for the first thread to end the program; false for it coming again. Others wait.
+bool FirstWayOut() {
+    const pid_t self = ::gettid();
+    pid_t none = 0;
+    if (endingThread.compare_exchange_strong(none, self)) return true;
+    if (none == self) return false;
+    for (;;) ::pause();
 }
 
 void OnTerminate() {
@@ -88,7 +95,12 @@ void OnTerminate() {
         } catch (...) {
         }
     }
-    RunExitActions();
+    if (FirstWayOut()) {
+        try {
+            RunExitActions();
+        } catch (...) {
+        }
+    }
     if (const auto error = std::current_exception()) {
         try {
             std::rethrow_exception(error);
@@ -102,6 +114,18 @@ void OnTerminate() {
 }
 
 }  // namespace
+
+// A thread that cannot be started is the system out of memory (or out of the resources a
+// thread takes, which come from the same place): told the same way.
+bool OutOfResources(const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again ||
+           error.code() == std::errc::not_enough_memory;
+}
+
+void InstallTerminateHandler() {
+    if (memoryReserve == nullptr) memoryReserve = new char[kMemoryReserve];
+    std::set_terminate(OnTerminate);
+}
 
 ExitActionId AddExitAction(std::function<void()> action) {
     ExitRegistry& registry = Registry();
@@ -149,14 +173,16 @@ void QuitNow() {
 }
 
 void OutOfMemory() {
-    delete[] memoryReserve;
-    memoryReserve = nullptr;
-    // No handler now: an allocation that fails during the exit procedure throws instead of
-    // coming back here.
-    std::set_new_handler(nullptr);
-    try {
-        RunExitActions();
-    } catch (...) {
+    if (FirstWayOut()) {
+        delete[] memoryReserve;
+        memoryReserve = nullptr;
+        // No handler now: an allocation that fails during the exit procedure throws instead of
+        // coming back here.
+        std::set_new_handler(nullptr);
+        try {
+            RunExitActions();
+        } catch (...) {
+        }
     }
     std::fflush(stdout);
     static constexpr char kMessage[] = "tr8: m\xC3\xA9moire insuffisante\n";

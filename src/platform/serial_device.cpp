@@ -280,10 +280,6 @@ SerialReadResult SerialDevice::Read(std::span<std::uint8_t> buffer, int cancelFd
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
-    {
-        std::lock_guard lock(gEmergencyMutex);
-        if (EmergencySlot* slot = FindEmergencySlot(fd_)) slot->fd = -1;
-    }
     SetRts(false);
     SetDtr(false);
     if (savedSettings_.size() == sizeof(termios)) {
@@ -293,6 +289,12 @@ void SerialDevice::Close() {
     }
     if (lowLatencySet_) (void)ops_->SetLowLatency(fd_, false);
     if (exclusiveSet_) (void)ops_->SetExclusive(fd_, false);
+    // The slot goes only now: a second signal while the device is being put back puts it back
+    // all the same (twice does no harm), and before the descriptor can be another file's.
+    {
+        std::lock_guard lock(gEmergencyMutex);
+        if (EmergencySlot* slot = FindEmergencySlot(fd_)) slot->fd = -1;
+    }
     (void)ops_->Lock(fd_, false);
     ops_->Close(fd_);
     fd_ = -1;

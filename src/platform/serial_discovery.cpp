@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
 
+#include "platform/directory.h"
 #include "platform/system_text.h"
 
 namespace tr8::platform {
@@ -199,27 +201,27 @@ PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context
         return usage;
 
     bool unseen = false;  // a program the account cannot look at
-    std::error_code error;
-    for (fs::directory_iterator it(context.root / "proc", error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string pidText = it->path().filename().string();
+    const fs::path proc = context.root / "proc";
+    for (const std::string& pidText :
+         EntryNames(proc.string()).value_or(std::vector<std::string>{})) {
         if (!IsNumber(pidText)) continue;
         const pid_t pid = static_cast<pid_t>(std::stol(pidText));
         if (pid == context.selfPid) continue;
+        const fs::path process = proc / pidText;
         struct stat info {};
-        if (::stat(it->path().c_str(), &info) != 0) continue;
+        if (::stat(process.c_str(), &info) != 0) continue;
         if (context.uid != 0 && info.st_uid != context.uid) {
             unseen = true;
             continue;
         }
-        std::error_code fdError;
-        fs::directory_iterator fd(it->path() / "fd", fdError);
-        if (fdError) unseen = unseen || fdError != std::errc::no_such_file_or_directory;
-        for (fs::directory_iterator fdEnd; !fdError && fd != fdEnd; fd.increment(fdError)) {
+        const fs::path fdDir = process / "fd";
+        const auto fds = EntryNames(fdDir.string());
+        if (!fds) unseen = unseen || errno != ENOENT;
+        for (const std::string& fd : fds.value_or(std::vector<std::string>{})) {
             // The descriptor's link leads to the open file itself.
             struct stat open {};
-            if (::stat(fd->path().c_str(), &open) != 0 || !SameDevice(open, target)) continue;
-            std::string name = FirstLine(it->path() / "comm");
+            if (::stat((fdDir / fd).c_str(), &open) != 0 || !SameDevice(open, target)) continue;
+            std::string name = FirstLine(process / "comm");
             if (name.empty()) name = "?";
             usage.holders.push_back({name, pid});
             break;
@@ -246,12 +248,11 @@ namespace {
 // The stable names in a folder of /dev/serial, by the device they point to: (device name, link).
 std::vector<std::pair<std::string, std::string>> SerialLinks(const fs::path& dir) {
     std::vector<std::pair<std::string, std::string>> links;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    for (const std::string& name : EntryNames(dir.string()).value_or(std::vector<std::string>{})) {
         std::error_code linkError;
-        const fs::path link = fs::read_symlink(it->path(), linkError);
+        const fs::path link = fs::read_symlink(dir / name, linkError);
         if (linkError) continue;
-        links.emplace_back(link.filename().string(), it->path().filename().string());
+        links.emplace_back(link.filename().string(), name);
     }
     std::sort(links.begin(), links.end());
     return links;
@@ -278,11 +279,9 @@ std::vector<fs::path> HwdbFiles(const fs::path& root) {
     std::map<std::string, fs::path> byName;
     for (const char* dir :
          {"lib/udev/hwdb.d", "usr/lib/udev/hwdb.d", "run/udev/hwdb.d", "etc/udev/hwdb.d"}) {
-        std::error_code error;
-        for (fs::directory_iterator it(root / dir, error), end; !error && it != end;
-             it.increment(error)) {
-            if (it->path().extension() == ".hwdb")
-                byName[it->path().filename().string()] = it->path();
+        for (const std::string& name :
+             EntryNames((root / dir).string()).value_or(std::vector<std::string>{})) {
+            if (name.ends_with(".hwdb") && name != ".hwdb") byName[name] = root / dir / name;
         }
     }
     std::vector<fs::path> files;
@@ -341,10 +340,10 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
 
     std::vector<SerialPortInfo> ports;
     std::vector<std::string> chipKeys;  // the database's key of each port's chip
-    std::error_code error;
-    for (fs::directory_iterator it(sys / "class" / "tty", error), end; !error && it != end;
-         it.increment(error)) {
-        const fs::path deviceDir = Canonical(it->path() / "device");
+    const fs::path ttys = sys / "class" / "tty";
+    for (const std::string& tty : EntryNames(ttys.string()).value_or(std::vector<std::string>{})) {
+        const fs::path entry = ttys / tty;
+        const fs::path deviceDir = Canonical(entry / "device");
         if (deviceDir.empty()) continue;  // a virtual terminal
         fs::path usb;
         for (fs::path p = deviceDir; p.string().starts_with(sys.string()) && p != sys;
@@ -357,8 +356,8 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         if (usb.empty()) continue;
 
         SerialPortInfo port;
-        port.name = it->path().filename().string();
-        std::string devName = UeventValue(it->path() / "uevent", "DEVNAME");
+        port.name = tty;
+        std::string devName = UeventValue(entry / "uevent", "DEVNAME");
         if (devName.empty() || devName.find("..") != std::string::npos) devName = port.name;
         port.device = "/dev/" + devName;
         const std::string nodeName = fs::path(devName).filename().string();
