@@ -730,7 +730,7 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       Output& io) {
     if (const std::error_code error = platform::CreateFolders(dir)) {
         io.err << "tr8: " << dir << " : rapport non écrit ("
-               << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+               << Utf8(platform::WriteErrorText(dir, error)) << ") : fin de la série\n";
         return std::nullopt;
     }
     const std::string name = std::filesystem::path(file).filename().string();
@@ -747,12 +747,12 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
         if (written == std::errc::file_exists) continue;
         if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
-                   << Utf8(platform::WriteErrorText(path, written)) << ")\n";
+                   << Utf8(platform::WriteErrorText(path, written)) << ") : fin de la série\n";
             return std::nullopt;
         }
         return path;
     }
-    io.err << "tr8: " << dir << " : trop de rapports nommés " << base << '\n';
+    io.err << "tr8: " << dir << " : trop de rapports nommés " << base << " : fin de la série\n";
     return std::nullopt;
 }
 
@@ -776,8 +776,10 @@ struct RunShared {
     std::atomic<int> lastNumber{0};
     std::atomic<int> programmed{0};
     std::atomic<int> failed{0};
-    std::atomic<bool> lost{false};     // a run ended on trouble with a port itself
-    std::atomic<bool> logLost{false};  // a row of the log could not be written: the run ends
+    std::atomic<bool> lost{false};        // a run ended on trouble with a port itself
+    std::atomic<bool> logLost{false};     // a row of the log could not be written: the run ends
+    std::atomic<bool> reportLost{false};  // a report could not be written: the run ends too
+    bool FilesLost() const { return logLost || reportLost; }
 };
 
 // Asks for the serial number of the next radio until six digits come; nothing when the input
@@ -884,9 +886,11 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         if (failure.empty()) {
             ++series.programmed;
             ++run.programmed;
-            if (arguments.reports)
-                (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
-                                       io);
+            // A run whose reports cannot be written stops after the radio in hand, as one
+            // whose log cannot be kept.
+            if (arguments.reports &&
+                !WriteRadioReport(*arguments.reports, image, arguments.file, serial, number, io))
+                run.reportLost = true;
         } else {
             ++series.failed;
             ++run.failed;
@@ -905,7 +909,8 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
                 run.logLost = true;
         }
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || run.logLost || session.Interrupted())
+        if (status == link::LinkStatus::Abandoned || lost || run.logLost || run.reportLost ||
+            session.Interrupted())
             break;
 
         if (arguments.confirm) {
@@ -951,8 +956,9 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     const SeriesResult series = ProgramSeries(session, arguments, image, io, run);
     io.out << "bilan : " << Tally(series.programmed, series.failed) << '\n';
     io.out.flush();
-    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.logLost ? kExitOk
-                                                                                    : kExitFailure;
+    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.FilesLost()
+               ? kExitOk
+               : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -1282,7 +1288,7 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
             true);
         io.out << "bilan : " << Tally(run.programmed, run.failed) << '\n';
         io.out.flush();
-        if (run.programmed == 0 || run.lost) code = std::max(code, kExitFailure);
+        if (run.programmed == 0 || run.lost || run.FilesLost()) code = std::max(code, kExitFailure);
         return code;
     }
     LinkArguments one = *arguments;
