@@ -1105,8 +1105,9 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
         other = resolved;
     } else if (const auto number = platform::CharacterDeviceNumber(device)) {
         for (const auto& port : platform::DiscoverSerialPorts(machine, false))
-            if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
-                other = port.byId;
+            if (!port.StableName().empty() &&
+                platform::CharacterDeviceNumber(port.StableName()) == number)
+                other = port.StableName();
     }
     const std::string shown = ShownDevice(device);
     return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";

@@ -385,11 +385,26 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         ports.push_back(std::move(port));
     }
     if (withDetails) NameChips(root, ports, chipKeys);
-    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
-        if (a.byId.empty() != b.byId.empty()) return !a.byId.empty();
-        if (a.byId != b.byId) return a.byId < b.byId;
-        return NaturalLess(a.name, b.name);
-    });
+    // udev makes the by-id name of the numbers, the names and the serial number the adapter
+    // gives: two adapters that give the same have one name between them.
+    const auto alike = [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        return a.vendorId == b.vendorId && a.productId == b.productId &&
+               a.manufacturer == b.manufacturer && a.product == b.product && a.serial == b.serial &&
+               a.driver == b.driver;
+    };
+    for (SerialPortInfo& port : ports) {
+        for (const SerialPortInfo& other : ports)
+            if (&other != &port && alike(port, other)) port.byIdShared = true;
+    }
+    const auto ownById = [](const SerialPortInfo& port) {
+        return !port.byId.empty() && !port.byIdShared;
+    };
+    std::sort(ports.begin(), ports.end(),
+              [&ownById](const SerialPortInfo& a, const SerialPortInfo& b) {
+                  if (ownById(a) != ownById(b)) return ownById(a);
+                  if (ownById(a) && a.byId != b.byId) return a.byId < b.byId;
+                  return NaturalLess(a.name, b.name);
+              });
     return ports;
 }
 
