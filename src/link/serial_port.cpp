@@ -184,6 +184,15 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
     const std::string path = ChooseDevice(portNumber, devices_, context_);
     if (auto failure = device_.Open(path)) {
         PortFailure explained{ErrorOf(failure->error), path, failure->systemError};
+        // Only what is not there is not found; a file there that is no device is no port,
+        // whatever the opening said (a file the account may not write refuses it first).
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            if (!platform::CharacterDeviceNumber(path))
+                explained.error = PortError::NotSerial;
+            else if (explained.error == PortError::NotFound)
+                explained.error = PortError::Other;
+        }
         ExplainPortFailure(explained, context_);
         return explained;
     }
