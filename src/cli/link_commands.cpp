@@ -1113,11 +1113,13 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
     return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
 }
 
-// The device a board line names: the node itself, links followed (short beside a by-id name).
+// How a board line names a port: as it was given, then the node a link given leads to
+// ("radio1 (/dev/pts/36)"), as the result lines do.
 std::string BoardName(const std::string& device) {
     std::error_code error;
-    const auto resolved = std::filesystem::canonical(device, error);
-    return ShownDevice(error ? device : resolved.string());
+    const std::string resolved = std::filesystem::canonical(device, error).string();
+    const std::string shown = ShownDevice(device);
+    return error || resolved == device ? shown : shown + " (" + ShownDevice(resolved) + ")";
 }
 
 using PortJob = std::function<PortOutcome(Session& session, Output& io)>;

@@ -886,6 +886,11 @@ TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
             << out;
     }
     const std::string err = ReadBytes(scratch / "err");
+    // The board names the port as it was given, then the device.
+    EXPECT_NE(
+        err.find((scratch / "radio?[2J?2J").string() + " (" + fleet.Device(0) + ") : lecture\n"),
+        std::string::npos)
+        << err;
     EXPECT_NE(err.find("tr8: " + fleet.Device(1) + " : le mot 300 diffère"), std::string::npos)
         << err;
     for (const std::size_t i : {0u, 2u, 3u})
