@@ -287,10 +287,11 @@ struct PortPlace {
     std::string backupTag;          // in the names of its backups
 };
 
-// A device name as every message and board line shows it: UTF-8 with none of the characters
-// that would steer the terminal, C0 and C1 controls alike.
+// A device name as every message and board line shows it, the way a failure to open it names
+// it too: the characters a screen can show, the others (C0 and C1 controls, bytes that are no
+// UTF-8) as "?".
 std::string ShownDevice(std::string_view device) {
-    return platform::WithoutControlCharacters(device);
+    return platform::Cp437ToUtf8(platform::ShownName(device));
 }
 
 // One connected session with the radio; the port is put back when it goes.

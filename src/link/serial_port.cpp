@@ -75,7 +75,9 @@ std::string HolderList(const std::vector<platform::PortHolder>& holders) {
 }
 
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
-    std::string text = failure.device.empty() ? std::string("le port") : failure.device;
+    // The device as every message shows it (UTF-8 from the system, here in CP437).
+    std::string text =
+        failure.device.empty() ? std::string("le port") : platform::ShownName(failure.device);
     switch (failure.error) {
         case PortError::NotFound:
             text +=

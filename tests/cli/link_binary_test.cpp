@@ -307,6 +307,30 @@ TEST(LinkBinary, ADeviceAnotherProgramHasOpenIsRefusedNamingItAndNothingIsSent) 
     EXPECT_TRUE(pty.WithRadio([](RadioSim& r) { return r.Stats().lines.empty(); }));
 }
 
+// A device name is shown one way in every message, whatever its bytes: the characters that can
+// be shown, a byte that is no UTF-8 as "?"; and only what is not there is not found.
+TEST(LinkBinary, ADeviceNameIsShownOneWayAndOnlyWhatIsNotThereIsNotFound) {
+    ScratchDir scratch;
+    struct Case {
+        std::string port;
+        std::string told;  // after "tr8: "
+    };
+    const std::vector<Case> cases = {
+        {(scratch / "radio\xff\xc3\xa9").string(),
+         (scratch / "radio?\xc3\xa9").string() + " : port introuvable ; branchez l'adaptateur "
+                                                 "série ou indiquez le port avec --port ; tr8 "
+                                                 "ports liste les ports série présents\n"},
+        {"/proc/version", "/proc/version n'est pas un port série\n"},
+    };
+    for (const Case& c : cases) {
+        Child child({"read", (scratch / "LU.TR8").string(), "--port", c.port}, scratch / "err",
+                    scratch.path());
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), 1) << c.port;
+        EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: " + c.told) << c.port;
+    }
+}
+
 // A program that opens the device once the exchange is under way (only root gets past the
 // exclusive mode) takes some of the radio's replies: the exchange fails within its limits and
 // the command ends, the device put back.
