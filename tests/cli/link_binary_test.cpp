@@ -380,25 +380,29 @@ int SignalledWhileFlushing(const std::vector<std::string>& args, int signal,
 
 // A signal while the backup is being flushed to a slow stick, after the radio has answered and
 // before PROG: the command ends and the radio is sent nothing more.
-// A signal at any moment of a programming, however late the program is scheduled: from the
-// greeting to the records after PROG, SIGINT and SIGTERM in turn. Every run ends with exit 1, its
-// line on standard error, the end line after PROG, and the device as it was found.
+// A signal at any moment of a programming, however late the program is scheduled: SIGINT and
+// SIGTERM in turn, from the greeting on, to a radio that answers every record at once (its
+// answer is then often in before the program looks for the signal) or that falls silent after
+// record 5. Every run ends with exit 1 and its line on standard error, FIN once after PROG, and
+// the device as it was found.
 TEST(LinkBinary, ASignalAtAnyMomentOfAProgrammingPutsThePortBackAndSaysSo) {
     constexpr int kRuns = 36;
     for (int run = 0; run < kRuns; ++run) {
         const int signal = run % 2 == 0 ? SIGINT : SIGTERM;
-        // Lines the radio has seen when the signal goes: the greeting, PROG, records 0..5.
+        const bool answering = run % 4 < 2;
+        // Lines the radio has taken when the signal goes (the greeting, PROG, the records).
         const std::size_t seen =
-            1 + static_cast<std::size_t>(run / 4 % 8) + (run % 4 < 2 ? run % 13 : 0);
+            1 + static_cast<std::size_t>(run / 4 % 8) + (answering ? run % 13 : 0);
         const std::string context = "run " + std::to_string(run) + ", " + strsignal(signal) +
                                     " after line " + std::to_string(seen);
         FileAndRadio rig;
         auto& [scratch, file, radio, pty] = rig;
-        if (run % 4 >= 2)
+        if (!answering) {
             pty.WithRadio([](RadioSim& r) {
                 r.Faults().silentFromRecord = 6;
                 return 0;
             });
+        }
         const termios before = CookedSettings(pty);
         Child child(
             {"program", file.string(), "--port", pty.SlavePath(), "--force", "--timeout", "600"},
@@ -411,15 +415,15 @@ TEST(LinkBinary, ASignalAtAnyMomentOfAProgrammingPutsThePortBackAndSaysSo) {
         child.Signal(signal);
         EXPECT_EQ(child.Wait(), 1) << context;
         const std::string err = ReadBytes(scratch / "err");
-        EXPECT_NE(
-            err.find(std::string("interrompu par ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
-            std::string::npos)
+        EXPECT_NE(err.find("tr8: " + pty.SlavePath() + " : interrompu par " +
+                           (signal == SIGINT ? "SIGINT" : "SIGTERM")),
+                  std::string::npos)
             << context << err;
+        // What the radio took after the device was put back (its own answers echoed by the
+        // cooked settings) does not count.
         const auto sent = lines();
         if (std::count(sent.begin(), sent.end(), "S0PROG") > 0) {
-            std::string all;
-            for (const auto& l : sent) all += l + "|";
-            EXPECT_EQ(std::count(sent.begin(), sent.end(), "S9FIN"), 1) << context << err << all;
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "S9FIN"), 1) << context << err;
         }
         ExpectSameSettings(pty, before, context);
     }
