@@ -1096,8 +1096,8 @@ std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& 
     return devices;
 }
 
-// How a port is named to the user: the device as given, with its by-id name when it has one
-// (or the device a by-id name stands for), UTF-8 without control bytes.
+// How a port is named to the user: the device as given, with its stable name when it has one
+// (or the device a link given stands for), UTF-8 without control bytes.
 std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
     std::error_code error;
     const std::string resolved = std::filesystem::canonical(device, error).string();

@@ -75,13 +75,15 @@ void OnHeapExhausted() {
 // (an exit action that fails) goes straight to the end.
 std::atomic<pid_t> endingThread{0};
 
-// True for the first thread to end the program; false for it coming again. Others wait.
+// True for the first thread to end the program; false for it coming again, and for another
+// after two seconds, in case the exit procedure waits for that very thread (a join).
 bool FirstWayOut() {
     const pid_t self = ::gettid();
     pid_t none = 0;
     if (endingThread.compare_exchange_strong(none, self)) return true;
     if (none == self) return false;
-    for (;;) ::pause();
+    for (int i = 0; i < 200; ++i) ::usleep(10000);
+    return false;
 }
 
 void OnTerminate() {

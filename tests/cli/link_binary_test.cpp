@@ -381,10 +381,10 @@ int SignalledWhileFlushing(const std::vector<std::string>& args, int signal,
 // A signal while the backup is being flushed to a slow stick, after the radio has answered and
 // before PROG: the command ends and the radio is sent nothing more.
 // A signal at any moment of a programming, however late the program is scheduled: SIGINT and
-// SIGTERM in turn, from the greeting on, to a radio that answers every record at once (its
-// answer is then often in before the program looks for the signal) or that falls silent after
-// record 5. Every run ends with exit 1 and its line on standard error, FIN once after PROG, and
-// the device as it was found.
+// SIGTERM in turn, from the greeting on, to a radio that answers records at once (its answer is
+// then often in before the program looks for the signal) or that falls silent after record 5. Every
+// run ends with exit 1 and its line on standard error, FIN once after PROG, and the device as it
+// was found.
 TEST(LinkBinary, ASignalAtAnyMomentOfAProgrammingPutsThePortBackAndSaysSo) {
     constexpr int kRuns = 36;
     for (int run = 0; run < kRuns; ++run) {
@@ -397,12 +397,12 @@ TEST(LinkBinary, ASignalAtAnyMomentOfAProgrammingPutsThePortBackAndSaysSo) {
                                     " after line " + std::to_string(seen);
         FileAndRadio rig;
         auto& [scratch, file, radio, pty] = rig;
-        if (!answering) {
-            pty.WithRadio([](RadioSim& r) {
-                r.Faults().silentFromRecord = 6;
-                return 0;
-            });
-        }
+        // Either way the radio falls silent before the last record, so that the programming
+        // cannot end before the signal comes, however late the signal is delivered.
+        pty.WithRadio([answering](RadioSim& r) {
+            r.Faults().silentFromRecord = answering ? 30 : 6;
+            return 0;
+        });
         const termios before = CookedSettings(pty);
         Child child(
             {"program", file.string(), "--port", pty.SlavePath(), "--force", "--timeout", "600"},
