@@ -75,6 +75,17 @@ void OnHeapExhausted() {
 // (an exit action that fails) goes straight to the end.
 std::atomic<pid_t> endingThread{0};
 
+// Runs every exit action even when one of them throws (each is taken out before it runs).
+void RunEveryExitAction() {
+    for (;;) {
+        try {
+            RunExitActions();
+            return;
+        } catch (...) {
+        }
+    }
+}
+
 // True for the first thread to end the program; false for it coming again, and for another
 // after two seconds, in case the exit procedure waits for that very thread (a join).
 bool FirstWayOut() {
@@ -97,12 +108,7 @@ void OnTerminate() {
         } catch (...) {
         }
     }
-    if (FirstWayOut()) {
-        try {
-            RunExitActions();
-        } catch (...) {
-        }
-    }
+    if (FirstWayOut()) RunEveryExitAction();
     if (const auto error = std::current_exception()) {
         try {
             std::rethrow_exception(error);
@@ -181,10 +187,7 @@ void OutOfMemory() {
         // No handler now: an allocation that fails during the exit procedure throws instead of
         // coming back here.
         std::set_new_handler(nullptr);
-        try {
-            RunExitActions();
-        } catch (...) {
-        }
+        RunEveryExitAction();
     }
     std::fflush(stdout);
     static constexpr char kMessage[] = "tr8: m\xC3\xA9moire insuffisante\n";
