@@ -8,6 +8,7 @@
 #include "cli/interactive.h"
 #include "cli/text_layout.h"
 #include "platform/exit.h"
+#include "platform/serial_device.h"
 #include "platform/system_text.h"
 
 namespace tr8::cli {
@@ -101,11 +102,15 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }
 
 int Main(int argc, char** argv) {
-    // A batch command ends on a terminating signal with a line that says so and exit code 1; the
-    // interactive tool puts its own handlers in the place of these when its terminal starts.
+    // A batch command ends on a terminating signal with a line that says so and exit code 1,
+    // every serial device open put back; the interactive tool puts its own handlers in the place
+    // of these when its terminal starts.
     platform::EndAtOnceOnTerminatingSignals();
+    platform::AddEmergencyRestore(platform::SerialEmergencyRestore);
     // Out of memory anywhere, the command's objects put the port back as they go, then the
-    // program ends with a French message and exit code 1, never an abort.
+    // program ends with a French message and exit code 1, never an abort: also where the
+    // exception cannot be caught (a thread's, one thrown through a noexcept function).
+    platform::InstallTerminateHandler();
     return platform::RunGuardingMemory([&] {
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -288,10 +288,11 @@ struct PortPlace {
     std::string backupTag;          // in the names of its backups
 };
 
-// A device name as every message and board line shows it: UTF-8 with none of the characters
-// that would steer the terminal, C0 and C1 controls alike.
+// A device name as every message and board line shows it, the way a failure to open it names
+// it too: the characters a screen can show, the others (C0 and C1 controls, bytes that are no
+// UTF-8) as "?".
 std::string ShownDevice(std::string_view device) {
-    return platform::WithoutControlCharacters(device);
+    return platform::Cp437ToUtf8(platform::ShownName(device));
 }
 
 // One connected session with the radio; the port is put back when it goes.
@@ -741,7 +742,7 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
                                                       Output& io) {
     if (const std::error_code error = platform::CreateFolders(dir)) {
         io.err << "tr8: " << dir << " : rapport non écrit ("
-               << Utf8(platform::WriteErrorText(dir, error)) << ")\n";
+               << Utf8(platform::WriteErrorText(dir, error)) << ") : fin de la série\n";
         return std::nullopt;
     }
     const std::string name = std::filesystem::path(file).filename().string();
@@ -758,12 +759,12 @@ std::optional<std::filesystem::path> WriteRadioReport(const std::string& dir,
         if (written == std::errc::file_exists) continue;
         if (written) {
             io.err << "tr8: " << path.string() << " : rapport non écrit ("
-                   << Utf8(platform::WriteErrorText(path, written)) << ")\n";
+                   << Utf8(platform::WriteErrorText(path, written)) << ") : fin de la série\n";
             return std::nullopt;
         }
         return path;
     }
-    io.err << "tr8: " << dir << " : trop de rapports nommés " << base << '\n';
+    io.err << "tr8: " << dir << " : trop de rapports nommés " << base << " : fin de la série\n";
     return std::nullopt;
 }
 
@@ -787,8 +788,10 @@ struct RunShared {
     std::atomic<int> lastNumber{0};
     std::atomic<int> programmed{0};
     std::atomic<int> failed{0};
-    std::atomic<bool> lost{false};     // a run ended on trouble with a port itself
-    std::atomic<bool> logLost{false};  // a row of the log could not be written: the run ends
+    std::atomic<bool> lost{false};        // a run ended on trouble with a port itself
+    std::atomic<bool> logLost{false};     // a row of the log could not be written: the run ends
+    std::atomic<bool> reportLost{false};  // a report could not be written: the run ends too
+    bool FilesLost() const { return logLost || reportLost; }
 };
 
 // Asks for the serial number of the next radio until six digits come; nothing when the input
@@ -895,9 +898,11 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         if (failure.empty()) {
             ++series.programmed;
             ++run.programmed;
-            if (arguments.reports)
-                (void)WriteRadioReport(*arguments.reports, image, arguments.file, serial, number,
-                                       io);
+            // A run whose reports cannot be written stops after the radio in hand, as one
+            // whose log cannot be kept.
+            if (arguments.reports &&
+                !WriteRadioReport(*arguments.reports, image, arguments.file, serial, number, io))
+                run.reportLost = true;
         } else {
             ++series.failed;
             ++run.failed;
@@ -916,7 +921,8 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
                 run.logLost = true;
         }
         if (status == link::LinkStatus::PortFailure) lost = true;
-        if (status == link::LinkStatus::Abandoned || lost || run.logLost || session.Interrupted())
+        if (status == link::LinkStatus::Abandoned || lost || run.logLost || run.reportLost ||
+            session.Interrupted())
             break;
 
         if (arguments.confirm) {
@@ -962,8 +968,9 @@ int ProgramOneAfterAnother(const Options& options, const LinkArguments& argument
     const SeriesResult series = ProgramSeries(session, arguments, image, io, run);
     io.out << "bilan : " << Tally(series.programmed, series.failed) << '\n';
     io.out.flush();
-    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.logLost ? kExitOk
-                                                                                    : kExitFailure;
+    return series.programmed > 0 && series.failed == 0 && !run.lost && !run.FilesLost()
+               ? kExitOk
+               : kExitFailure;
 }
 
 // Refuses, after saying why, an image that would erase what a radio holds beyond the settings.
@@ -984,6 +991,21 @@ struct PortOutcome {
     std::string summary;
 };
 
+// A radio whose programming went through (`how`: "programmée", ...). A signal that came too
+// late to stop it still ends the command with exit 1, saying what the radio holds.
+PortOutcome Programmed(Session& session, const std::string& how, Output& io, bool alone) {
+    const std::size_t note = how.find(" ;");
+    const std::string done = "radio " + how.substr(0, note);
+    if (session.Interrupted()) {
+        if (alone) session.Tell(session.Named(session.Interruption()), done, io);
+        return {kExitFailure, how};
+    }
+    if (alone)
+        session.Say(done + " (" + session.Device() + ")" +
+                    (note == std::string::npos ? std::string() : how.substr(note)));
+    return {kExitOk, how};
+}
+
 // Connects and programs the radio of the session's port. `alone`: the only port, whose success
 // is said where the bar goes; with several, the board shows each step and the result lines at
 // the end say how it went.
@@ -997,10 +1019,7 @@ PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
         std::vector<std::filesystem::path> backups;
         const auto result =
             session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups);
-        if (result.Ok()) {
-            if (alone) session.Say("radio programmée et vérifiée (" + session.Device() + ")");
-            return {kExitOk, "programmée et vérifiée"};
-        }
+        if (result.Ok()) return Programmed(session, "programmée et vérifiée", io, alone);
         const std::string failure =
             SafeFailure(session, result, session.Exchange().ReceivedWords());
         io.err << "tr8: " << session.Named(failure) << '\n';
@@ -1008,11 +1027,8 @@ PortOutcome ProgramOnce(Session& session, const LinkArguments& arguments,
     }
     const bool backedUp = session.Backup(image, link::BackupOperation::Program, io).has_value();
     const link::LinkResult result = session.Exchange().ProgramRadio(image);
-    if (result.Ok()) {
-        const std::string note(BackupNote(backedUp));
-        if (alone) session.Say("radio programmée (" + session.Device() + ")" + note);
-        return {kExitOk, "programmée" + note};
-    }
+    if (result.Ok())
+        return Programmed(session, "programmée" + std::string(BackupNote(backedUp)), io, alone);
     session.Report(result, io, ProgramConsequence(result));
     return {kExitFailure, "échec : " + session.LastFailure()};
 }
@@ -1091,8 +1107,8 @@ std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& 
     return devices;
 }
 
-// How a port is named to the user: the device as given, with its by-id name when it has one
-// (or the device a by-id name stands for), UTF-8 without control bytes.
+// How a port is named to the user: the device as given, with its stable name when it has one
+// (or the device a link given stands for), UTF-8 without control bytes.
 std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
     if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
     std::error_code error;
@@ -1102,19 +1118,22 @@ std::string PortLabel(const std::string& device, const platform::DiscoveryContex
         other = resolved;
     } else if (const auto number = platform::CharacterDeviceNumber(device)) {
         for (const auto& port : platform::DiscoverSerialPorts(machine, false))
-            if (!port.byId.empty() && platform::CharacterDeviceNumber(port.byId) == number)
-                other = port.byId;
+            if (!port.StableName().empty() &&
+                platform::CharacterDeviceNumber(port.StableName()) == number)
+                other = port.StableName();
     }
     const std::string shown = ShownDevice(device);
     return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
 }
 
-// The device a board line names: the node itself, links followed (short beside a by-id name).
+// How a board line names a port: as it was given, then the node a link given leads to
+// ("radio1 (/dev/pts/36)"), as the result lines do.
 std::string BoardName(const std::string& device) {
     if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
     std::error_code error;
-    const auto resolved = std::filesystem::canonical(device, error);
-    return ShownDevice(error ? device : resolved.string());
+    const std::string resolved = std::filesystem::canonical(device, error).string();
+    const std::string shown = ShownDevice(device);
+    return error || resolved == device ? shown : shown + " (" + ShownDevice(resolved) + ")";
 }
 
 using PortJob = std::function<PortOutcome(Session& session, Output& io)>;
@@ -1191,35 +1210,49 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
     for (std::size_t i = 0; i < devices.size(); ++i)
         streams.push_back(std::make_unique<PortStreams>(board, &io.Input()));
     std::vector<PortOutcome> outcomes(devices.size());
+    // Memory that ran out anywhere in the run (a port's work, its board line, a thread that
+    // could not start, the board's drawing): every port ends its exchange as it can and is put
+    // back, then the run ends as the program does when memory runs out.
+    std::atomic<bool> exhausted{false};
+    const auto outOfMemory = [&exhausted](const auto& work) {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        } catch (const std::system_error& error) {
+            if (!platform::OutOfResources(error)) throw;
+            exhausted = true;
+        }
+    };
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::size_t running = 0;
     std::vector<std::thread> threads;
+    threads.reserve(devices.size());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const auto body = [&, i] {
-            PortOutcome outcome;
-            try {
-                outcome = job(*sessions[i], streams[i]->io);
-            } catch (const std::bad_alloc&) {
-                outcome = {kExitFailure, "échec : mémoire insuffisante"};
-            }
-            // The board keeps it short; the result line says why.
-            board.State(i, outcome.summary.substr(0, outcome.summary.find(" :")), false);
+            outOfMemory([&] {
+                outcomes[i] = job(*sessions[i], streams[i]->io);
+                // The board keeps it short; the result line says why.
+                const std::string& summary = outcomes[i].summary;
+                board.State(i, summary.substr(0, summary.find(" :")), false);
+            });
             std::lock_guard lock(doneMutex);
-            outcomes[i] = std::move(outcome);
             --running;
             doneChanged.notify_all();
         };
-        try {
-            {
-                std::lock_guard lock(doneMutex);
-                ++running;
-            }
+        {
+            std::lock_guard lock(doneMutex);
+            ++running;
+        }
+        bool started = false;
+        outOfMemory([&] {
             threads.emplace_back(body);
-        } catch (const std::system_error&) {
+            started = true;
+        });
+        if (!started) {
             std::lock_guard lock(doneMutex);
             --running;
-            outcomes[i] = {kExitFailure, "échec : mémoire insuffisante"};
         }
     }
     {
@@ -1227,11 +1260,17 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
         while (running > 0) {
             doneChanged.wait_for(lock, std::chrono::milliseconds(100));
             lock.unlock();
-            board.Draw(SteadyMs());
+            outOfMemory([&] { board.Draw(SteadyMs()); });
             lock.lock();
         }
     }
     for (auto& thread : threads) thread.join();
+    if (exhausted) {
+        // Each port's exchange has ended (the end line out where a programming had begun):
+        // the ports go back as they were found before the message.
+        sessions.clear();
+        platform::OutOfMemory();
+    }
     board.Draw(SteadyMs(), true);
     streams.clear();  // what a port left without its line feed comes out now
 
@@ -1273,7 +1312,7 @@ int Program(const Options& options, const LinkArguments* arguments, Output& io,
             true);
         io.out << "bilan : " << Tally(run.programmed, run.failed) << '\n';
         io.out.flush();
-        if (run.programmed == 0 || run.lost) code = std::max(code, kExitFailure);
+        if (run.programmed == 0 || run.lost || run.FilesLost()) code = std::max(code, kExitFailure);
         return code;
     }
     LinkArguments one = *arguments;

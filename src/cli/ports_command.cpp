@@ -19,9 +19,11 @@ struct Listed {
     std::vector<int> com;  // the COM numbers that would use it
 };
 
-// Whether `name` (as --com1 gives it, or as chosen) is this port: its device or its stable name.
+// Whether `name` (as --com1 gives it, or as chosen) is this port: its device or one of its
+// names under /dev/serial.
 bool IsPort(const std::string& name, const platform::SerialPortInfo& port) {
-    return name == port.device || (!port.byId.empty() && name == port.byId);
+    return name == port.device || (!port.byId.empty() && name == port.byId) ||
+           (!port.byPath.empty() && name == port.byPath);
 }
 
 std::string_view AccessName(platform::PortAccess access) {
@@ -59,6 +61,15 @@ std::string Detail(std::string_view label, std::string_view value) {
     std::string start = "  " + std::string(label);
     start.resize(start.size() + 14 - std::min<std::size_t>(14, Columns(start)), ' ');
     return WrappedText(value, start, std::string(14, ' '));
+}
+
+// A name to be copied (a device, a link of /dev/serial) beside its label when it fits, else
+// whole on the line below: never cut, so that a copy gives all of it.
+std::string NameDetail(std::string_view label, std::string_view name) {
+    std::string line = Detail(label, "");
+    line.pop_back();
+    if (Columns(line) + Columns(name) <= kTerminalColumns) return line + std::string(name) + '\n';
+    return "  " + std::string(label) + "\n    " + std::string(name) + '\n';
 }
 
 // "QinHeng Electronics CH340 serial converter (1a86:7523)", or the numbers alone when the
@@ -130,8 +141,16 @@ void WriteText(const std::vector<Listed>& listed, bool brailleDriver, const std:
         if (!first) io.out << '\n';
         first = false;
         io.out << WrappedText(port.device, mark, "  ");
-        if (!port.byId.empty()) io.out << Detail("nom stable", port.byId);
-        if (!port.byPath.empty()) io.out << Detail("chemin", port.byPath);
+        if (!port.StableName().empty()) io.out << NameDetail("nom stable", port.StableName());
+        if (!port.byPath.empty() && port.byPath != port.StableName())
+            io.out << NameDetail("chemin", port.byPath);
+        if (!port.byId.empty() && port.byIdShared) {
+            io.out << NameDetail("by-id", port.byId)
+                   << Detail("attention",
+                             "un adaptateur identique (mêmes identifiants, même numéro de série "
+                             "ou aucun) partage ce nom by-id, qui désigne le dernier branché : "
+                             "il ne dit pas quel câble c'est");
+        }
         std::string adapter = port.manufacturer;
         if (!port.product.empty()) adapter += (adapter.empty() ? "" : " ") + port.product;
         io.out << Detail("adaptateur", adapter.empty() ? "sans nom" : adapter)
@@ -155,6 +174,7 @@ void WriteJson(const std::vector<Listed>& listed, const std::string& com1, const
         io.out << (i == 0 ? "\n" : ",\n")
                << "    {\"device\": " << config::JsonUtf8String(port.device) << ", \"by_id\": "
                << (port.byId.empty() ? "null" : config::JsonUtf8String(port.byId))
+               << ", \"by_id_shared\": " << (port.byIdShared ? "true" : "false")
                << ", \"by_path\": "
                << (port.byPath.empty() ? "null" : config::JsonUtf8String(port.byPath))
                << ", \"location\": " << config::JsonUtf8String(port.location)

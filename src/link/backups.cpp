@@ -8,6 +8,7 @@
 #include "link/network_line.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
 
@@ -109,16 +110,15 @@ void PruneBackups(const std::filesystem::path& dir, std::chrono::system_clock::t
     local.tm_isdst = -1;
     const auto yearAgo = std::chrono::system_clock::from_time_t(std::mktime(&local));
 
-    std::error_code error;
-    std::filesystem::directory_iterator entries(dir, error);
-    if (error) return;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
+    const auto names = platform::EntryNames(dir.string());
+    if (!names) return;
+    for (const std::string& name : *names) {
         const auto when = BackupTime(name);
         if (!when || *when >= yearAgo) continue;
+        const std::filesystem::path path = dir / name;
         std::error_code kind;
-        if (!entry.is_regular_file(kind)) continue;
-        std::filesystem::remove(entry.path(), kind);
+        if (!std::filesystem::is_regular_file(std::filesystem::status(path, kind))) continue;
+        std::filesystem::remove(path, kind);
     }
 }
 

@@ -329,10 +329,18 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
     progressCount_ = 0;
 
     LinkResult records;
-    for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_; w += kRecordWords) {
-        records = SendDataRecord(image, kRecordBytes, w);
-        if (!records.Ok()) break;
-        view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
+    try {
+        for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_;
+             w += kRecordWords) {
+            records = SendDataRecord(image, kRecordBytes, w);
+            if (!records.Ok()) break;
+            view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
+        }
+    } catch (...) {
+        // Memory that ran out: the radio leaves programming all the same, with what unwinding
+        // has given back.
+        (void)SendCommand('9', "FIN");
+        throw;
     }
     if (records.status == LinkStatus::PortFailure) {
         if (records.port) {

@@ -91,7 +91,9 @@ std::string EndUnsentText() {
 
 std::string PortFailureText(const PortFailure& failure, PortAdvice advice) {
     if (failure.remote) return NetworkFailureText(failure);
-    std::string text = failure.device.empty() ? std::string("le port") : failure.device;
+    // The device as every message shows it (UTF-8 from the system, here in CP437).
+    std::string text =
+        failure.device.empty() ? std::string("le port") : platform::ShownName(failure.device);
     switch (failure.error) {
         case PortError::NotFound:
             text +=
@@ -224,8 +226,17 @@ std::optional<PortFailure> DeviceLine::Open(std::uint16_t portNumber, SerialPort
                 explained.lockFile =
                     platform::WithoutControlCharacters(failure->lock.file.string());
             }
-        } else if (explained.holders.empty()) {
-            ExplainPortFailure(explained, context_);
+        } else {
+            // Only what is not there is not found; a file there that is no device is no port,
+            // whatever the opening said (a file the account may not write refuses it first).
+            std::error_code error;
+            if (std::filesystem::exists(path, error)) {
+                if (!platform::CharacterDeviceNumber(path))
+                    explained.error = PortError::NotSerial;
+                else if (explained.error == PortError::NotFound)
+                    explained.error = PortError::Other;
+            }
+            if (explained.holders.empty()) ExplainPortFailure(explained, context_);
         }
         return explained;
     }
@@ -347,8 +358,10 @@ WaitResult SerialPort::WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock&
     wake_.Drain();
     for (;;) {
         if (Lost()) return WaitResult::Lost;
-        if (LineReceived()) return WaitResult::Line;
+        // The key first: on a loaded machine the radio's answer is often in before the wait
+        // begins, and a line told first would keep Esc (or a signal) unseen to the last record.
         if (keys && keys->KeyWaiting()) return WaitResult::Key;
+        if (LineReceived()) return WaitResult::Line;
         int remaining = -1;
         if (timeoutMs >= 0) {
             const std::int64_t elapsed = clock.NowMs() - start;

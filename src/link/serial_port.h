@@ -221,7 +221,7 @@ class SerialPort {
 
     // Blocks until a whole line is waiting, a key is waiting (when `keys` is given), the line is
     // lost, or `timeoutMs` pass on `clock` (negative: no limit), widened by the line's reply
-    // allowance. Never spins.
+    // allowance. Never spins. A key waiting is told before a line waiting.
     WaitResult WaitForLineOrKey(int timeoutMs, KeyHook* keys, LinkClock& clock);
 
     // The receive side: a byte that arrived from the radio. Called by the line, possibly from

@@ -71,6 +71,21 @@ DirectoryListing ReadDirectory(std::string_view path, std::string_view mask, boo
     return listing;
 }
 
+std::optional<std::vector<std::string>> EntryNames(const std::string& path) {
+    DIR* handle = ::opendir(path.c_str());
+    if (handle == nullptr) return std::nullopt;
+    struct Closer {
+        DIR* handle;
+        ~Closer() { ::closedir(handle); }
+    } closer{handle};
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(handle)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
+
 std::string ExpandPath(std::string_view path) {
     namespace fs = std::filesystem;
     std::error_code error;

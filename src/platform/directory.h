@@ -4,6 +4,7 @@
 // current directory. Names are kept exactly as they are on disk (bytes, usually UTF-8): a file is
 // always opened by the name read here, whatever a screen shows of it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Reads the directory `path`. Names that start with "." are hidden and never listed (nor are
 // "." and ".."; `hasParent` tells about the parent). With `directoriesOnly` no file is listed.
 DirectoryListing ReadDirectory(std::string_view path, std::string_view mask, bool directoriesOnly);
+
+// The names in the directory `path` (all but "." and ".."), in the directory's own order;
+// nothing when it cannot be opened. Memory running out while it reads is a std::bad_alloc like
+// any other, where std::filesystem's directory iterator ends the program.
+std::optional<std::vector<std::string>> EntryNames(const std::string& path);
 
 // The full form of `path`: absolute, ".." and "." resolved, links followed as far as the path
 // exists, no final "/" except for the root itself. The empty path gives the current directory.

@@ -79,11 +79,31 @@ void OnHeapExhausted() {
     OutOfMemory();
 }
 
-// A thread that cannot be started is the system out of memory (or out of the resources a
-// thread takes, which come from the same place): told the same way.
-bool OutOfResources(const std::system_error& error) {
-    return error.code() == std::errc::resource_unavailable_try_again ||
-           error.code() == std::errc::not_enough_memory;
+// The thread that is ending the program (0: none yet). The exit procedure runs once: a thread
+// that comes to an end of the program meanwhile waits for it, and the ending thread coming back
+// (an exit action that fails) goes straight to the end.
+std::atomic<pid_t> endingThread{0};
+
+// Runs every exit action even when one of them throws (each is taken out before it runs).
+void RunEveryExitAction() {
+    for (;;) {
+        try {
+            RunExitActions();
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+// True for the first thread to end the program; false for it coming again, and for another
+// after two seconds, in case the exit procedure waits for that very thread (a join).
+bool FirstWayOut() {
+    const pid_t self = ::gettid();
+    pid_t none = 0;
+    if (endingThread.compare_exchange_strong(none, self)) return true;
+    if (none == self) return false;
+    for (int i = 0; i < 200; ++i) ::usleep(10000);
+    return false;
 }
 
 void OnTerminate() {
@@ -97,7 +117,7 @@ void OnTerminate() {
         } catch (...) {
         }
     }
-    RunExitActions();
+    if (FirstWayOut()) RunEveryExitAction();
     if (const auto error = std::current_exception()) {
         try {
             std::rethrow_exception(error);
@@ -111,6 +131,18 @@ void OnTerminate() {
 }
 
 }  // namespace
+
+// A thread that cannot be started is the system out of memory (or out of the resources a
+// thread takes, which come from the same place): told the same way.
+bool OutOfResources(const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again ||
+           error.code() == std::errc::not_enough_memory;
+}
+
+void InstallTerminateHandler() {
+    if (memoryReserve == nullptr) memoryReserve = new char[kMemoryReserve];
+    std::set_terminate(OnTerminate);
+}
 
 ExitActionId AddExitAction(std::function<void()> action) {
     ExitRegistry& registry = Registry();
@@ -158,14 +190,13 @@ void QuitNow() {
 }
 
 void OutOfMemory() {
-    delete[] memoryReserve;
-    memoryReserve = nullptr;
-    // No handler now: an allocation that fails during the exit procedure throws instead of
-    // coming back here.
-    std::set_new_handler(nullptr);
-    try {
-        RunExitActions();
-    } catch (...) {
+    if (FirstWayOut()) {
+        delete[] memoryReserve;
+        memoryReserve = nullptr;
+        // No handler now: an allocation that fails during the exit procedure throws instead of
+        // coming back here.
+        std::set_new_handler(nullptr);
+        RunEveryExitAction();
     }
     std::fflush(stdout);
     static constexpr char kMessage[] = "tr8: m\xC3\xA9moire insuffisante\n";

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace tr8::platform {
 
@@ -42,6 +43,16 @@ void RunExitActions();
 // be started (std::system_error of EAGAIN or ENOMEM), ends the program as OutOfMemory does, after
 // the objects it made have put back what they changed.
 int RunGuardingMemory(const std::function<int()>& body);
+
+// True when `error` is a thread that could not be started for want of memory or of the
+// resources a thread takes (EAGAIN, ENOMEM): the program is then out of memory.
+bool OutOfResources(const std::system_error& error);
+
+// For the batch commands: an uncaught exception (in any thread) runs the exit procedure, which
+// puts back every port and the terminal, then ends the program as OutOfMemory does for a
+// bad_alloc or a thread that could not be started, else with the abort. A little memory is set
+// aside for it.
+void InstallTerminateHandler();
 
 // Installs the handlers once: SIGTERM, SIGHUP, SIGINT and SIGQUIT ask for the exit procedure
 // (the next key wait or delay runs it and ends the program; in raw mode Ctrl-C and Ctrl-\ are

@@ -204,61 +204,69 @@ std::optional<SerialOpenFailure> SerialDevice::Open(const std::string& path,
         ops_->Close(fd);
         return Failure(error, systemError);
     };
-    if (!IsTerminal(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
-    // The lock keeps out programs that follow the lock convention; exclusive mode keeps out the
-    // others, except privileged ones, which open a device held exclusively all the same: such a
-    // hold is looked at first, and it is another program's, to be left alone.
-    if (ops_->Lock(fd, true) != 0) {
-        const int error = errno;
-        return refuse(ErrorKind(error == EWOULDBLOCK ? EBUSY : error), error);
-    }
-    bool heldExclusively = false;
-    if (ops_->GetExclusive(fd, heldExclusively) == 0 && heldExclusively) {
-        // A pseudo-terminal keeps the exclusive mode of a program that has ended as long as its
-        // other end stays open: a mode that no program holding the device explains, every
-        // program looked at, is such a leftover.
-        PortUsage usage = FindPortUse(path, machine);
-        if (usage.use != PortUse::Free || ops_->SetExclusive(fd, false) != 0) {
-            SerialOpenFailure busy = refuse(SerialOpenError::Busy, EBUSY);
-            busy.holders = std::move(usage.holders);
-            return busy;
-        }
-        notes_.push_back(SerialOpenNote::StaleExclusiveCleared);
-    }
-    PortLock holder;
-    switch (locks_.Take(path, machine, holder)) {
-        case PortLockFiles::Outcome::Taken:
-            break;
-        case PortLockFiles::Outcome::Held: {
-            SerialOpenFailure locked = refuse(SerialOpenError::Locked, EBUSY);
-            locked.lock = std::move(holder);
-            return locked;
-        }
-        case PortLockFiles::Outcome::FolderRefused:
-            notes_.push_back(SerialOpenNote::LockFolderRefused);
-            break;
-    }
-    exclusiveSet = ops_->SetExclusive(fd, true) == 0;
-    // Looked at once the device is held exclusively, so that no program comes in after the look.
-    if (PortUsage usage = FindPortUse(path, machine); !usage.holders.empty()) {
-        SerialOpenFailure inUse = refuse(SerialOpenError::InUse, 0);
-        inUse.holders = std::move(usage.holders);
-        return inUse;
-    }
+    // Memory can run out in the looks at the machine below: the device is then let go as it
+    // was found before the failure goes on.
     termios saved{};
-    if (ops_->GetSettings(fd, saved) != 0) {
-        const int error = errno;
-        return refuse(SerialOpenError::NotSerial, error);
-    }
-    // The device stays non-blocking: a program that opened it too may take the bytes between the
-    // reader's wait and its read, and a blocking read would then wait for ever, past every limit
-    // and past the end of the program.
+    try {
+        if (!IsTerminal(fd)) return refuse(SerialOpenError::NotSerial, ENOTTY);
+        // The lock keeps out programs that follow the lock convention; exclusive mode keeps out the
+        // others, except privileged ones, which open a device held exclusively all the same: such a
+        // hold is looked at first, and it is another program's, to be left alone.
+        if (ops_->Lock(fd, true) != 0) {
+            const int error = errno;
+            return refuse(ErrorKind(error == EWOULDBLOCK ? EBUSY : error), error);
+        }
+        bool heldExclusively = false;
+        if (ops_->GetExclusive(fd, heldExclusively) == 0 && heldExclusively) {
+            // A pseudo-terminal keeps the exclusive mode of a program that has ended as long as its
+            // other end stays open: a mode that no program holding the device explains, every
+            // program looked at, is such a leftover.
+            PortUsage usage = FindPortUse(path, machine);
+            if (usage.use != PortUse::Free || ops_->SetExclusive(fd, false) != 0) {
+                SerialOpenFailure busy = refuse(SerialOpenError::Busy, EBUSY);
+                busy.holders = std::move(usage.holders);
+                return busy;
+            }
+            notes_.push_back(SerialOpenNote::StaleExclusiveCleared);
+        }
+        PortLock holder;
+        switch (locks_.Take(path, machine, holder)) {
+            case PortLockFiles::Outcome::Taken:
+                break;
+            case PortLockFiles::Outcome::Held: {
+                SerialOpenFailure locked = refuse(SerialOpenError::Locked, EBUSY);
+                locked.lock = std::move(holder);
+                return locked;
+            }
+            case PortLockFiles::Outcome::FolderRefused:
+                notes_.push_back(SerialOpenNote::LockFolderRefused);
+                break;
+        }
+        exclusiveSet = ops_->SetExclusive(fd, true) == 0;
+        // Looked at once the device is held exclusively, so that no program comes in after the
+        // look.
+        if (PortUsage usage = FindPortUse(path, machine); !usage.holders.empty()) {
+            SerialOpenFailure inUse = refuse(SerialOpenError::InUse, 0);
+            inUse.holders = std::move(usage.holders);
+            return inUse;
+        }
+        if (ops_->GetSettings(fd, saved) != 0) {
+            const int error = errno;
+            return refuse(SerialOpenError::NotSerial, error);
+        }
+        // The device stays non-blocking: a program that opened it too may take the bytes between
+        // the reader's wait and its read, and a blocking read would then wait for ever, past every
+        // limit and past the end of the program.
 
-    fd_ = fd;
-    path_ = path;
-    exclusiveSet_ = exclusiveSet;
-    savedSettings_.resize(sizeof(termios));
-    std::memcpy(savedSettings_.data(), &saved, sizeof(termios));
+        path_ = path;
+        savedSettings_.resize(sizeof(termios));
+        std::memcpy(savedSettings_.data(), &saved, sizeof(termios));
+        fd_ = fd;
+        exclusiveSet_ = exclusiveSet;
+    } catch (...) {
+        if (fd_ < 0) refuse(SerialOpenError::Other, 0);
+        throw;
+    }
     EmergencySlot* slot = nullptr;
     {
         std::lock_guard lock(gEmergencyMutex);
@@ -358,10 +366,6 @@ SerialReadResult SerialDevice::Read(std::span<std::uint8_t> buffer, int cancelFd
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
-    {
-        std::lock_guard lock(gEmergencyMutex);
-        if (EmergencySlot* slot = FindEmergencySlot(fd_)) slot->fd = -1;
-    }
     SetRts(false);
     SetDtr(false);
     if (savedSettings_.size() == sizeof(termios)) {
@@ -371,6 +375,12 @@ void SerialDevice::Close() {
     }
     if (lowLatencySet_) (void)ops_->SetLowLatency(fd_, false);
     if (exclusiveSet_) (void)ops_->SetExclusive(fd_, false);
+    // The slot goes only now: a second signal while the device is being put back puts it back
+    // all the same (twice does no harm), and before the descriptor can be another file's.
+    {
+        std::lock_guard lock(gEmergencyMutex);
+        if (EmergencySlot* slot = FindEmergencySlot(fd_)) slot->fd = -1;
+    }
     (void)ops_->Lock(fd_, false);
     ops_->Close(fd_);
     locks_.Release();

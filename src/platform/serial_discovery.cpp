@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
 
+#include "platform/directory.h"
 #include "platform/system_text.h"
 
 namespace tr8::platform {
@@ -241,29 +243,30 @@ PortUsage FindPortUse(const std::string& device, const DiscoveryContext& context
     const bool pseudoTerminal = S_ISCHR(target.st_mode) && IsPseudoTerminal(target.st_rdev);
 
     bool unseen = false;  // a program the account cannot look at
-    std::error_code error;
-    for (fs::directory_iterator it(context.root / "proc", error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string pidText = it->path().filename().string();
+    const fs::path proc = context.root / "proc";
+    for (const std::string& pidText :
+         EntryNames(proc.string()).value_or(std::vector<std::string>{})) {
         if (!IsNumber(pidText)) continue;
         const pid_t pid = static_cast<pid_t>(std::stol(pidText));
         if (pid == context.selfPid) continue;
+        const fs::path process = proc / pidText;
         struct stat info {};
-        if (::stat(it->path().c_str(), &info) != 0) continue;
+        if (::stat(process.c_str(), &info) != 0) continue;
         if (context.uid != 0 && info.st_uid != context.uid) {
             unseen = true;
             continue;
         }
-        std::error_code fdError;
-        fs::directory_iterator fd(it->path() / "fd", fdError);
-        if (fdError) unseen = unseen || fdError != std::errc::no_such_file_or_directory;
+        const fs::path fdDir = process / "fd";
+        const auto fds = EntryNames(fdDir.string());
+        if (!fds) unseen = unseen || errno != ENOENT;
         bool holds = false;
         bool master = false;
-        for (fs::directory_iterator fdEnd; !fdError && fd != fdEnd; fd.increment(fdError)) {
+        for (const std::string& fd : fds.value_or(std::vector<std::string>{})) {
             // The descriptor's link leads to the open file itself.
             struct stat open {};
-            if (::stat(fd->path().c_str(), &open) != 0) continue;
-            if (pseudoTerminal && IsMasterOf(open, fd->path(), PseudoTerminalIndex(target.st_rdev)))
+            const fs::path link = fdDir / fd;
+            if (::stat(link.c_str(), &open) != 0) continue;
+            if (pseudoTerminal && IsMasterOf(open, link, PseudoTerminalIndex(target.st_rdev)))
                 master = true;
             else if (SameDevice(open, target))
                 holds = true;
@@ -296,12 +299,11 @@ namespace {
 // The stable names in a folder of /dev/serial, by the device they point to: (device name, link).
 std::vector<std::pair<std::string, std::string>> SerialLinks(const fs::path& dir) {
     std::vector<std::pair<std::string, std::string>> links;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    for (const std::string& name : EntryNames(dir.string()).value_or(std::vector<std::string>{})) {
         std::error_code linkError;
-        const fs::path link = fs::read_symlink(it->path(), linkError);
+        const fs::path link = fs::read_symlink(dir / name, linkError);
         if (linkError) continue;
-        links.emplace_back(link.filename().string(), it->path().filename().string());
+        links.emplace_back(link.filename().string(), name);
     }
     std::sort(links.begin(), links.end());
     return links;
@@ -328,11 +330,9 @@ std::vector<fs::path> HwdbFiles(const fs::path& root) {
     std::map<std::string, fs::path> byName;
     for (const char* dir :
          {"lib/udev/hwdb.d", "usr/lib/udev/hwdb.d", "run/udev/hwdb.d", "etc/udev/hwdb.d"}) {
-        std::error_code error;
-        for (fs::directory_iterator it(root / dir, error), end; !error && it != end;
-             it.increment(error)) {
-            if (it->path().extension() == ".hwdb")
-                byName[it->path().filename().string()] = it->path();
+        for (const std::string& name :
+             EntryNames((root / dir).string()).value_or(std::vector<std::string>{})) {
+            if (name.ends_with(".hwdb") && name != ".hwdb") byName[name] = root / dir / name;
         }
     }
     std::vector<fs::path> files;
@@ -391,10 +391,10 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
 
     std::vector<SerialPortInfo> ports;
     std::vector<std::string> chipKeys;  // the database's key of each port's chip
-    std::error_code error;
-    for (fs::directory_iterator it(sys / "class" / "tty", error), end; !error && it != end;
-         it.increment(error)) {
-        const fs::path deviceDir = Canonical(it->path() / "device");
+    const fs::path ttys = sys / "class" / "tty";
+    for (const std::string& tty : EntryNames(ttys.string()).value_or(std::vector<std::string>{})) {
+        const fs::path entry = ttys / tty;
+        const fs::path deviceDir = Canonical(entry / "device");
         if (deviceDir.empty()) continue;  // a virtual terminal
         fs::path usb;
         for (fs::path p = deviceDir; p.string().starts_with(sys.string()) && p != sys;
@@ -407,8 +407,8 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         if (usb.empty()) continue;
 
         SerialPortInfo port;
-        port.name = it->path().filename().string();
-        std::string devName = UeventValue(it->path() / "uevent", "DEVNAME");
+        port.name = tty;
+        std::string devName = UeventValue(entry / "uevent", "DEVNAME");
         if (devName.empty() || devName.find("..") != std::string::npos) devName = port.name;
         port.device = "/dev/" + devName;
         const std::string nodeName = fs::path(devName).filename().string();
@@ -436,11 +436,26 @@ std::vector<SerialPortInfo> DiscoverSerialPorts(const DiscoveryContext& context,
         ports.push_back(std::move(port));
     }
     if (withDetails) NameChips(root, ports, chipKeys);
-    std::sort(ports.begin(), ports.end(), [](const SerialPortInfo& a, const SerialPortInfo& b) {
-        if (a.byId.empty() != b.byId.empty()) return !a.byId.empty();
-        if (a.byId != b.byId) return a.byId < b.byId;
-        return NaturalLess(a.name, b.name);
-    });
+    // udev makes the by-id name of the numbers, the names and the serial number the adapter
+    // gives: two adapters that give the same have one name between them.
+    const auto alike = [](const SerialPortInfo& a, const SerialPortInfo& b) {
+        return a.vendorId == b.vendorId && a.productId == b.productId &&
+               a.manufacturer == b.manufacturer && a.product == b.product && a.serial == b.serial &&
+               a.driver == b.driver;
+    };
+    for (SerialPortInfo& port : ports) {
+        for (const SerialPortInfo& other : ports)
+            if (&other != &port && alike(port, other)) port.byIdShared = true;
+    }
+    const auto ownById = [](const SerialPortInfo& port) {
+        return !port.byId.empty() && !port.byIdShared;
+    };
+    std::sort(ports.begin(), ports.end(),
+              [&ownById](const SerialPortInfo& a, const SerialPortInfo& b) {
+                  if (ownById(a) != ownById(b)) return ownById(a);
+                  if (ownById(a) && a.byId != b.byId) return a.byId < b.byId;
+                  return NaturalLess(a.name, b.name);
+              });
     return ports;
 }
 

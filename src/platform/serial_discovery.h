@@ -68,9 +68,13 @@ struct PortUsage {
 };
 
 struct SerialPortInfo {
-    std::string name;      // "ttyUSB0"
-    std::string device;    // "/dev/ttyUSB0"
-    std::string byId;      // "/dev/serial/by-id/usb-FTDI_..."; empty when there is none
+    std::string name;    // "ttyUSB0"
+    std::string device;  // "/dev/ttyUSB0"
+    std::string byId;    // "/dev/serial/by-id/usb-FTDI_..."; empty when there is none
+    // Another adapter present is alike (the same numbers, names and serial number, often none):
+    // udev gives both the same by-id name, whose link leads to whichever came last. Such a name
+    // says nothing of which cable it is, so it is no stable name.
+    bool byIdShared = false;
     std::string byPath;    // "/dev/serial/by-path/pci-0000:00:14.0-usb-0:3:1.0-port0", or empty
     std::string location;  // where the adapter is plugged in: its USB device, "1-3" or "1-1.4"
     std::string vendorId;  // "0403"
@@ -88,12 +92,21 @@ struct SerialPortInfo {
     std::vector<PortHolder> holders;  // programs of this account (any, for root) holding it open
     PortUse use = PortUse::Free;
 
+    // The name that stays with the cable: the by-id name, or for one of adapters alike, the
+    // by-path name (where it is plugged in); empty when there is none.
+    const std::string& StableName() const {
+        static const std::string none;
+        return byIdShared ? byPath : byId.empty() ? none : byId;
+    }
     // The name a technician would give on the command line: the stable one when there is one.
-    const std::string& PreferredName() const { return byId.empty() ? device : byId; }
+    const std::string& PreferredName() const {
+        return StableName().empty() ? device : StableName();
+    }
 };
 
 // Every USB serial port present, in the order the automatic choice takes them: those with a
-// by-id name in the order of that name, then the others by device name (ttyUSB2 before ttyUSB10).
+// by-id name of their own in the order of that name, then the others by device name (ttyUSB2
+// before ttyUSB10), so that a by-id name two adapters share never decides which comes first.
 // Every text read from the machine (what the adapter says, names of links, programs and the
 // database) is shown by the rule of WithoutControlCharacters. The details of a listing (who
 // holds each port, the chip's name in the hardware database) read every process's descriptors

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -500,6 +501,30 @@ TEST(LinkBinary, APseudoTerminalMadeBySocatIsUsed) {
     ::close(listener);
 }
 
+// A device name is shown one way in every message, whatever its bytes: the characters that can
+// be shown, a byte that is no UTF-8 as "?"; and only what is not there is not found.
+TEST(LinkBinary, ADeviceNameIsShownOneWayAndOnlyWhatIsNotThereIsNotFound) {
+    ScratchDir scratch;
+    struct Case {
+        std::string port;
+        std::string told;  // after "tr8: "
+    };
+    const std::vector<Case> cases = {
+        {(scratch / "radio\xff\xc3\xa9").string(),
+         (scratch / "radio?\xc3\xa9").string() + " : port introuvable ; branchez l'adaptateur "
+                                                 "série ou indiquez le port avec --port ; tr8 "
+                                                 "ports liste les ports série présents\n"},
+        {"/proc/version", "/proc/version n'est pas un port série\n"},
+    };
+    for (const Case& c : cases) {
+        Child child({"read", (scratch / "LU.TR8").string(), "--port", c.port}, scratch / "err",
+                    scratch.path());
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(), 1) << c.port;
+        EXPECT_EQ(ReadBytes(scratch / "err"), "tr8: " + c.told) << c.port;
+    }
+}
+
 // A program that opens the device once the exchange is under way (only root gets past the
 // exclusive mode) takes some of the radio's replies: the exchange fails within its limits and
 // the command ends, the device put back.
@@ -549,6 +574,55 @@ int SignalledWhileFlushing(const std::vector<std::string>& args, int signal,
 
 // A signal while the backup is being flushed to a slow stick, after the radio has answered and
 // before PROG: the command ends and the radio is sent nothing more.
+// A signal at any moment of a programming, however late the program is scheduled: SIGINT and
+// SIGTERM in turn, from the greeting on, to a radio that answers records at once (its answer is
+// then often in before the program looks for the signal) or that falls silent after record 5. Every
+// run ends with exit 1 and its line on standard error, FIN once after PROG, and the device as it
+// was found.
+TEST(LinkBinary, ASignalAtAnyMomentOfAProgrammingPutsThePortBackAndSaysSo) {
+    constexpr int kRuns = 36;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signal = run % 2 == 0 ? SIGINT : SIGTERM;
+        const bool answering = run % 4 < 2;
+        // Lines the radio has taken when the signal goes (the greeting, PROG, the records).
+        const std::size_t seen =
+            1 + static_cast<std::size_t>(run / 4 % 8) + (answering ? run % 13 : 0);
+        const std::string context = "run " + std::to_string(run) + ", " + strsignal(signal) +
+                                    " after line " + std::to_string(seen);
+        FileAndRadio rig;
+        auto& [scratch, file, radio, pty] = rig;
+        // Either way the radio falls silent before the last record, so that the programming
+        // cannot end before the signal comes, however late the signal is delivered.
+        pty.WithRadio([answering](RadioSim& r) {
+            r.Faults().silentFromRecord = answering ? 30 : 6;
+            return 0;
+        });
+        const termios before = CookedSettings(pty);
+        Child child(
+            {"program", file.string(), "--port", pty.SlavePath(), "--force", "--timeout", "600"},
+            scratch / "err", scratch.path());
+        ASSERT_TRUE(child.Started());
+        const auto lines = [&] {
+            return pty.WithRadio([](RadioSim& r) { return r.Stats().lines; });
+        };
+        while (lines().size() < seen) std::this_thread::yield();
+        child.Signal(signal);
+        EXPECT_EQ(child.Wait(), 1) << context;
+        const std::string err = ReadBytes(scratch / "err");
+        EXPECT_NE(err.find("tr8: " + pty.SlavePath() + " : interrompu par " +
+                           (signal == SIGINT ? "SIGINT" : "SIGTERM")),
+                  std::string::npos)
+            << context << err;
+        // What the radio took after the device was put back (its own answers echoed by the
+        // cooked settings) does not count.
+        const auto sent = lines();
+        if (std::count(sent.begin(), sent.end(), "S0PROG") > 0) {
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "S9FIN"), 1) << context << err;
+        }
+        ExpectSameSettings(pty, before, context);
+    }
+}
+
 TEST(LinkBinary, ASignalBeforeProgSendsNothing) {
     for (const bool readFirst : {false, true}) {
         const std::string context = readFirst ? "--read-first" : "program";
@@ -1037,6 +1111,11 @@ TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
             << out;
     }
     const std::string err = ReadBytes(scratch / "err");
+    // The board names the port as it was given, then the device.
+    EXPECT_NE(
+        err.find((scratch / "radio?[2J?2J").string() + " (" + fleet.Device(0) + ") : lecture\n"),
+        std::string::npos)
+        << err;
     EXPECT_NE(err.find("tr8: " + fleet.Device(1) + " : le mot 300 diffère"), std::string::npos)
         << err;
     for (const std::size_t i : {0u, 2u, 3u})
@@ -1167,4 +1246,67 @@ TEST(SeveralPorts, QuestionsAreAskedOneAtATimeNamingThePortAndASignalEndsTheWait
 }
 
 }  // namespace
+// Whether some program has set exclusive mode on `device`; nothing when it cannot be looked at.
+std::optional<bool> HeldExclusively(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    int exclusive = 0;
+    const bool looked = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    if (!looked) return std::nullopt;
+    return exclusive != 0;
+}
+
+// Memory or threads that run out at one moment or another of a programming of two radios, each
+// read first: wherever it happens (a port's thread, its reader thread, a backup, the board), the
+// run ends in the French message with exit 1, or goes through; never an abort. Either way every
+// port is put back as it was found, no longer held exclusively, and a radio sent PROG is sent
+// FIN after it.
+TEST(SeveralPorts, MemoryOrThreadsRunningOutEndTheRunWithEveryPortPutBack) {
+    struct Case {
+        std::string variable;  // of the preloaded stand-in
+        long from;             // the allocation, or the thread, that fails first
+    };
+    std::vector<Case> cases = {
+        {"TR8_NO_THREADS", 1}, {"TR8_NO_THREADS", 2}, {"TR8_NO_THREADS", 3}, {"TR8_NO_THREADS", 4}};
+    for (const long n :
+         {50L, 400L, 1500L, 3000L, 5000L, 7000L, 9000L, 11000L, 13000L, 15000L, 18000L, 22000L})
+        cases.push_back({"TR8_FAIL_NEW", n});
+    int ended = 0;  // runs that met the shortage
+    for (const Case& c : cases) {
+        const std::string context = c.variable + "=" + std::to_string(c.from);
+        FleetRun run(2);
+        ASSERT_TRUE(run.Ready());
+        auto [scratch, file, fleet] = std::tie(run.scratch, run.file, run.fleet);
+        std::vector<termios> before;
+        for (std::size_t i = 0; i < fleet.Size(); ++i) before.push_back(CookedSettings(fleet[i]));
+        Child child(
+            Joined({"program", file.string(), "--read-first"}, fleet.PortArguments()),
+            scratch / "err", scratch.path(), scratch / "out", "/dev/null",
+            {std::string("LD_PRELOAD=") + TR8_PRELOAD, c.variable + "=" + std::to_string(c.from),
+             "ASAN_OPTIONS=verify_asan_link_order=0"});
+        ASSERT_TRUE(child.Started());
+        const int code = child.Wait();
+        const std::string err = ReadBytes(scratch / "err");
+        if (code == 1) {
+            EXPECT_TRUE(err.ends_with("tr8: mémoire insuffisante\n")) << context << err;
+            ++ended;
+        } else {
+            EXPECT_EQ(code, 0) << context << err;
+        }
+        for (std::size_t i = 0; i < fleet.Size(); ++i) {
+            ExpectSameSettings(fleet[i], before[i], context + " port " + std::to_string(i));
+            EXPECT_EQ(HeldExclusively(fleet.Device(i)), false) << context << " port " << i;
+            const auto lines = fleet.Lines(i);
+            const auto prog = std::find(lines.rbegin(), lines.rend(), "S0PROG");
+            if (prog != lines.rend()) {
+                EXPECT_NE(std::find(lines.rbegin(), prog, "S9FIN"), prog)
+                    << context << " port " << i;
+            }
+        }
+    }
+    // Where the allocator cannot be stood in for (a sanitizer's own), the threads still run out.
+    EXPECT_GE(ended, 4);
+}
+
 }  // namespace tr8::cli

@@ -88,8 +88,8 @@ void ExpectEightyColumns(const std::string& text) {
 }
 
 // The adapters of a bench: each a block of short lines, in 80 columns; two identical CH340
-// without serial numbers are told apart by where they are plugged in, and each chip is named
-// as the hardware database names it.
+// without serial numbers are told apart by where they are plugged in (their stable name), and
+// each chip is named as the hardware database names it.
 TEST(PortsCommand, EachPortIsABlockOfShortLines) {
     FakeMachine machine;
     machine.AddUsbSerial("ttyUSB0", "ftdi_sio", kFtdi, 3);
@@ -146,7 +146,7 @@ TEST(PortsCommand, EachPortIsABlockOfShortLines) {
               "  état        inconnu (les programmes des autres comptes ne se voient pas)\n"
               "\n"
               "         /dev/ttyUSB2\n"
-              "  chemin      /dev/serial/by-path/pci-0000:00:14.0-usb-0:5:1.0-port0\n"
+              "  nom stable  /dev/serial/by-path/pci-0000:00:14.0-usb-0:5:1.0-port0\n"
               "  adaptateur  USB Serial\n"
               "  puce        QinHeng Electronics CH340 serial converter (1a86:7523)\n"
               "  n° de série aucun\n"
@@ -157,7 +157,7 @@ TEST(PortsCommand, EachPortIsABlockOfShortLines) {
               "  état        inconnu (les programmes des autres comptes ne se voient pas)\n"
               "\n"
               "         /dev/ttyUSB3\n"
-              "  chemin      /dev/serial/by-path/pci-0000:00:14.0-usb-0:6:1.0-port0\n"
+              "  nom stable  /dev/serial/by-path/pci-0000:00:14.0-usb-0:6:1.0-port0\n"
               "  adaptateur  USB Serial\n"
               "  puce        QinHeng Electronics CH340 serial converter (1a86:7523)\n"
               "  n° de série aucun\n"
@@ -172,6 +172,51 @@ TEST(PortsCommand, EachPortIsABlockOfShortLines) {
     FakeMachine bare;
     bare.AddUsbSerial("ttyUSB0", "ch341", kCh340, 2);
     EXPECT_NE(Ports(bare).out.find("\n  puce        1a86:7523\n"), std::string::npos);
+}
+
+// Two identical CH340 without serial numbers: udev gives both one by-id name, whose link leads to
+// the last plugged. That name is no stable name: each is known by where it is plugged in, the
+// listing warns where the link leads, and COM 1 is the first by device name whichever the link
+// leads to. A name too long to sit beside its label stays whole on the line below.
+TEST(PortsCommand, AByIdNameTwoAdaptersShareIsNoStableName) {
+    const std::string byId =
+        "usb-1a86_USB2.0-Serial_Controller_of_a_bench_with_a_long_name-if00-port0";
+    for (const std::string linked : {"ttyUSB0", "ttyUSB1"}) {
+        SCOPED_TRACE(linked);
+        FakeMachine machine;
+        machine.AddUsbSerial("ttyUSB0", "ch341", kCh340, 2);
+        machine.AddByPath("pci-0000:00:14.0-usb-0:2:1.0-port0", "ttyUSB0");
+        machine.AddUsbSerial("ttyUSB1", "ch341", kCh340, 3);
+        machine.AddByPath("pci-0000:00:14.0-usb-0:3:1.0-port0", "ttyUSB1");
+        machine.AddById(byId, linked);
+        const Ran ran = Ports(machine);
+        EXPECT_EQ(ran.code, 0);
+        const std::string first = ran.out.substr(0, ran.out.find("\n\n"));
+        EXPECT_TRUE(
+            first.starts_with("COM 1    /dev/ttyUSB0\n"
+                              "  nom stable  /dev/serial/by-path/"
+                              "pci-0000:00:14.0-usb-0:2:1.0-port0\n"))
+            << ran.out;
+        const std::string block = linked == "ttyUSB0" ? first : ran.out.substr(first.size());
+        EXPECT_NE(block.find("\n  by-id\n    /dev/serial/by-id/" + byId +
+                             "\n  attention   un "
+                             "adaptateur identique"),
+                  std::string::npos)
+            << ran.out;
+        const auto json = nlohmann::json::parse(Ports(machine, true).out);
+        EXPECT_EQ(json["com1"], "/dev/ttyUSB0");
+        for (const auto& port : json["ports"]) EXPECT_EQ(port["by_id_shared"], true);
+    }
+
+    // One such adapter alone: its by-id name is its own.
+    FakeMachine alone;
+    alone.AddUsbSerial("ttyUSB0", "ch341", kCh340, 2);
+    alone.AddById(byId, "ttyUSB0");
+    const Ran ran = Ports(alone);
+    EXPECT_NE(ran.out.find("\n  nom stable\n    /dev/serial/by-id/" + byId + "\n"),
+              std::string::npos)
+        << ran.out;
+    EXPECT_EQ(ran.out.find("attention"), std::string::npos) << ran.out;
 }
 
 // The database's own rules: a record matches by any of its patterns, a later file wins, and a

@@ -356,6 +356,24 @@ TEST(RepeatedProgramming, ALogRowThatCannotBeWrittenEndsTheRunAfterTheRadioInHan
     EXPECT_EQ(rig.bench.radios[1].sim.Stats().greetings, 0);
 }
 
+// On a full disk the report of the radio in hand cannot be written: the run stops after that
+// radio, as with a log, says why and ends with 1; no part of a report is left.
+TEST(RepeatedProgramming, AReportThatCannotBeWrittenEndsTheRunAfterTheRadioInHand) {
+    BenchRig rig(3);
+    const tr8::testing::SmallDisk disk(rig.scratch / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    const auto reports = disk.path() / "rapports";
+    std::filesystem::create_directory(reports);
+    disk.Fill();
+    rig.InterruptWhenAllGone();
+    EXPECT_EQ(rig.Run({"--reports", reports.string()}), kExitFailure);
+    EXPECT_EQ(rig.out.str(), "radio 1 : programmée\nbilan : 1 radio programmée, 0 échec\n");
+    EXPECT_EQ(rig.err.str(), "tr8: " + (reports / "radio-1.txt").string() +
+                                 " : rapport non écrit (disque plein) : fin de la série\n");
+    EXPECT_TRUE(std::filesystem::is_empty(reports));
+    EXPECT_EQ(rig.bench.radios[1].sim.Stats().greetings, 0);
+}
+
 // The folder of the reports is tried before the first radio, as a report is written.
 TEST(RepeatedProgramming, AReportsFolderThatCannotBeWrittenIsRefusedBeforeAnyRadio) {
     BenchRig rig(1);

@@ -722,11 +722,11 @@ TEST(SlowRadio, EveryReplyIsTakenForTheLineItAnswersAtEveryPace) {
                 EXPECT_GT(slow.radio.Stats().greetings, 1) << name;
                 EXPECT_TRUE(slow.Quiet()) << name;
                 c.fault(slow.radio.Faults());
-                // Where the menu would wait for ever, nothing more on its way: Esc.
+                // Where the menu would wait for ever, nothing more on its way nor waiting: Esc.
                 const std::size_t connected = slow.radio.Stats().lines.size();
                 bool programming = true;
                 rig.keys.Type(kEscKey, [&] {
-                    return !batch && programming && slow.Quiet() &&
+                    return !batch && programming && slow.Quiet() && !rig.port.LineReceived() &&
                            slow.radio.Stats().lines.size() > connected;
                 });
                 const RadioImage image = Pattern(static_cast<std::uint16_t>(lineMs));

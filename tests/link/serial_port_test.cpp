@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "support/fake_machine.h"
@@ -135,6 +138,46 @@ TEST(PortFailureText, SaysWhatTheMachineShowsOfTheFailure) {
     std::filesystem::create_directories(machine.root() / "usr" / "bin");
     std::ofstream(machine.root() / "usr" / "bin" / "brltty");
     EXPECT_NE(explained(PortError::NotFound, "/dev/ttyUSB9").find("brltty"), std::string::npos);
+}
+
+// A device whose opening fails with a given error, as the system would give it.
+class RefusingOps final : public platform::SerialOps {
+  public:
+    explicit RefusingOps(int error) : error_(error) {}
+    int Open(const char*, int) override {
+        errno = error_;
+        return -1;
+    }
+
+  private:
+    int error_;
+};
+
+// "Not found" only for what is not there; a file there that is no device is no serial port,
+// whatever the opening said.
+TEST(DeviceLine, AFailedOpeningIsToldByWhatIsThere) {
+    struct Case {
+        std::string path;
+        int error;
+        PortError told;
+    };
+    const std::vector<Case> cases = {
+        {"/proc/version", EACCES, PortError::NotSerial},
+        {"/proc/version", ENXIO, PortError::NotSerial},
+        {"/nonexistent/ttyUSB0", ENOENT, PortError::NotFound},
+        {"/nonexistent/ttyUSB0", ENXIO, PortError::NotFound},
+        {"/dev/null", ENXIO, PortError::Other},  // a device node with nothing behind it
+        {"/dev/null", EACCES, PortError::PermissionDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.error));
+        RefusingOps ops(c.error);
+        SerialPort port(DeviceLine::Fixed(c.path, ops));
+        const auto failure = port.OpenPort();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->error, c.told);
+        EXPECT_EQ(failure->device, c.path);
+    }
 }
 
 }  // namespace
