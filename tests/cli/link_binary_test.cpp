@@ -1118,8 +1118,9 @@ TEST(SeveralPorts, VerifyNamesOnlyTheRadioThatDiffers) {
         << err;
     EXPECT_NE(err.find("tr8: " + fleet.Device(1) + " : le mot 300 diffère"), std::string::npos)
         << err;
+    // With the blank after the name, /dev/pts/2 is not found in a line of /dev/pts/20.
     for (const std::size_t i : {0u, 2u, 3u})
-        EXPECT_EQ(err.find("tr8: " + fleet.Device(i)), std::string::npos) << err;
+        EXPECT_EQ(err.find("tr8: " + fleet.Device(i) + " "), std::string::npos) << err;
 }
 
 TEST(SeveralPorts, ASignalEndsEveryProgrammingWithItsEndLineAndSendsNothingWhereNoneBegan) {
