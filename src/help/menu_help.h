@@ -24,9 +24,4 @@ void MenuHelp(int entry) {
 // The help procedure of `menu`.
 HelpProcedure HelpFor(HelpMenu menu);
 
-// The procedures of the menus the program shell opens itself.
-inline constexpr HelpProcedure TopBarHelp = &MenuHelp<HelpMenu::TopBar>;
-inline constexpr HelpProcedure PersonalisationHelp = &MenuHelp<HelpMenu::Personalisation>;
-inline constexpr HelpProcedure ModelHelp = &MenuHelp<HelpMenu::Model>;
-
 }  // namespace tr8::help

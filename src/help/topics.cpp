@@ -10,11 +10,6 @@ using namespace std::string_view_literals;
 // An empty name: F1 on that entry does nothing.
 constexpr std::string_view None{};
 
-constexpr std::array kTopBar{"*PERSONNALISATION"sv, "*FICHIER"sv, "*EEPROM"sv, "*OPTION"sv,
-                             "*SORTIE"sv};
-constexpr std::array kPersonalisation{"*TR/TRX"sv, "*CANAL"sv, "*APPEL SELECTIF"sv,
-                                      "*FONCTIONNALITE"sv, "*AFFICHAGE"sv};
-constexpr std::array kModel{"*TR/TRX"sv, "*TR/TRX"sv};
 constexpr std::array kChannels{"*PROG CANAUX"sv, "*LISTE CANAUX"sv, "*BANDE_CANAUX"sv,
                                "*CANAL PREFERENTIEL"sv};
 constexpr std::array kChannel{"*FREQUENCE"sv, "*FREQUENCE"sv,   "*CTCSS"sv,
@@ -65,15 +60,8 @@ constexpr std::array kFile{"*CHARGEMENT"sv, "*SAUVEGARDE"sv, "*IMPRESSION"sv};
 constexpr std::array kDriveChoice{"*SELECTION"sv};
 constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv,
                              "*PROGRAMMATION SURE"sv};
-constexpr std::array kOptions{"*COULEUR"sv, "*PORT"sv, "*SAUV OPTION"sv};
-constexpr std::array kColours{"*ITEM NON ACTIF"sv, "*ITEM ACTIF"sv, "*PREMIERE LETTRE"sv,
-                              "*FENETRE ALERTE"sv};
-constexpr std::array kSerialPort{"*PORTX"sv, "*PORTX"sv};
 
 constexpr std::array kAllMenus{
-    HelpMenu::TopBar,
-    HelpMenu::Personalisation,
-    HelpMenu::Model,
     HelpMenu::Channels,
     HelpMenu::Channel,
     HelpMenu::SelCallPresence,
@@ -108,9 +96,6 @@ constexpr std::array kAllMenus{
     HelpMenu::File,
     HelpMenu::DriveChoice,
     HelpMenu::Eeprom,
-    HelpMenu::Options,
-    HelpMenu::Colours,
-    HelpMenu::SerialPort,
 };
 
 static_assert(kAllMenus.size() == HelpMenuCount);
@@ -129,12 +114,6 @@ constexpr MenuTopics Every(const std::array<std::string_view, N>& entries) {
 
 MenuTopics TopicsOf(HelpMenu menu) {
     switch (menu) {
-        case HelpMenu::TopBar:
-            return Each(kTopBar);
-        case HelpMenu::Personalisation:
-            return Each(kPersonalisation);
-        case HelpMenu::Model:
-            return Each(kModel);
         case HelpMenu::Channels:
             return Each(kChannels);
         case HelpMenu::Channel:
@@ -203,12 +182,6 @@ MenuTopics TopicsOf(HelpMenu menu) {
             return Every(kDriveChoice);
         case HelpMenu::Eeprom:
             return Each(kEeprom);
-        case HelpMenu::Options:
-            return Each(kOptions);
-        case HelpMenu::Colours:
-            return Each(kColours);
-        case HelpMenu::SerialPort:
-            return Each(kSerialPort);
     }
     return {};
 }

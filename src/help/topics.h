@@ -16,9 +16,6 @@ inline constexpr std::string_view PreliminaryTopic = "*PRELIMINAIRE";
 
 // Every menu that has a help procedure, named after where it is opened.
 enum class HelpMenu {
-    TopBar,              // "Personnalisa.", "Fichier", "EEPROM", "Options", "Sortie"
-    Personalisation,     // "Divers", "Canaux", "Appel Sélectif", "Fonctionnalités", "Affichage"
-    Model,               // "Mobile TR_8", "Portatif TRX8"
     Channels,            // "Programmation", "Liste des canaux", "Bande de canaux", ...
     Channel,             // one channel or a band: frequencies, CTCSS, deletion, next channel
     SelCallPresence,     // "OUI", "NON"
@@ -53,12 +50,9 @@ enum class HelpMenu {
     File,                // "Chargement", "Sauvegarde", "Impression"
     DriveChoice,         // "A:", "B:", "C:" (the drives there are)
     Eeprom,              // "Programmation", "Lecture", "Vérification", "Programmation sûre"
-    Options,             // "Couleurs", "Port série", "Sauvegarde"
-    Colours,             // "Item non actif", "Item actif", "1 lettre", "Fenêtre alerte"
-    SerialPort,          // "COM 1", "COM 2"
 };
-// The enumerators count from 0 without gaps, SerialPort last.
-inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::SerialPort) + 1;
+// The enumerators count from 0 without gaps, Eeprom last.
+inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::Eeprom) + 1;
 
 // The topics of one menu's entries. Entry n shows `entries[n - 1]`; an empty name means the
 // entry has no topic. A menu whose entries all share one topic holds it once and says so.

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "help/menu_help.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
@@ -37,18 +36,6 @@ void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     screens::FileMenu(files).Run(x, y);
 }
 
-help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
-    switch (menu) {
-        case options::OptionsHelpMenu::Options:
-            return help::HelpMenu::Options;
-        case options::OptionsHelpMenu::Colours:
-            return help::HelpMenu::Colours;
-        case options::OptionsHelpMenu::SerialPort:
-            break;
-    }
-    return help::HelpMenu::SerialPort;
-}
-
 void RunEeprom(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     ProgramState& program = context.program;
     screens::EepromContext eeprom{program.image,
@@ -74,9 +61,7 @@ void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::
         context.port.portNumber = portNumber;
         return std::nullopt;
     };
-    host.showHelp = [](options::OptionsHelpMenu menu, int entry) {
-        help::ShowMenuHelp(HelpMenuOf(menu), entry);
-    };
+    host.showTopic = help::ShowHelp;
     options::RunOptionsMenu(x, y, host);
     // The colours may have changed: the bar's hint line is drawn again in the colours in force.
     bar.hint.Select();
@@ -140,6 +125,14 @@ const std::array<ui::MenuEntry<TopBar>, 5>& TopBarEntries() {
 std::vector<std::string_view> TopMenuTopics() {
     std::vector<std::string_view> topics;
     ui::AddTopics(topics, ui::MenuEntries<TopBar>(TopBarEntries()));
+    return topics;
+}
+
+std::vector<std::string_view> AllMenuTopics() {
+    std::vector<std::string_view> topics = TopMenuTopics();
+    for (const auto& more : {PersonalisationTopics(), options::OptionsMenuTopics()}) {
+        topics.insert(topics.end(), more.begin(), more.end());
+    }
     return topics;
 }
 

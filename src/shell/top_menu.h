@@ -27,6 +27,10 @@ struct TopMenuContext {
 // The help topics of the bar's entries.
 std::vector<std::string_view> TopMenuTopics();
 
+// The help topics of every menu written as a list of entries: the bar's, the personalisation
+// menu's and those under them, the options'.
+std::vector<std::string_view> AllMenuTopics();
+
 // Opens the status line, runs the bar until "Sortie", closes the status line.
 void RunTopMenu(TopMenuContext& context);
 

@@ -82,11 +82,6 @@ TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
     EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 3), PressF1(HelpMenu::Fleet, 1));
     EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 1), PressF1(HelpMenu::SingleToneSequence, 1));
     EXPECT_EQ(PressF1(HelpMenu::Eeprom, 3), FirstRowOf("*VERIFICATION"));
-
-    EXPECT_EQ(TopBarHelp, HelpFor(HelpMenu::TopBar));
-    EXPECT_EQ(PersonalisationHelp, HelpFor(HelpMenu::Personalisation));
-    EXPECT_EQ(ModelHelp, HelpFor(HelpMenu::Model));
-    EXPECT_EQ(PressF1(HelpMenu::TopBar, 5), FirstRowOf("*SORTIE"));
 }
 
 TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {

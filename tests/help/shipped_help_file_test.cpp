@@ -11,6 +11,7 @@
 #include "help/help_file.h"
 #include "help/topics.h"
 #include "platform/cp437.h"
+#include "shell/top_menu.h"
 
 // The shipped help file data/tr8aide.hlp is generated from its UTF-8 source
 // src/help/tr8aide.txt: CP437 bytes, CRLF line ends. Run the tests with TR8_WRITE_HELP_FILE=1
@@ -56,6 +57,7 @@ std::set<std::string> TableTopics() {
             if (!name.empty()) topics.emplace(name);
         }
     }
+    for (const auto name : shell::AllMenuTopics()) topics.emplace(name);
     return topics;
 }
 

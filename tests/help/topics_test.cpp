@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help/help_file.h"
+#include "shell/top_menu.h"
 
 namespace tr8::help {
 namespace {
@@ -18,13 +19,10 @@ TEST(Topics, EntriesMapToTheirTopics) {
         std::optional<std::string_view> topic;
     };
     const std::vector<Case> cases = {
-        {HelpMenu::TopBar, 1, "*PERSONNALISATION"},
-        {HelpMenu::TopBar, 5, "*SORTIE"},
-        {HelpMenu::TopBar, 6, std::nullopt},
-        {HelpMenu::TopBar, 0, std::nullopt},
-        {HelpMenu::TopBar, -1, std::nullopt},
-        {HelpMenu::Model, 2, "*TR/TRX"},
         {HelpMenu::Channels, 3, "*BANDE_CANAUX"},
+        {HelpMenu::Channels, 5, std::nullopt},
+        {HelpMenu::Channels, 0, std::nullopt},
+        {HelpMenu::Channels, -1, std::nullopt},
         // One topic serves several menus.
         {HelpMenu::Channel, 2, "*FREQUENCE"},
         {HelpMenu::Channel, 5, "*SUPPRESSION"},
@@ -52,8 +50,6 @@ TEST(Topics, EntriesMapToTheirTopics) {
         {HelpMenu::Eeprom, 2, "*LECTURE"},
         {HelpMenu::Eeprom, 3, "*VERIFICATION"},
         {HelpMenu::Eeprom, 4, "*PROGRAMMATION SURE"},
-        {HelpMenu::SerialPort, 2, "*PORTX"},
-        {HelpMenu::Colours, 4, "*FENETRE ALERTE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.menu));
@@ -86,6 +82,9 @@ TEST(Topics, EveryMenuHasTopicsAndEveryNameIsATopicLine) {
             }
         }
     }
+    const auto entryTopics = shell::AllMenuTopics();
+    EXPECT_FALSE(entryTopics.empty());
+    for (const auto name : entryTopics) EXPECT_TRUE(IsTopicName(name)) << name;
 }
 
 }  // namespace
