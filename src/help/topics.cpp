@@ -10,10 +10,6 @@ using namespace std::string_view_literals;
 // An empty name: F1 on that entry does nothing.
 constexpr std::string_view None{};
 
-constexpr std::array kChannels{"*PROG CANAUX"sv, "*LISTE CANAUX"sv, "*BANDE_CANAUX"sv,
-                               "*CANAL PREFERENTIEL"sv};
-constexpr std::array kChannel{"*FREQUENCE"sv, "*FREQUENCE"sv,   "*CTCSS"sv,
-                              "*CTCSS"sv,     "*SUPPRESSION"sv, None};
 constexpr std::array kSelCallPresence{"*AS OUI"sv, "*AS NON"sv};
 constexpr std::array kSelCallYes{"*AS PROG"sv, "*AS FONCTIO"sv};
 constexpr std::array kSelCallProgramming{"*SEQUENCES"sv, "*TRAIN APPEL"sv, "*EEA CCIR"sv};
@@ -62,8 +58,6 @@ constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv
                              "*PROGRAMMATION SURE"sv};
 
 constexpr std::array kAllMenus{
-    HelpMenu::Channels,
-    HelpMenu::Channel,
     HelpMenu::SelCallPresence,
     HelpMenu::SelCallYes,
     HelpMenu::SelCallProgramming,
@@ -114,10 +108,6 @@ constexpr MenuTopics Every(const std::array<std::string_view, N>& entries) {
 
 MenuTopics TopicsOf(HelpMenu menu) {
     switch (menu) {
-        case HelpMenu::Channels:
-            return Each(kChannels);
-        case HelpMenu::Channel:
-            return Each(kChannel);
         case HelpMenu::SelCallPresence:
             return Each(kSelCallPresence);
         case HelpMenu::SelCallYes:

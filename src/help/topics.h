@@ -16,8 +16,6 @@ inline constexpr std::string_view PreliminaryTopic = "*PRELIMINAIRE";
 
 // Every menu that has a help procedure, named after where it is opened.
 enum class HelpMenu {
-    Channels,            // "Programmation", "Liste des canaux", "Bande de canaux", ...
-    Channel,             // one channel or a band: frequencies, CTCSS, deletion, next channel
     SelCallPresence,     // "OUI", "NON"
     SelCallYes,          // "Programmation", "Fonctionnalités"
     SelCallProgramming,  // "Séquences", "Train d'appel", "EEA pour CCIR"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/channels/channel_editor.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
@@ -130,7 +131,8 @@ std::vector<std::string_view> TopMenuTopics() {
 
 std::vector<std::string_view> AllMenuTopics() {
     std::vector<std::string_view> topics = TopMenuTopics();
-    for (const auto& more : {PersonalisationTopics(), options::OptionsMenuTopics()}) {
+    for (const auto& more : {PersonalisationTopics(), options::OptionsMenuTopics(),
+                             editors::channels::ChannelMenuTopics()}) {
         topics.insert(topics.end(), more.begin(), more.end());
     }
     return topics;

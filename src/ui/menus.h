@@ -298,4 +298,15 @@ class MenuBar : public Menu {
               const MenuColours* menuColours);
 };
 
+// Where the current item of the menu stands: what an entry's action opens is placed from there.
+struct ItemPlace {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+inline ItemPlace ItemAt(Menu& menu) {
+    ItemPlace place;
+    menu.ItemPosition(place.x, place.y);
+    return place;
+}
+
 }  // namespace tr8::ui

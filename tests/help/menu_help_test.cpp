@@ -76,9 +76,6 @@ TEST_F(MenuHelpTest, EveryEntryShowsItsTopicFromTheTable) {
 }
 
 TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
-    // The channel menu's "Canal suivant" has no topic; its deletion shares the fleet's topic.
-    EXPECT_EQ(PressF1(HelpMenu::Channel, 6), std::nullopt);
-    EXPECT_EQ(PressF1(HelpMenu::Channel, 5), PressF1(HelpMenu::Fleet, 2));
     EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 3), PressF1(HelpMenu::Fleet, 1));
     EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 1), PressF1(HelpMenu::SingleToneSequence, 1));
     EXPECT_EQ(PressF1(HelpMenu::Eeprom, 3), FirstRowOf("*VERIFICATION"));

@@ -19,13 +19,10 @@ TEST(Topics, EntriesMapToTheirTopics) {
         std::optional<std::string_view> topic;
     };
     const std::vector<Case> cases = {
-        {HelpMenu::Channels, 3, "*BANDE_CANAUX"},
-        {HelpMenu::Channels, 5, std::nullopt},
-        {HelpMenu::Channels, 0, std::nullopt},
-        {HelpMenu::Channels, -1, std::nullopt},
+        {HelpMenu::Fleet, 3, std::nullopt},
+        {HelpMenu::Fleet, 0, std::nullopt},
+        {HelpMenu::Fleet, -1, std::nullopt},
         // One topic serves several menus.
-        {HelpMenu::Channel, 2, "*FREQUENCE"},
-        {HelpMenu::Channel, 5, "*SUPPRESSION"},
         {HelpMenu::Fleet, 2, "*SUPPRESSION"},
         {HelpMenu::MultiToneSequence, 3, "*TONS"},
         {HelpMenu::Fleet, 1, "*TONS"},
@@ -34,7 +31,6 @@ TEST(Topics, EntriesMapToTheirTopics) {
         {HelpMenu::ReturnCallSequence, 4, "*SEQUENCE"},
         {HelpMenu::PttSequence, 1, "*SEQUENCE"},
         // "Canal suivant" has no topic.
-        {HelpMenu::Channel, 6, std::nullopt},
         {HelpMenu::MultiToneSequence, 5, "*VARIABLES"},
         {HelpMenu::SingleToneSequence, 4, "*VARIABLE TON"},
         {HelpMenu::GroupCall, 3, "*DECODAGE GROUPE"},
