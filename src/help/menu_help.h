@@ -4,7 +4,7 @@
 // entry, and it shows that entry's topic of the topic table in the help window. An entry
 // without a topic does nothing. A menu gets its procedure by its place in the table:
 //
-//     ui::PullDownMenu menu(..., help::HelpFor(help::HelpMenu::Sequences));
+//     ui::PullDownMenu menu(..., help::HelpFor(help::HelpMenu::Functions));
 
 #include "help/topics.h"
 

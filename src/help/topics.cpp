@@ -10,24 +10,7 @@ using namespace std::string_view_literals;
 // An empty name: F1 on that entry does nothing.
 constexpr std::string_view None{};
 
-constexpr std::array kSelCallPresence{"*AS OUI"sv, "*AS NON"sv};
-constexpr std::array kSelCallYes{"*AS PROG"sv, "*AS FONCTIO"sv};
-constexpr std::array kSelCallProgramming{"*SEQUENCES"sv, "*TRAIN APPEL"sv, "*EEA CCIR"sv};
-constexpr std::array kSequences{"*RELAIS"sv, "*APPEL"sv, "*IDENTITE"sv, "*FLOTTE 1"sv,
-                                "*FLOTTE 2"sv};
-constexpr std::array kRelayMode{"*MULTI TON"sv, "*MONO TON"sv};
-constexpr std::array kMultiToneSequence{"*BLANC"sv, "*STANDARD"sv, "*TONS"sv, "*DUREES"sv,
-                                        "*VARIABLES"sv};
-constexpr std::array kSingleToneSequence{"*BLANC"sv, "*TON MONO"sv, "*DUREE TON"sv,
-                                         "*VARIABLE TON"sv};
-constexpr std::array kToneStandard{"*CCIR"sv, "*ZVEI1"sv, "*ZVEI2"sv, "*ZVEI3"sv};
-constexpr std::array kFleet{"*TONS"sv, "*SUPPRESSION"sv};
-constexpr std::array kSelCallOptions{"*VERIF DECL"sv,    "*ACCUSE"sv,    "*APPEL GROUPE"sv,
-                                     "*APPEL GENERAL"sv, "*CODE ETAT"sv, "*RA FLOTTE"sv,
-                                     "*OUVERTURE BF"sv};
 constexpr std::array kSequenceChoice{"*SEQUENCE"sv, "*SEQUENCE"sv, "*SEQUENCE"sv, "*SEQUENCE"sv};
-constexpr std::array kGroupCall{"*TON GROUPE"sv, "*ENVOI GROUPE"sv, "*DECODAGE GROUPE"sv};
-constexpr std::array kStatusCodes{"*TON ETAT"sv, "*ENVOI ETAT"sv, "*DECODAGE ETAT"sv};
 constexpr std::array kFunctions{"*ALTERNAT"sv,     "*SECRETS"sv,      "*TEMPO ANTI"sv,
                                 "*SONNERIE"sv,     "*MISE TENSION"sv, "*FONCTIO ECO"sv,
                                 "*SYNTHETISEUR"sv, "*SCANNING"sv};
@@ -58,19 +41,6 @@ constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv
                              "*PROGRAMMATION SURE"sv};
 
 constexpr std::array kAllMenus{
-    HelpMenu::SelCallPresence,
-    HelpMenu::SelCallYes,
-    HelpMenu::SelCallProgramming,
-    HelpMenu::Sequences,
-    HelpMenu::RelayMode,
-    HelpMenu::MultiToneSequence,
-    HelpMenu::SingleToneSequence,
-    HelpMenu::ToneStandard,
-    HelpMenu::Fleet,
-    HelpMenu::SelCallOptions,
-    HelpMenu::ReturnCallSequence,
-    HelpMenu::GroupCall,
-    HelpMenu::StatusCodes,
     HelpMenu::Functions,
     HelpMenu::Alternat,
     HelpMenu::PttSequence,
@@ -108,32 +78,6 @@ constexpr MenuTopics Every(const std::array<std::string_view, N>& entries) {
 
 MenuTopics TopicsOf(HelpMenu menu) {
     switch (menu) {
-        case HelpMenu::SelCallPresence:
-            return Each(kSelCallPresence);
-        case HelpMenu::SelCallYes:
-            return Each(kSelCallYes);
-        case HelpMenu::SelCallProgramming:
-            return Each(kSelCallProgramming);
-        case HelpMenu::Sequences:
-            return Each(kSequences);
-        case HelpMenu::RelayMode:
-            return Each(kRelayMode);
-        case HelpMenu::MultiToneSequence:
-            return Each(kMultiToneSequence);
-        case HelpMenu::SingleToneSequence:
-            return Each(kSingleToneSequence);
-        case HelpMenu::ToneStandard:
-            return Each(kToneStandard);
-        case HelpMenu::Fleet:
-            return Each(kFleet);
-        case HelpMenu::SelCallOptions:
-            return Each(kSelCallOptions);
-        case HelpMenu::ReturnCallSequence:
-            return Each(kSequenceChoice);
-        case HelpMenu::GroupCall:
-            return Each(kGroupCall);
-        case HelpMenu::StatusCodes:
-            return Each(kStatusCodes);
         case HelpMenu::Functions:
             return Each(kFunctions);
         case HelpMenu::Alternat:

@@ -16,19 +16,6 @@ inline constexpr std::string_view PreliminaryTopic = "*PRELIMINAIRE";
 
 // Every menu that has a help procedure, named after where it is opened.
 enum class HelpMenu {
-    SelCallPresence,     // "OUI", "NON"
-    SelCallYes,          // "Programmation", "Fonctionnalités"
-    SelCallProgramming,  // "Séquences", "Train d'appel", "EEA pour CCIR"
-    Sequences,           // "Relais", "Appel", "Identité", "Flotte 1", "Flotte 2"
-    RelayMode,           // " Multi tons ", " Mono ton " (with their double quotes)
-    MultiToneSequence,   // "Blanc de modulation" ... "Variables" (identity: first four)
-    SingleToneSequence,  // "Blanc de modulation", "Ton", "Durée", "Variable"
-    ToneStandard,        // "CCIR", "ZVEI 1", "ZVEI 2", "ZVEI 3"
-    Fleet,               // "Tons", "Suppression"
-    SelCallOptions,      // "Vérif. du déclench. relais" ... "Ouverture BF sur récep. d'AS"
-    ReturnCallSequence,  // under "Accusé de réception d'appel": the four sequence choices
-    GroupCall,           // "Tonalité", "Envoi", "Décodage" of the group call
-    StatusCodes,         // "Tonalité", "Envoi", "Décodage" of the status codes
     Functions,           // "Alternat" ... "Scanning"
     Alternat,            // "Séquence en veille" ... "Rogerbeep"
     PttSequence,         // under "Séquence en veille" / "Séquence en COM": the four choices

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/channels/channel_editor.h"
+#include "editors/selcall/selcall_branch.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
@@ -131,8 +132,9 @@ std::vector<std::string_view> TopMenuTopics() {
 
 std::vector<std::string_view> AllMenuTopics() {
     std::vector<std::string_view> topics = TopMenuTopics();
-    for (const auto& more : {PersonalisationTopics(), options::OptionsMenuTopics(),
-                             editors::channels::ChannelMenuTopics()}) {
+    for (const auto& more :
+         {PersonalisationTopics(), options::OptionsMenuTopics(),
+          editors::channels::ChannelMenuTopics(), editors::selcall::SelCallMenuTopics()}) {
         topics.insert(topics.end(), more.begin(), more.end());
     }
     return topics;

@@ -76,8 +76,7 @@ TEST_F(MenuHelpTest, EveryEntryShowsItsTopicFromTheTable) {
 }
 
 TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
-    EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 3), PressF1(HelpMenu::Fleet, 1));
-    EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 1), PressF1(HelpMenu::SingleToneSequence, 1));
+    EXPECT_EQ(PressF1(HelpMenu::CarrierOverride, 1), PressF1(HelpMenu::CarrierOverride, 2));
     EXPECT_EQ(PressF1(HelpMenu::Eeprom, 3), FirstRowOf("*VERIFICATION"));
 }
 

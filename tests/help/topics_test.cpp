@@ -19,22 +19,11 @@ TEST(Topics, EntriesMapToTheirTopics) {
         std::optional<std::string_view> topic;
     };
     const std::vector<Case> cases = {
-        {HelpMenu::Fleet, 3, std::nullopt},
-        {HelpMenu::Fleet, 0, std::nullopt},
-        {HelpMenu::Fleet, -1, std::nullopt},
+        {HelpMenu::Eeprom, 5, std::nullopt},
+        {HelpMenu::Eeprom, 0, std::nullopt},
+        {HelpMenu::Eeprom, -1, std::nullopt},
         // One topic serves several menus.
-        {HelpMenu::Fleet, 2, "*SUPPRESSION"},
-        {HelpMenu::MultiToneSequence, 3, "*TONS"},
-        {HelpMenu::Fleet, 1, "*TONS"},
-        {HelpMenu::MultiToneSequence, 1, "*BLANC"},
-        {HelpMenu::SingleToneSequence, 1, "*BLANC"},
-        {HelpMenu::ReturnCallSequence, 4, "*SEQUENCE"},
         {HelpMenu::PttSequence, 1, "*SEQUENCE"},
-        // "Canal suivant" has no topic.
-        {HelpMenu::MultiToneSequence, 5, "*VARIABLES"},
-        {HelpMenu::SingleToneSequence, 4, "*VARIABLE TON"},
-        {HelpMenu::GroupCall, 3, "*DECODAGE GROUPE"},
-        {HelpMenu::StatusCodes, 3, "*DECODAGE ETAT"},
         {HelpMenu::Scanning, 7, "*REP PERTE OC"},
         {HelpMenu::PowerOn, 4, "*TOUCHE M/A"},
         {HelpMenu::DisplaySymbols, 5, "*AFF FIN"},
