@@ -34,32 +34,14 @@ constexpr std::array kDisplay{"*AFFIC"sv, "*BOUTON APPEL"sv};
 constexpr std::array kCallButtons{"*AFFICHEUR"sv};
 constexpr std::array kDisplaySymbols{"*ESPACE"sv, "*CANAL RADIO"sv, "*AFF CODE"sv,
                                      "*AFF DECL REL"sv, "*AFF FIN"sv};
-constexpr std::array kFile{"*CHARGEMENT"sv, "*SAUVEGARDE"sv, "*IMPRESSION"sv};
-// The drive menu holds only the drives there are, so its entries are not fixed letters.
-constexpr std::array kDriveChoice{"*SELECTION"sv};
-constexpr std::array kEeprom{"*PROGRAMMATION"sv, "*LECTURE"sv, "*VERIFICATION"sv,
-                             "*PROGRAMMATION SURE"sv};
 
 constexpr std::array kAllMenus{
-    HelpMenu::Functions,
-    HelpMenu::Alternat,
-    HelpMenu::PttSequence,
-    HelpMenu::CarrierOverride,
-    HelpMenu::Secrets,
-    HelpMenu::SecretPresets,
-    HelpMenu::AdvancedSecrets,
-    HelpMenu::ComStart,
-    HelpMenu::ComEnd,
-    HelpMenu::Ringing,
-    HelpMenu::PowerOn,
-    HelpMenu::Synthesizer,
-    HelpMenu::Scanning,
-    HelpMenu::Display,
-    HelpMenu::CallButtons,
+    HelpMenu::Functions,       HelpMenu::Alternat, HelpMenu::PttSequence,
+    HelpMenu::CarrierOverride, HelpMenu::Secrets,  HelpMenu::SecretPresets,
+    HelpMenu::AdvancedSecrets, HelpMenu::ComStart, HelpMenu::ComEnd,
+    HelpMenu::Ringing,         HelpMenu::PowerOn,  HelpMenu::Synthesizer,
+    HelpMenu::Scanning,        HelpMenu::Display,  HelpMenu::CallButtons,
     HelpMenu::DisplaySymbols,
-    HelpMenu::File,
-    HelpMenu::DriveChoice,
-    HelpMenu::Eeprom,
 };
 
 static_assert(kAllMenus.size() == HelpMenuCount);
@@ -110,12 +92,6 @@ MenuTopics TopicsOf(HelpMenu menu) {
             return Every(kCallButtons);
         case HelpMenu::DisplaySymbols:
             return Each(kDisplaySymbols);
-        case HelpMenu::File:
-            return Each(kFile);
-        case HelpMenu::DriveChoice:
-            return Every(kDriveChoice);
-        case HelpMenu::Eeprom:
-            return Each(kEeprom);
     }
     return {};
 }

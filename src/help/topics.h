@@ -16,28 +16,25 @@ inline constexpr std::string_view PreliminaryTopic = "*PRELIMINAIRE";
 
 // Every menu that has a help procedure, named after where it is opened.
 enum class HelpMenu {
-    Functions,           // "Alternat" ... "Scanning"
-    Alternat,            // "Séquence en veille" ... "Rogerbeep"
-    PttSequence,         // under "Séquence en veille" / "Séquence en COM": the four choices
-    CarrierOverride,     // "Automatique", "Non automatique"
-    Secrets,             // "Simplifiés ", "Avancés"
-    SecretPresets,       // "Secret 0" .. "Secret 3"
-    AdvancedSecrets,     // "Conditions de mise en COM", "Conditions de fin de COM"
-    ComStart,            // the six conditions that open a communication
-    ComEnd,              // the three conditions that end it
-    Ringing,             // "Sonnerie d'appel individuel" ... "Tempo. entre 2 beeps d'avert."
-    PowerOn,             // "Volume BF", "Klaxon", "Haut parleur", "Touche M/A"
-    Synthesizer,         // "Tempo à l'émission", "Tempo à la réception"
-    Scanning,            // "Tonalité d'arrêt" ... "Reprise par perte OC"
-    Display,             // "Affichage", "Bouton appel"
-    CallButtons,         // "1er afficheur" ... (as many as the radio has)
-    DisplaySymbols,      // "Espace  " ... "Fin de saisie"
-    File,                // "Chargement", "Sauvegarde", "Impression"
-    DriveChoice,         // "A:", "B:", "C:" (the drives there are)
-    Eeprom,              // "Programmation", "Lecture", "Vérification", "Programmation sûre"
+    Functions,        // "Alternat" ... "Scanning"
+    Alternat,         // "Séquence en veille" ... "Rogerbeep"
+    PttSequence,      // under "Séquence en veille" / "Séquence en COM": the four choices
+    CarrierOverride,  // "Automatique", "Non automatique"
+    Secrets,          // "Simplifiés ", "Avancés"
+    SecretPresets,    // "Secret 0" .. "Secret 3"
+    AdvancedSecrets,  // "Conditions de mise en COM", "Conditions de fin de COM"
+    ComStart,         // the six conditions that open a communication
+    ComEnd,           // the three conditions that end it
+    Ringing,          // "Sonnerie d'appel individuel" ... "Tempo. entre 2 beeps d'avert."
+    PowerOn,          // "Volume BF", "Klaxon", "Haut parleur", "Touche M/A"
+    Synthesizer,      // "Tempo à l'émission", "Tempo à la réception"
+    Scanning,         // "Tonalité d'arrêt" ... "Reprise par perte OC"
+    Display,          // "Affichage", "Bouton appel"
+    CallButtons,      // "1er afficheur" ... (as many as the radio has)
+    DisplaySymbols,   // "Espace  " ... "Fin de saisie"
 };
-// The enumerators count from 0 without gaps, Eeprom last.
-inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::Eeprom) + 1;
+// The enumerators count from 0 without gaps, DisplaySymbols last.
+inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::DisplaySymbols) + 1;
 
 // The topics of one menu's entries. Entry n shows `entries[n - 1]`; an empty name means the
 // entry has no topic. A menu whose entries all share one topic holds it once and says so.

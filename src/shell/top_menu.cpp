@@ -134,7 +134,8 @@ std::vector<std::string_view> AllMenuTopics() {
     std::vector<std::string_view> topics = TopMenuTopics();
     for (const auto& more :
          {PersonalisationTopics(), options::OptionsMenuTopics(),
-          editors::channels::ChannelMenuTopics(), editors::selcall::SelCallMenuTopics()}) {
+          editors::channels::ChannelMenuTopics(), editors::selcall::SelCallMenuTopics(),
+          screens::FileMenu::Topics(), screens::EepromMenuTopics()}) {
         topics.insert(topics.end(), more.begin(), more.end());
     }
     return topics;

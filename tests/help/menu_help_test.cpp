@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,11 +78,15 @@ TEST_F(MenuHelpTest, EveryEntryShowsItsTopicFromTheTable) {
 
 TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
     EXPECT_EQ(PressF1(HelpMenu::CarrierOverride, 1), PressF1(HelpMenu::CarrierOverride, 2));
-    EXPECT_EQ(PressF1(HelpMenu::Eeprom, 3), FirstRowOf("*VERIFICATION"));
+    EXPECT_EQ(PressF1(HelpMenu::PowerOn, 4), FirstRowOf("*TOUCHE M/A"));
 }
 
 TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
-    const std::vector<std::string> items = {"Chargement", "Sauvegarde", "Impression"};
+    struct Nothing {};
+    const std::array<ui::MenuEntry<Nothing>, 3> entries{{{"Chargement", nullptr, "*CHARGEMENT"},
+                                                         {"Sauvegarde", nullptr, "*SAUVEGARDE"},
+                                                         {"Impression", nullptr, "*IMPRESSION"}}};
+    Nothing nothing;
     term.FillWithPattern();
     const auto before = term.Cells();
     platform::ScreenBuffer menuShown;
@@ -98,8 +103,7 @@ TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
     term.TypeKeys("{Esc}");
 
     ui::PullDownMenu menu;
-    menu.Init(
-        5, 3, items, [](int) { return true; }, HelpFor(HelpMenu::File), &ui::MainMenuColours);
+    menu.Init(5, 3, ui::MenuEntries<Nothing>(entries), nothing, ShowHelp, &ui::MainMenuColours);
 
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(term.ScriptFinished());

@@ -19,22 +19,17 @@ TEST(Topics, EntriesMapToTheirTopics) {
         std::optional<std::string_view> topic;
     };
     const std::vector<Case> cases = {
-        {HelpMenu::Eeprom, 5, std::nullopt},
-        {HelpMenu::Eeprom, 0, std::nullopt},
-        {HelpMenu::Eeprom, -1, std::nullopt},
+        {HelpMenu::Scanning, 8, std::nullopt},
+        {HelpMenu::Scanning, 0, std::nullopt},
+        {HelpMenu::Scanning, -1, std::nullopt},
         // One topic serves several menus.
         {HelpMenu::PttSequence, 1, "*SEQUENCE"},
         {HelpMenu::Scanning, 7, "*REP PERTE OC"},
         {HelpMenu::PowerOn, 4, "*TOUCHE M/A"},
         {HelpMenu::DisplaySymbols, 5, "*AFF FIN"},
         // Menus whose entries depend on the PC or the radio share one topic.
-        {HelpMenu::DriveChoice, 1, "*SELECTION"},
-        {HelpMenu::DriveChoice, 3, "*SELECTION"},
         {HelpMenu::CallButtons, 4, "*AFFICHEUR"},
         {HelpMenu::CallButtons, 0, std::nullopt},
-        {HelpMenu::Eeprom, 2, "*LECTURE"},
-        {HelpMenu::Eeprom, 3, "*VERIFICATION"},
-        {HelpMenu::Eeprom, 4, "*PROGRAMMATION SURE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.menu));
