@@ -29,19 +29,13 @@ constexpr std::array kSynthesizer{"*TEMPO EMI"sv, "*TEMPO RECEP"sv};
 constexpr std::array kScanning{"*TONALITE ARRET"sv, "*DUREE ARRET"sv,      "*PRES MISE TENS"sv,
                                "*ARRET ALTERNAT"sv, "*ARRET INCR CANAL"sv, "*REP INCR CANAL"sv,
                                "*REP PERTE OC"sv};
-constexpr std::array kDisplay{"*AFFIC"sv, "*BOUTON APPEL"sv};
-// The radio has as many call buttons as the call code has variable tones.
-constexpr std::array kCallButtons{"*AFFICHEUR"sv};
-constexpr std::array kDisplaySymbols{"*ESPACE"sv, "*CANAL RADIO"sv, "*AFF CODE"sv,
-                                     "*AFF DECL REL"sv, "*AFF FIN"sv};
 
 constexpr std::array kAllMenus{
     HelpMenu::Functions,       HelpMenu::Alternat, HelpMenu::PttSequence,
     HelpMenu::CarrierOverride, HelpMenu::Secrets,  HelpMenu::SecretPresets,
     HelpMenu::AdvancedSecrets, HelpMenu::ComStart, HelpMenu::ComEnd,
     HelpMenu::Ringing,         HelpMenu::PowerOn,  HelpMenu::Synthesizer,
-    HelpMenu::Scanning,        HelpMenu::Display,  HelpMenu::CallButtons,
-    HelpMenu::DisplaySymbols,
+    HelpMenu::Scanning,
 };
 
 static_assert(kAllMenus.size() == HelpMenuCount);
@@ -86,12 +80,6 @@ MenuTopics TopicsOf(HelpMenu menu) {
             return Each(kSynthesizer);
         case HelpMenu::Scanning:
             return Each(kScanning);
-        case HelpMenu::Display:
-            return Each(kDisplay);
-        case HelpMenu::CallButtons:
-            return Every(kCallButtons);
-        case HelpMenu::DisplaySymbols:
-            return Each(kDisplaySymbols);
     }
     return {};
 }

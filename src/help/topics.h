@@ -29,12 +29,9 @@ enum class HelpMenu {
     PowerOn,          // "Volume BF", "Klaxon", "Haut parleur", "Touche M/A"
     Synthesizer,      // "Tempo à l'émission", "Tempo à la réception"
     Scanning,         // "Tonalité d'arrêt" ... "Reprise par perte OC"
-    Display,          // "Affichage", "Bouton appel"
-    CallButtons,      // "1er afficheur" ... (as many as the radio has)
-    DisplaySymbols,   // "Espace  " ... "Fin de saisie"
 };
-// The enumerators count from 0 without gaps, DisplaySymbols last.
-inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::DisplaySymbols) + 1;
+// The enumerators count from 0 without gaps, Scanning last.
+inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::Scanning) + 1;
 
 // The topics of one menu's entries. Entry n shows `entries[n - 1]`; an empty name means the
 // entry has no topic. A menu whose entries all share one topic holds it once and says so.

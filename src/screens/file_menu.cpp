@@ -99,24 +99,18 @@ std::string AskSaveName(std::string_view directory) {
     return name;
 }
 
+template <void (FileMenu::*Work)()>
+bool FileMenu::OnChosenDrive(FileMenu& file) {
+    file.ChooseDrive();
+    if (file.selectedDrive != "0") (file.*Work)();
+    if (file.context_.showStatus) file.context_.showStatus();
+    return false;
+}
+
 ui::MenuEntries<FileMenu> FileMenu::Entries() {
     static const std::array<ui::MenuEntry<FileMenu>, 3> entries{{
-        {"Chargement",
-         [](FileMenu& file) {
-             file.ChooseDrive();
-             if (file.selectedDrive != "0") file.LoadConfiguration();
-             if (file.context_.showStatus) file.context_.showStatus();
-             return false;
-         },
-         "*CHARGEMENT"},
-        {"Sauvegarde",
-         [](FileMenu& file) {
-             file.ChooseDrive();
-             if (file.selectedDrive != "0") file.SaveConfiguration();
-             if (file.context_.showStatus) file.context_.showStatus();
-             return false;
-         },
-         "*SAUVEGARDE"},
+        {"Chargement", &OnChosenDrive<&FileMenu::LoadConfiguration>, "*CHARGEMENT"},
+        {"Sauvegarde", &OnChosenDrive<&FileMenu::SaveConfiguration>, "*SAUVEGARDE"},
         {"Impression",
          [](FileMenu& file) {
              ui::MessageLine printing("impression en cours");

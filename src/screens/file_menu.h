@@ -73,6 +73,8 @@ class FileMenu {
     // "Chargement" and "Sauvegarde": the drive question, then the load or the save on the drive
     // chosen, then the status line.
     static ui::MenuEntries<FileMenu> Entries();
+    template <void (FileMenu::*Work)()>
+    static bool OnChosenDrive(FileMenu& file);
     // The topic of every entry of the drive question, whose entries are the drives there are.
     static constexpr std::string_view kDriveTopic = "*SELECTION";
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/channels/channel_editor.h"
+#include "editors/functions/display.h"
 #include "editors/selcall/selcall_branch.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
@@ -135,7 +136,8 @@ std::vector<std::string_view> AllMenuTopics() {
     for (const auto& more :
          {PersonalisationTopics(), options::OptionsMenuTopics(),
           editors::channels::ChannelMenuTopics(), editors::selcall::SelCallMenuTopics(),
-          screens::FileMenu::Topics(), screens::EepromMenuTopics()}) {
+          screens::FileMenu::Topics(), screens::EepromMenuTopics(),
+          editors::functions::DisplayMenuTopics()}) {
         topics.insert(topics.end(), more.begin(), more.end());
     }
     return topics;

@@ -26,10 +26,6 @@ TEST(Topics, EntriesMapToTheirTopics) {
         {HelpMenu::PttSequence, 1, "*SEQUENCE"},
         {HelpMenu::Scanning, 7, "*REP PERTE OC"},
         {HelpMenu::PowerOn, 4, "*TOUCHE M/A"},
-        {HelpMenu::DisplaySymbols, 5, "*AFF FIN"},
-        // Menus whose entries depend on the PC or the radio share one topic.
-        {HelpMenu::CallButtons, 4, "*AFFICHEUR"},
-        {HelpMenu::CallButtons, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.menu));
