@@ -7,6 +7,7 @@
 
 #include "editors/channels/channel_editor.h"
 #include "editors/functions/display.h"
+#include "editors/functions/functions_editor.h"
 #include "editors/selcall/selcall_branch.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
@@ -140,6 +141,7 @@ std::vector<std::string_view> AllMenuTopics() {
           editors::functions::DisplayMenuTopics()}) {
         topics.insert(topics.end(), more.begin(), more.end());
     }
+    editors::functions::AddFunctionsMenuTopics(topics);
     return topics;
 }
 

@@ -27,8 +27,8 @@ struct TopMenuContext {
 // The help topics of the bar's entries.
 std::vector<std::string_view> TopMenuTopics();
 
-// The help topics of every menu written as a list of entries: the bar's, the personalisation
-// menu's and those under them, the options'.
+// The help topics of the entries of every menu of the program: the bar's and those of every
+// menu under it. Each menu's topics come from its own list of entries.
 std::vector<std::string_view> AllMenuTopics();
 
 // Opens the status line, runs the bar until "Sortie", closes the status line.

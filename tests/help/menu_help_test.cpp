@@ -1,5 +1,3 @@
-#include "help/menu_help.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include "help/show_help.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "shell/top_menu.h"
 #include "support/headless_terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -32,13 +31,13 @@ class MenuHelpTest : public test::HeadlessTest {
         return platform::Cp437ToUtf8(line) + std::string(HelpLineWidth - line.size(), ' ');
     }
 
-    // F1 on the entry through the menu's help procedure: the text row shown, or nothing when
+    // The topic through the menus' way of showing one: the text row shown, or nothing when
     // no window opened (and no key was read).
-    std::optional<std::string> PressF1(HelpMenu menu, int entry) {
+    std::optional<std::string> Show(std::string_view topic) {
         std::optional<std::string> shown;
         term.Then([&] { shown = term.Text(20, 8, static_cast<int>(HelpLineWidth)); });
         term.TypeKeys("{Enter}");
-        HelpFor(menu)(entry);
+        ShowHelp(topic);
         const std::optional<std::string> result = shown;
         if (!result) {
             // The help waited for nothing: the script is still all there.
@@ -49,36 +48,16 @@ class MenuHelpTest : public test::HeadlessTest {
     }
 };
 
-TEST_F(MenuHelpTest, EveryEntryShowsItsTopicFromTheTable) {
+TEST_F(MenuHelpTest, EveryEntryTopicShowsItsTextAndPutsTheScreenBack) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    for (const HelpMenu menu : AllHelpMenus()) {
-        const MenuTopics topics = TopicsOf(menu);
-        // A menu whose entries share one topic has as many entries as the radio or PC has.
-        const int entries = topics.sameForEveryEntry ? 3 : static_cast<int>(topics.entries.size());
-        for (int entry = 1; entry <= entries; ++entry) {
-            const auto topic = TopicOf(menu, entry);
-            SCOPED_TRACE(std::to_string(static_cast<int>(menu)) + " entry " +
-                         std::to_string(entry));
-            const auto shown = PressF1(menu, entry);
-            if (topic) {
-                EXPECT_EQ(shown, FirstRowOf(*topic)) << *topic;
-            } else {
-                EXPECT_EQ(shown, std::nullopt);
-            }
-            ASSERT_EQ(term.Cells(), before);
-        }
-        // Numbers the menu does not have show nothing.
-        EXPECT_EQ(PressF1(menu, 0), std::nullopt);
-        if (!topics.sameForEveryEntry) {
-            EXPECT_EQ(PressF1(menu, entries + 1), std::nullopt);
-        }
+    const auto topics = shell::AllMenuTopics();
+    ASSERT_FALSE(topics.empty());
+    for (const std::string_view topic : topics) {
+        SCOPED_TRACE(std::string(topic));
+        EXPECT_EQ(Show(topic), FirstRowOf(topic));
+        ASSERT_EQ(term.Cells(), before);
     }
-}
-
-TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
-    EXPECT_EQ(PressF1(HelpMenu::CarrierOverride, 1), PressF1(HelpMenu::CarrierOverride, 2));
-    EXPECT_EQ(PressF1(HelpMenu::PowerOn, 4), FirstRowOf("*TOUCHE M/A"));
 }
 
 TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {

@@ -52,11 +52,6 @@ std::vector<std::string> SplitCrlf(const std::string& bytes) {
 // Every topic a menu can show, with the start-up topic and the verification entry.
 std::set<std::string> TableTopics() {
     std::set<std::string> topics = {std::string(PreliminaryTopic), "*VERIFICATION"};
-    for (const HelpMenu menu : AllHelpMenus()) {
-        for (const auto name : TopicsOf(menu).entries) {
-            if (!name.empty()) topics.emplace(name);
-        }
-    }
     for (const auto name : shell::AllMenuTopics()) topics.emplace(name);
     return topics;
 }
