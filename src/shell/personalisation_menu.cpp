@@ -58,10 +58,8 @@ struct Personalisation {
 
     template <void (*Branch)(config::WorkingTables&, int, int)>
     static bool Open(Personalisation& p) {
-        std::int16_t itemX = 0;
-        std::int16_t itemY = 0;
-        p.menu.ItemPosition(itemX, itemY);
-        Branch(p.program.tables, itemX, itemY);
+        const ui::ItemPlace at = ui::ItemAt(p.menu);
+        Branch(p.program.tables, at.x, at.y);
         return false;
     }
 };
@@ -70,11 +68,9 @@ const std::array<ui::MenuEntry<Personalisation>, 5>& PersonalisationEntries() {
     static const std::array<ui::MenuEntry<Personalisation>, 5> entries{{
         {platform::Text("Divers"_cp),
          [](Personalisation& p) {
-             std::int16_t itemX = 0;
-             std::int16_t itemY = 0;
-             p.menu.ItemPosition(itemX, itemY);
-             RunModelMenu(p.program, static_cast<std::int16_t>(itemX + 10),
-                          static_cast<std::int16_t>(itemY + 2));
+             const ui::ItemPlace at = ui::ItemAt(p.menu);
+             RunModelMenu(p.program, static_cast<std::int16_t>(at.x + 10),
+                          static_cast<std::int16_t>(at.y + 2));
              return false;
          },
          "*TR/TRX"},

@@ -78,18 +78,8 @@ struct TopBar {
     ui::MenuBar& bar;
 
     // Where the current entry stands on the bar, and the row below the bar.
-    std::int16_t X() {
-        std::int16_t x = 0;
-        std::int16_t y = 0;
-        bar.ItemPosition(x, y);
-        return x;
-    }
-    std::int16_t Y() {
-        std::int16_t x = 0;
-        std::int16_t y = 0;
-        bar.ItemPosition(x, y);
-        return y;
-    }
+    std::int16_t X() { return ui::ItemAt(bar).x; }
+    std::int16_t Y() { return ui::ItemAt(bar).y; }
     std::int16_t Below() { return static_cast<std::int16_t>(Y() + 2); }
 };
 

@@ -83,16 +83,25 @@ void StoreCtcss(config::WorkingTables& tables, const EditorState& state, Side si
 
 void ChooseCtcss(config::WorkingTables& tables, const EditorState& state, ui::Window& window,
                  Side side, int x, int y) {
-    static const std::array<std::string, 2> kItems{"OUI", "NON"};
+    // The answer: 1 "OUI", 2 "NON", 0 none (Esc).
+    static const std::array<ui::MenuEntry<int>, 2> kAnswers{{
+        {"OUI",
+         [](int& answer) {
+             answer = 1;
+             return true;
+         },
+         {}},
+        {"NON",
+         [](int& answer) {
+             answer = 2;
+             return true;
+         },
+         {}},
+    }};
     int chosen = 0;
     ui::PickList list;
-    list.Init(
-        S16(x + kBesideChannelMenu), S16(y), kItems,
-        [&chosen](int item) {
-            chosen = item;
-            return true;
-        },
-        &ui::MainMenuColours);
+    list.Init(S16(x + kBesideChannelMenu), S16(y), ui::MenuEntries<int>(kAnswers), chosen,
+              &ui::MainMenuColours);
     if (chosen == 1) {
         ShowChannel(window, tables, state);
         std::uint8_t number = config::kNoCtcss;
