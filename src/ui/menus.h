@@ -16,27 +16,26 @@
 // item (not in a pick list). Other keys do nothing; a menu never beeps. The cursor is hidden
 // while a menu runs and stays hidden after it.
 //
-//     static const std::array<std::string, 3> kItems{"Chargement", "Sauvegarde", "Impression"};
-//     PullDownMenu menu;
-//     menu.Init(x, y + 2, kItems, [&](int item) {
-//         std::int16_t itemX, itemY;
-//         menu.ItemPosition(itemX, itemY);          // where the chosen item stands
-//         ...open a dialog at (itemX, itemY)...
-//         return false;                              // stay in the menu
-//     }, ShowMenuHelp, &MainMenuColours);            // returns once the menu has closed
+// A menu is one list of entries, each its text, what choosing it does and the help topic F1
+// shows on it. The actions take the context the menu works on, the menu among it when what an
+// action opens stands at the chosen entry:
 //
-// Without an item callback a chosen item closes the menu; without a help callback F1 does
-// nothing.
-//
-// A menu is best written as one list of entries, each its text, what choosing it does and the
-// help topic F1 shows on it; the actions take the context the menu works on:
-//
-//     struct FileMenuContext { PullDownMenu& menu; ... };
-//     const std::array<MenuEntry<FileMenuContext>, 3> kFileEntries{{
-//         {"Chargement", [](FileMenuContext& c) { ...; return false; }, "*CHARGEMENT"},
+//     struct FileWork { PullDownMenu& menu; ... };
+//     static const std::array<MenuEntry<FileWork>, 3> kEntries{{
+//         {"Chargement", [](FileWork& work) {
+//              const ItemPlace at = ItemAt(work.menu);   // where the chosen entry stands
+//              ...open a dialog at (at.x, at.y)...
+//              return false;                          // stay in the menu
+//          }, "*CHARGEMENT"},
 //         ...}};
-//     menu.Init(x, y, MenuEntries<FileMenuContext>(kFileEntries), context, help::ShowHelp,
-//               &MainMenuColours);
+//     PullDownMenu menu;
+//     FileWork work{menu, ...};
+//     menu.Init(x, y + 2, MenuEntries<FileWork>(kEntries), work, help::ShowHelp,
+//               &MainMenuColours);                    // returns once the menu has closed
+//
+// A menu may also be given bare texts with an item callback and a help callback, each called
+// with the item number (the toolkit's own answer lists). Without an item callback a chosen item
+// closes the menu; without a help callback F1 does nothing.
 
 #include <cstdint>
 #include <functional>
