@@ -1,79 +1,13 @@
 #pragma once
 
-// The help topic of every menu entry: what F1 shows on the highlighted entry of each menu. A
-// menu's help procedure turns the entry number (1-based) into a topic name and shows it; an
-// entry without a topic does nothing.
+// Topics of the help file the program names itself. The topic F1 shows on a menu entry is held
+// by the entry (ui::MenuEntry), beside its text and its action.
 
-#include <cstddef>
-#include <optional>
-#include <span>
 #include <string_view>
 
 namespace tr8::help {
 
 // The topic shown at start-up, before the menus appear.
 inline constexpr std::string_view PreliminaryTopic = "*PRELIMINAIRE";
-
-// Every menu that has a help procedure, named after where it is opened.
-enum class HelpMenu {
-    TopBar,              // "Personnalisa.", "Fichier", "EEPROM", "Options", "Sortie"
-    Personalisation,     // "Divers", "Canaux", "Appel Sélectif", "Fonctionnalités", "Affichage"
-    Model,               // "Mobile TR_8", "Portatif TRX8"
-    Channels,            // "Programmation", "Liste des canaux", "Bande de canaux", ...
-    Channel,             // one channel or a band: frequencies, CTCSS, deletion, next channel
-    SelCallPresence,     // "OUI", "NON"
-    SelCallYes,          // "Programmation", "Fonctionnalités"
-    SelCallProgramming,  // "Séquences", "Train d'appel", "EEA pour CCIR"
-    Sequences,           // "Relais", "Appel", "Identité", "Flotte 1", "Flotte 2"
-    RelayMode,           // " Multi tons ", " Mono ton " (with their double quotes)
-    MultiToneSequence,   // "Blanc de modulation" ... "Variables" (identity: first four)
-    SingleToneSequence,  // "Blanc de modulation", "Ton", "Durée", "Variable"
-    ToneStandard,        // "CCIR", "ZVEI 1", "ZVEI 2", "ZVEI 3"
-    Fleet,               // "Tons", "Suppression"
-    SelCallOptions,      // "Vérif. du déclench. relais" ... "Ouverture BF sur récep. d'AS"
-    ReturnCallSequence,  // under "Accusé de réception d'appel": the four sequence choices
-    GroupCall,           // "Tonalité", "Envoi", "Décodage" of the group call
-    StatusCodes,         // "Tonalité", "Envoi", "Décodage" of the status codes
-    Functions,           // "Alternat" ... "Scanning"
-    Alternat,            // "Séquence en veille" ... "Rogerbeep"
-    PttSequence,         // under "Séquence en veille" / "Séquence en COM": the four choices
-    CarrierOverride,     // "Automatique", "Non automatique"
-    Secrets,             // "Simplifiés ", "Avancés"
-    SecretPresets,       // "Secret 0" .. "Secret 3"
-    AdvancedSecrets,     // "Conditions de mise en COM", "Conditions de fin de COM"
-    ComStart,            // the six conditions that open a communication
-    ComEnd,              // the three conditions that end it
-    Ringing,             // "Sonnerie d'appel individuel" ... "Tempo. entre 2 beeps d'avert."
-    PowerOn,             // "Volume BF", "Klaxon", "Haut parleur", "Touche M/A"
-    Synthesizer,         // "Tempo à l'émission", "Tempo à la réception"
-    Scanning,            // "Tonalité d'arrêt" ... "Reprise par perte OC"
-    Display,             // "Affichage", "Bouton appel"
-    CallButtons,         // "1er afficheur" ... (as many as the radio has)
-    DisplaySymbols,      // "Espace  " ... "Fin de saisie"
-    File,                // "Chargement", "Sauvegarde", "Impression"
-    DriveChoice,         // "A:", "B:", "C:" (the drives there are)
-    Eeprom,              // "Programmation", "Lecture", "Vérification", "Programmation sûre"
-    Options,             // "Couleurs", "Port série", "Sauvegarde"
-    Colours,             // "Item non actif", "Item actif", "1 lettre", "Fenêtre alerte"
-    SerialPort,          // "COM 1", "COM 2"
-};
-// The enumerators count from 0 without gaps, SerialPort last.
-inline constexpr std::size_t HelpMenuCount = static_cast<std::size_t>(HelpMenu::SerialPort) + 1;
-
-// The topics of one menu's entries. Entry n shows `entries[n - 1]`; an empty name means the
-// entry has no topic. A menu whose entries all share one topic holds it once and says so.
-struct MenuTopics {
-    std::span<const std::string_view> entries;
-    bool sameForEveryEntry = false;
-};
-
-MenuTopics TopicsOf(HelpMenu menu);
-
-// The topic F1 shows on entry `entry` (1-based) of `menu`; nothing for an entry without one or
-// a number the menu does not have.
-std::optional<std::string_view> TopicOf(HelpMenu menu, int entry);
-
-// Every menu of the table, in the order of the enumeration.
-std::span<const HelpMenu> AllHelpMenus();
 
 }  // namespace tr8::help

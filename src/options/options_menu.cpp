@@ -22,19 +22,12 @@ namespace {
 
 using namespace platform::literals;
 
-const std::array<std::string, 3> kOptionsItems = {"Couleurs", platform::Text("Port série"_cp),
-                                                  "Sauvegarde"};
-const std::array<std::string, 4> kColourItems = {"Item non actif", "Item actif", "1 lettre",
-                                                 platform::Text("Fenêtre alerte"_cp)};
-const std::array<std::string, 2> kPortItems = {"COM 1", "COM 2"};
-
-enum OptionsEntry { kColours = 1, kSerialPort = 2, kSave = 3 };
-
-ui::HelpCallback HelpFor(OptionsMenuHost& host, OptionsHelpMenu menu) {
-    return [&host, menu](int entry) {
-        if (host.showHelp) host.showHelp(menu, entry);
-    };
-}
+// What the entries of the Options menu and of the menus under it work on.
+struct OptionsMenus {
+    OptionsMenuHost& host;
+    ui::Menu& options;
+    ui::Menu* colours = nullptr;
+};
 
 // Everything the colour menu shows again in the colours now in force: the bar, the Options
 // menu, the colour menu and the hint lines of the two menus (the colour menu's last, as it is
@@ -47,41 +40,64 @@ void RedrawAfterColourChoice(OptionsMenuHost& host, ui::Menu& options, ui::Menu&
     colours.hint.Draw();
 }
 
-void RunColourMenu(OptionsMenuHost& host, ui::Menu& options) {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    options.ItemPosition(x, y);
-    ui::PullDownMenu colours;
-    colours.Init(
-        x, static_cast<std::int16_t>(y + 2), kColourItems,
-        [&host, &options, &colours](int entry) {
-            ChooseColours(static_cast<ColourEntry>(entry));
-            RedrawAfterColourChoice(host, options, colours);
-            return false;
-        },
-        HelpFor(host, OptionsHelpMenu::Colours), &ui::MainMenuColours);
-    // The colour menu put back the screen it covered as it was drawn before the choice.
-    if (host.bar != nullptr) host.bar->hint.Draw();
-    options.hint.Draw();
-    options.Draw();
+template <ColourEntry Entry>
+bool ChooseColour(OptionsMenus& menus) {
+    ChooseColours(Entry);
+    RedrawAfterColourChoice(menus.host, menus.options, *menus.colours);
+    return false;
 }
 
-void RunPortMenu(OptionsMenuHost& host, ui::Menu& options) {
+const std::array<ui::MenuEntry<OptionsMenus>, 4>& ColourEntries() {
+    static const std::array<ui::MenuEntry<OptionsMenus>, 4> entries{{
+        {"Item non actif", &ChooseColour<ColourEntry::InactiveItem>, "*ITEM NON ACTIF"},
+        {"Item actif", &ChooseColour<ColourEntry::ActiveItem>, "*ITEM ACTIF"},
+        {"1 lettre", &ChooseColour<ColourEntry::FirstLetter>, "*PREMIERE LETTRE"},
+        {platform::Text("Fenêtre alerte"_cp), &ChooseColour<ColourEntry::AlertWindow>,
+         "*FENETRE ALERTE"},
+    }};
+    return entries;
+}
+
+void RunColourMenu(OptionsMenus& menus) {
     std::int16_t x = 0;
     std::int16_t y = 0;
-    options.ItemPosition(x, y);
+    menus.options.ItemPosition(x, y);
+    ui::PullDownMenu colours;
+    OptionsMenus within{menus.host, menus.options, &colours};
+    colours.Init(x, static_cast<std::int16_t>(y + 2),
+                 ui::MenuEntries<OptionsMenus>(ColourEntries()), within, menus.host.showTopic,
+                 &ui::MainMenuColours);
+    // The colour menu put back the screen it covered as it was drawn before the choice.
+    if (menus.host.bar != nullptr) menus.host.bar->hint.Draw();
+    menus.options.hint.Draw();
+    menus.options.Draw();
+}
+
+template <std::uint8_t Port>
+bool ChoosePort(OptionsMenus& menus) {
+    OptionsMenuHost& host = menus.host;
+    if (host.serialPortSetting != nullptr) *host.serialPortSetting = Port;
+    if (host.openPort) {
+        if (const auto failure = host.openPort(Port)) ShowAlert(*failure);
+    }
+    return true;
+}
+
+const std::array<ui::MenuEntry<OptionsMenus>, 2>& PortEntries() {
+    static const std::array<ui::MenuEntry<OptionsMenus>, 2> entries{{
+        {"COM 1", &ChoosePort<0>, "*PORTX"},
+        {"COM 2", &ChoosePort<1>, "*PORTX"},
+    }};
+    return entries;
+}
+
+void RunPortMenu(OptionsMenus& menus) {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    menus.options.ItemPosition(x, y);
     ui::PullDownMenu ports;
-    ports.Init(
-        x, static_cast<std::int16_t>(y + 2), kPortItems,
-        [&host](int entry) {
-            const auto port = static_cast<std::uint8_t>(entry - 1);
-            if (host.serialPortSetting != nullptr) *host.serialPortSetting = port;
-            if (host.openPort) {
-                if (const auto failure = host.openPort(port)) ShowAlert(*failure);
-            }
-            return true;
-        },
-        HelpFor(host, OptionsHelpMenu::SerialPort), &ui::MainMenuColours);
+    ports.Init(x, static_cast<std::int16_t>(y + 2), ui::MenuEntries<OptionsMenus>(PortEntries()),
+               menus, menus.host.showTopic, &ui::MainMenuColours);
 }
 
 void SaveNow(OptionsMenuHost& host) {
@@ -93,29 +109,45 @@ void SaveNow(OptionsMenuHost& host) {
         ui::ShowDriveNotReady(failure->reason ? platform::SystemErrorText(failure->reason) : "");
 }
 
+const std::array<ui::MenuEntry<OptionsMenus>, 3>& OptionsEntries() {
+    static const std::array<ui::MenuEntry<OptionsMenus>, 3> entries{{
+        {"Couleurs",
+         [](OptionsMenus& menus) {
+             RunColourMenu(menus);
+             return false;
+         },
+         "*COULEUR"},
+        {platform::Text("Port série"_cp),
+         [](OptionsMenus& menus) {
+             RunPortMenu(menus);
+             return false;
+         },
+         "*PORT"},
+        {"Sauvegarde",
+         [](OptionsMenus& menus) {
+             SaveNow(menus.host);
+             return false;
+         },
+         "*SAUV OPTION"},
+    }};
+    return entries;
+}
+
 }  // namespace
 
 void RunOptionsMenu(std::int16_t x, std::int16_t y, OptionsMenuHost& host) {
     ui::PullDownMenu options;
-    options.Init(
-        x, y, kOptionsItems,
-        [&host, &options](int entry) {
-            switch (entry) {
-                case kColours:
-                    RunColourMenu(host, options);
-                    break;
-                case kSerialPort:
-                    RunPortMenu(host, options);
-                    break;
-                case kSave:
-                    SaveNow(host);
-                    break;
-                default:
-                    break;
-            }
-            return false;
-        },
-        HelpFor(host, OptionsHelpMenu::Options), &ui::MainMenuColours);
+    OptionsMenus menus{host, options};
+    options.Init(x, y, ui::MenuEntries<OptionsMenus>(OptionsEntries()), menus, host.showTopic,
+                 &ui::MainMenuColours);
+}
+
+std::vector<std::string_view> OptionsMenuTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, ui::MenuEntries<OptionsMenus>(OptionsEntries()));
+    ui::AddTopics(topics, ui::MenuEntries<OptionsMenus>(ColourEntries()));
+    ui::AddTopics(topics, ui::MenuEntries<OptionsMenus>(PortEntries()));
+    return topics;
 }
 
 void ShowAlert(std::string_view text) {

@@ -9,18 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/options_store.h"
 #include "ui/menus.h"
 
 namespace tr8::options {
-
-// The menus of the options, for the help procedure.
-enum class OptionsHelpMenu {
-    Options,     // "Couleurs", "Port série", "Sauvegarde"
-    Colours,     // "Item non actif", "Item actif", "1 lettre", "Fenêtre alerte"
-    SerialPort,  // "COM 1", "COM 2"
-};
 
 // What the Options menu needs from the program around it.
 struct OptionsMenuHost {
@@ -34,8 +28,8 @@ struct OptionsMenuHost {
     // The top menu bar the menu opens from, drawn again with its hint line after a colour
     // change; none in a test of the menu alone.
     ui::Menu* bar = nullptr;
-    // F1 on entry `entry` (1-based) of one of the menus of the options.
-    std::function<void(OptionsHelpMenu menu, int entry)> showHelp;
+    // F1 on an entry of one of the menus of the options: shows the entry's help topic.
+    ui::TopicCallback showTopic;
     // How "Sauvegarde" writes the file; empty: SaveOptions (a stand-in can be as slow as a
     // network folder).
     std::function<std::optional<SaveFailure>(OptionsFile& file, std::uint8_t serialPortSetting)>
@@ -46,6 +40,9 @@ struct OptionsMenuHost {
 // once the user has closed it with Esc. The caller then redraws the bar's hint line, since the
 // colours may have changed.
 void RunOptionsMenu(std::int16_t x, std::int16_t y, OptionsMenuHost& host);
+
+// The help topics of the entries of the Options menu and of the menus under it.
+std::vector<std::string_view> OptionsMenuTopics();
 
 // The box "erreur" with `text` (CP437, lines parted by '\n') until a key is pressed; the key
 // and anything typed after it are discarded.

@@ -415,32 +415,47 @@ void SafeProgramEntry(EepromContext& context, std::int16_t x, std::int16_t y) {
     window.Close();
 }
 
+namespace {
+
+// What the menu's entries work on: each entry does its exchange at the entry chosen.
+struct EepromEntries {
+    EepromContext& context;
+    ui::PullDownMenu& menu;
+
+    template <void (*Exchange)(EepromContext& context, std::int16_t x, std::int16_t y)>
+    static bool At(EepromEntries& on) {
+        const ui::ItemPlace at = ui::ItemAt(on.menu);
+        Exchange(on.context, at.x, at.y);
+        return false;
+    }
+};
+
+ui::MenuEntries<EepromEntries> Entries() {
+    static const std::array<ui::MenuEntry<EepromEntries>, 4> entries{{
+        {"Programmation", &EepromEntries::At<ProgramEntry>, "*PROGRAMMATION"},
+        {"Lecture", &EepromEntries::At<ReadEntry>, "*LECTURE"},
+        {platform::Text("Vérification"_cp), &EepromEntries::At<VerifyEntry>, "*VERIFICATION"},
+        {platform::Text("Programmation sûre"_cp), &EepromEntries::At<SafeProgramEntry>,
+         "*PROGRAMMATION SURE"},
+    }};
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string_view> EepromMenuTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, Entries());
+    return topics;
+}
+
 void EepromMenu(EepromContext& context, std::int16_t entryX, std::int16_t barY) {
     if (!ConnectRadio(context, Column(entryX - 4), barY)) return;
-    static const std::array<std::string, 4> items = {"Programmation", "Lecture",
-                                                     platform::Text("Vérification"_cp),
-                                                     platform::Text("Programmation sûre"_cp)};
-    static constexpr std::array<std::string_view, 4> topics = {
-        "*PROGRAMMATION", "*LECTURE", "*VERIFICATION", "*PROGRAMMATION SURE"};
     ui::PullDownMenu menu;
     // P stays the plain programming's letter, as it always was.
     menu.letterItems = 3;
-    menu.Init(
-        entryX, Column(barY + 2), items,
-        [&](int index) {
-            std::int16_t x = 0;
-            std::int16_t y = 0;
-            menu.ItemPosition(x, y);
-            if (index == 1) ProgramEntry(context, x, y);
-            if (index == 2) ReadEntry(context, x, y);
-            if (index == 3) VerifyEntry(context, x, y);
-            if (index == 4) SafeProgramEntry(context, x, y);
-            return false;
-        },
-        [&](int index) {
-            if (context.showHelp && index >= 1 && index <= 4) context.showHelp(topics[index - 1]);
-        },
-        &ui::MainMenuColours);
+    EepromEntries on{context, menu};
+    menu.Init(entryX, Column(barY + 2), Entries(), on, context.showHelp, &ui::MainMenuColours);
 }
 
 }  // namespace tr8::screens

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/image.h"
 #include "config/working_tables.h"
@@ -33,6 +34,9 @@ struct EepromContext {
     std::optional<std::filesystem::path> backupDir;
     std::function<std::chrono::system_clock::time_point()> now;  // nothing: the present time
 };
+
+// The help topics of the menu's entries.
+std::vector<std::string_view> EepromMenuTopics();
 
 // Called by the top menu bar with the column of its "EEPROM" entry and the bar's row: connects
 // (the connection window), and when the radio has answered runs the EEPROM menu until Esc.

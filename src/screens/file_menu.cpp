@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -36,10 +37,17 @@ constexpr std::int16_t kNameLeft = 5;
 constexpr std::int16_t kNameRight = 30;
 constexpr std::int16_t kNameRow = 12;
 
-const std::array<std::string, 3> kFileMenuItems = {"Chargement", "Sauvegarde", "Impression"};
-constexpr std::array<std::string_view, 3> kFileMenuTopics = {"*CHARGEMENT", "*SAUVEGARDE",
-                                                             "*IMPRESSION"};
-constexpr std::string_view kDriveTopic = "*SELECTION";
+// What the entries of the drive question work on: each entry is the drive of its text.
+struct DriveChoice {
+    std::string& selectedDrive;
+    const std::vector<std::string>& drives;
+    ui::ShortPullDownMenu& menu;
+};
+
+bool ChooseThisDrive(DriveChoice& choice) {
+    choice.selectedDrive = choice.drives[static_cast<std::size_t>(choice.menu.Current() - 1)];
+    return true;
+}
 
 // A directory as the pickers take it: generic form, no final "/" except for the root.
 std::string DirectoryText(const std::filesystem::path& directory) {
@@ -91,44 +99,50 @@ std::string AskSaveName(std::string_view directory) {
     return name;
 }
 
+template <void (FileMenu::*Work)()>
+bool FileMenu::OnChosenDrive(FileMenu& file) {
+    file.ChooseDrive();
+    if (file.selectedDrive != "0") (file.*Work)();
+    if (file.context_.showStatus) file.context_.showStatus();
+    return false;
+}
+
+ui::MenuEntries<FileMenu> FileMenu::Entries() {
+    static const std::array<ui::MenuEntry<FileMenu>, 3> entries{{
+        {"Chargement", &OnChosenDrive<&FileMenu::LoadConfiguration>, "*CHARGEMENT"},
+        {"Sauvegarde", &OnChosenDrive<&FileMenu::SaveConfiguration>, "*SAUVEGARDE"},
+        {"Impression",
+         [](FileMenu& file) {
+             ui::MessageLine printing("impression en cours");
+             if (file.context_.printReport) file.context_.printReport();
+             printing.Done();
+             return false;
+         },
+         "*IMPRESSION"},
+    }};
+    return entries;
+}
+
+std::vector<std::string_view> FileMenu::Topics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, Entries());
+    topics.push_back(kDriveTopic);
+    return topics;
+}
+
 void FileMenu::Run(std::int16_t x, std::int16_t y) {
     ui::PullDownMenu menu;
     ui::PullDownMenu* const outer = std::exchange(menu_, &menu);
-    menu.Init(
-        x, y, kFileMenuItems, [this](int n) { return Item(n); },
-        [this](int n) {
-            if (n >= 1 && n <= 3) Help(kFileMenuTopics[static_cast<std::size_t>(n - 1)]);
-        },
-        &ui::MainMenuColours);
+    menu.Init(x, y, Entries(), *this, context_.showHelp, &ui::MainMenuColours);
     menu_ = outer;
-}
-
-bool FileMenu::Item(int n) {
-    switch (n) {
-        case 1:
-            ChooseDrive();
-            if (selectedDrive != "0") LoadConfiguration();
-            break;
-        case 2:
-            ChooseDrive();
-            if (selectedDrive != "0") SaveConfiguration();
-            break;
-        case 3: {
-            ui::MessageLine printing("impression en cours");
-            if (context_.printReport) context_.printReport();
-            printing.Done();
-            return false;
-        }
-        default:
-            return false;
-    }
-    if (context_.showStatus) context_.showStatus();
-    return false;
 }
 
 void FileMenu::ChooseDrive() {
     selectedDrive = "0";
     const std::vector<std::string> drives = DriveMenuEntries(context_.drives);
+    std::vector<ui::MenuEntry<DriveChoice>> entries;
+    for (const std::string& drive : drives)
+        entries.push_back({drive, &ChooseThisDrive, kDriveTopic});
     if (drives.size() == 1) {
         selectedDrive = drives.front();
         return;
@@ -137,13 +151,10 @@ void FileMenu::ChooseDrive() {
     std::int16_t y = 1;
     if (menu_ != nullptr) menu_->ItemPosition(x, y);
     ui::ShortPullDownMenu driveMenu;
-    driveMenu.Init(
-        static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2), drives,
-        [&](int n) {
-            selectedDrive = drives[static_cast<std::size_t>(n - 1)];
-            return true;
-        },
-        [this](int) { Help(kDriveTopic); }, &ui::MainMenuColours);
+    DriveChoice choice{selectedDrive, drives, driveMenu};
+    driveMenu.Init(static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2),
+                   ui::MenuEntries<DriveChoice>(entries), choice, context_.showHelp,
+                   &ui::MainMenuColours);
 }
 
 void FileMenu::LoadConfiguration() {
@@ -196,10 +207,6 @@ void FileMenu::SaveConfiguration() {
         return;
     }
     context_.currentFileName = fileName;
-}
-
-void FileMenu::Help(std::string_view topic) const {
-    if (context_.showHelp) context_.showHelp(topic);
 }
 
 bool AskReplace(std::string_view existingName) {

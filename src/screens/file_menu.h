@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/drives.h"
@@ -51,8 +52,8 @@ class FileMenu {
     // Opens the menu "Chargement", "Sauvegarde", "Impression" with its items from (x, y) and
     // runs it until Esc.
     void Run(std::int16_t x, std::int16_t y);
-    // The menu's item callback: 1 load, 2 save, 3 print. Always false.
-    bool Item(int n);
+    // The help topics of the menu's entries and of the drive question.
+    static std::vector<std::string_view> Topics();
 
     // The drive question, next to the current entry of the menu: sets selectedDrive to "A:",
     // "B:" or "C:", or leaves it "0" on Esc. With a single possible drive nothing is asked.
@@ -69,7 +70,13 @@ class FileMenu {
     std::string chosenName;     // the file picked for a load, or the name typed for a save
 
   private:
-    void Help(std::string_view topic) const;
+    // "Chargement" and "Sauvegarde": the drive question, then the load or the save on the drive
+    // chosen, then the status line.
+    static ui::MenuEntries<FileMenu> Entries();
+    template <void (FileMenu::*Work)()>
+    static bool OnChosenDrive(FileMenu& file);
+    // The topic of every entry of the drive question, whose entries are the drives there are.
+    static constexpr std::string_view kDriveTopic = "*SELECTION";
 
     FileMenuContext& context_;
     ui::PullDownMenu* menu_ = nullptr;  // while Run shows it

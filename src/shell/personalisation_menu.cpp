@@ -2,13 +2,15 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/working_tables.h"
 #include "editors/channels/channels_branch.h"
 #include "editors/functions/display.h"
 #include "editors/functions/functions_branch.h"
 #include "editors/selcall/selcall_branch.h"
-#include "help/menu_help.h"
+#include "help/show_help.h"
 #include "platform/cp437.h"
 #include "shell/status_line.h"
 #include "ui/colours.h"
@@ -19,17 +21,69 @@ namespace {
 
 using namespace platform::literals;
 
+struct ModelMenu {
+    ProgramState& program;
+};
+
+const std::array<ui::MenuEntry<ModelMenu>, 2>& ModelEntries() {
+    static const std::array<ui::MenuEntry<ModelMenu>, 2> entries{{
+        {platform::Text(config::ModelName(true)),
+         [](ModelMenu& menu) {
+             ChooseModel(menu.program, 1);
+             return false;
+         },
+         "*TR/TRX"},
+        {platform::Text(config::ModelName(false)),
+         [](ModelMenu& menu) {
+             ChooseModel(menu.program, 2);
+             return false;
+         },
+         "*TR/TRX"},
+    }};
+    return entries;
+}
+
 void RunModelMenu(ProgramState& program, std::int16_t x, std::int16_t y) {
-    static const std::array<std::string, 2> items{platform::Text(config::ModelName(true)),
-                                                  platform::Text(config::ModelName(false))};
+    ModelMenu model{program};
     ui::PullDownMenu menu;
-    menu.Init(
-        x, y, items,
-        [&program](int entry) {
-            ChooseModel(program, entry);
-            return false;
-        },
-        help::ModelHelp, &ui::MainMenuColours);
+    menu.Init(x, y, ui::MenuEntries<ModelMenu>(ModelEntries()), model, help::ShowHelp,
+              &ui::MainMenuColours);
+}
+
+// What the personalisation menu's entries work on: the program and where the current entry
+// stands, from which each branch opens.
+struct Personalisation {
+    ProgramState& program;
+    ui::PullDownMenu& menu;
+
+    template <void (*Branch)(config::WorkingTables&, int, int)>
+    static bool Open(Personalisation& p) {
+        const ui::ItemPlace at = ui::ItemAt(p.menu);
+        Branch(p.program.tables, at.x, at.y);
+        return false;
+    }
+};
+
+const std::array<ui::MenuEntry<Personalisation>, 5>& PersonalisationEntries() {
+    static const std::array<ui::MenuEntry<Personalisation>, 5> entries{{
+        {platform::Text("Divers"_cp),
+         [](Personalisation& p) {
+             const ui::ItemPlace at = ui::ItemAt(p.menu);
+             RunModelMenu(p.program, static_cast<std::int16_t>(at.x + 10),
+                          static_cast<std::int16_t>(at.y + 2));
+             return false;
+         },
+         "*TR/TRX"},
+        {platform::Text("Canaux"_cp), &Personalisation::Open<editors::channels::RunChannelsBranch>,
+         "*CANAL"},
+        {platform::Text("Appel Sélectif"_cp),
+         &Personalisation::Open<editors::selcall::RunSelCallBranch>, "*APPEL SELECTIF"},
+        {platform::Text("Fonctionnalités"_cp),
+         &Personalisation::Open<editors::functions::RunFunctionsBranch>, "*FONCTIONNALITE"},
+        {platform::Text("Affichage"_cp),
+         &Personalisation::Open<editors::functions::RunDisplayBranch>, "*AFFICHAGE"},
+    }};
+    return entries;
 }
 
 }  // namespace
@@ -42,40 +96,17 @@ void ChooseModel(ProgramState& program, int entry) {
 }
 
 void RunPersonalisationMenu(ProgramState& program, std::int16_t x, std::int16_t y) {
-    static const std::array<std::string, 5> items{
-        platform::Text("Divers"_cp), platform::Text("Canaux"_cp),
-        platform::Text("Appel Sélectif"_cp), platform::Text("Fonctionnalités"_cp),
-        platform::Text("Affichage"_cp)};
     ui::PullDownMenu menu;
-    menu.Init(
-        x, y, items,
-        [&program, &menu](int entry) {
-            std::int16_t itemX = 0;
-            std::int16_t itemY = 0;
-            menu.ItemPosition(itemX, itemY);
-            switch (entry) {
-                case 1:
-                    RunModelMenu(program, static_cast<std::int16_t>(itemX + 10),
-                                 static_cast<std::int16_t>(itemY + 2));
-                    break;
-                case 2:
-                    editors::channels::RunChannelsBranch(program.tables, itemX, itemY);
-                    break;
-                case 3:
-                    editors::selcall::RunSelCallBranch(program.tables, itemX, itemY);
-                    break;
-                case 4:
-                    editors::functions::RunFunctionsBranch(program.tables, itemX, itemY);
-                    break;
-                case 5:
-                    editors::functions::RunDisplayBranch(program.tables, itemX, itemY);
-                    break;
-                default:
-                    break;
-            }
-            return false;
-        },
-        help::PersonalisationHelp, &ui::MainMenuColours);
+    Personalisation personalisation{program, menu};
+    menu.Init(x, y, ui::MenuEntries<Personalisation>(PersonalisationEntries()), personalisation,
+              help::ShowHelp, &ui::MainMenuColours);
+}
+
+std::vector<std::string_view> PersonalisationTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, ui::MenuEntries<Personalisation>(PersonalisationEntries()));
+    ui::AddTopics(topics, ui::MenuEntries<ModelMenu>(ModelEntries()));
+    return topics;
 }
 
 }  // namespace tr8::shell

@@ -2,8 +2,13 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "help/menu_help.h"
+#include "editors/channels/channel_editor.h"
+#include "editors/functions/display.h"
+#include "editors/functions/functions_editor.h"
+#include "editors/selcall/selcall_branch.h"
 #include "help/show_help.h"
 #include "options/options_menu.h"
 #include "platform/cp437.h"
@@ -35,18 +40,6 @@ void RunFileMenu(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     screens::FileMenu(files).Run(x, y);
 }
 
-help::HelpMenu HelpMenuOf(options::OptionsHelpMenu menu) {
-    switch (menu) {
-        case options::OptionsHelpMenu::Options:
-            return help::HelpMenu::Options;
-        case options::OptionsHelpMenu::Colours:
-            return help::HelpMenu::Colours;
-        case options::OptionsHelpMenu::SerialPort:
-            break;
-    }
-    return help::HelpMenu::SerialPort;
-}
-
 void RunEeprom(TopMenuContext& context, std::int16_t x, std::int16_t y) {
     ProgramState& program = context.program;
     screens::EepromContext eeprom{program.image,
@@ -72,51 +65,82 @@ void RunOptions(TopMenuContext& context, ui::MenuBar& bar, std::int16_t x, std::
         context.port.portNumber = portNumber;
         return std::nullopt;
     };
-    host.showHelp = [](options::OptionsHelpMenu menu, int entry) {
-        help::ShowMenuHelp(HelpMenuOf(menu), entry);
-    };
+    host.showTopic = help::ShowHelp;
     options::RunOptionsMenu(x, y, host);
     // The colours may have changed: the bar's hint line is drawn again in the colours in force.
     bar.hint.Select();
     bar.hint.Draw();
 }
 
+// What the bar's entries work on.
+struct TopBar {
+    TopMenuContext& context;
+    ui::MenuBar& bar;
+
+    // Where the current entry stands on the bar, and the row below the bar.
+    std::int16_t X() { return ui::ItemAt(bar).x; }
+    std::int16_t Y() { return ui::ItemAt(bar).y; }
+    std::int16_t Below() { return static_cast<std::int16_t>(Y() + 2); }
+};
+
+const std::array<ui::MenuEntry<TopBar>, 5>& TopBarEntries() {
+    static const std::array<ui::MenuEntry<TopBar>, 5> entries{{
+        {platform::Text("Personnalisa."_cp),
+         [](TopBar& top) {
+             RunPersonalisationMenu(top.context.program, 7, top.Below());
+             return false;
+         },
+         "*PERSONNALISATION"},
+        {platform::Text("Fichier"_cp),
+         [](TopBar& top) {
+             RunFileMenu(top.context, top.X(), top.Below());
+             return false;
+         },
+         "*FICHIER"},
+        {platform::Text("EEPROM"_cp),
+         [](TopBar& top) {
+             RunEeprom(top.context, top.X(), top.Y());
+             return false;
+         },
+         "*EEPROM"},
+        {platform::Text("Options"_cp),
+         [](TopBar& top) {
+             RunOptions(top.context, top.bar, top.X(), top.Below());
+             return false;
+         },
+         "*OPTION"},
+        {platform::Text("Sortie"_cp), [](TopBar&) { return true; }, "*SORTIE"},
+    }};
+    return entries;
+}
+
 }  // namespace
 
+std::vector<std::string_view> TopMenuTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, ui::MenuEntries<TopBar>(TopBarEntries()));
+    return topics;
+}
+
+std::vector<std::string_view> AllMenuTopics() {
+    std::vector<std::string_view> topics = TopMenuTopics();
+    for (const auto& more :
+         {PersonalisationTopics(), options::OptionsMenuTopics(),
+          editors::channels::ChannelMenuTopics(), editors::selcall::SelCallMenuTopics(),
+          screens::FileMenu::Topics(), screens::EepromMenuTopics(),
+          editors::functions::DisplayMenuTopics()}) {
+        topics.insert(topics.end(), more.begin(), more.end());
+    }
+    editors::functions::AddFunctionsMenuTopics(topics);
+    return topics;
+}
+
 void RunTopMenu(TopMenuContext& context) {
-    static const std::array<std::string, 5> items{
-        platform::Text("Personnalisa."_cp), platform::Text("Fichier"_cp),
-        platform::Text("EEPROM"_cp), platform::Text("Options"_cp), platform::Text("Sortie"_cp)};
     ui::ShowCursor();
     OpenStatusLine();
     ui::MenuBar bar;
-    bar.Init(
-        items,
-        [&context, &bar](int entry) {
-            std::int16_t x = 0;
-            std::int16_t y = 0;
-            if (entry <= 4) bar.ItemPosition(x, y);
-            const auto below = static_cast<std::int16_t>(y + 2);
-            switch (entry) {
-                case 1:
-                    RunPersonalisationMenu(context.program, 7, below);
-                    return false;
-                case 2:
-                    RunFileMenu(context, x, below);
-                    return false;
-                case 3:
-                    RunEeprom(context, x, y);
-                    return false;
-                case 4:
-                    RunOptions(context, bar, x, below);
-                    return false;
-                case 5:
-                    return true;
-                default:
-                    return false;
-            }
-        },
-        help::TopBarHelp, &ui::MainMenuColours);
+    TopBar top{context, bar};
+    bar.Init(ui::MenuEntries<TopBar>(TopBarEntries()), top, help::ShowHelp, &ui::MainMenuColours);
     CloseStatusLine();
     ui::ShowCursor();
 }

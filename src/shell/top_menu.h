@@ -4,6 +4,8 @@
 // open until the user chooses "Sortie".
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "link/serial_port.h"
 #include "options/options_store.h"
@@ -21,6 +23,13 @@ struct TopMenuContext {
     platform::Printer& printer;
     link::SerialPort& port;
 };
+
+// The help topics of the bar's entries.
+std::vector<std::string_view> TopMenuTopics();
+
+// The help topics of the entries of every menu of the program: the bar's and those of every
+// menu under it. Each menu's topics come from its own list of entries.
+std::vector<std::string_view> AllMenuTopics();
 
 // Opens the status line, runs the bar until "Sortie", closes the status line.
 void RunTopMenu(TopMenuContext& context);

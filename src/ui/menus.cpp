@@ -96,14 +96,20 @@ bool Menu::Run() {
     }
 }
 
-void Menu::TakeItems(MenuItems texts, int maxLength, int& total, int& longest) {
+ItemTexts TextsOf(std::span<const std::string> texts) {
+    ItemTexts pointers;
+    for (const std::string& text : texts) pointers.push_back(&text);
+    return pointers;
+}
+
+void Menu::TakeItems(const ItemTexts& texts, int maxLength, int& total, int& longest) {
     itemLength = maxLength;
     count = static_cast<int>(texts.size());
     items.Init();
     total = 0;
     longest = 0;
     for (int i = count; i >= 1; --i) {
-        const std::string& text = texts[static_cast<std::size_t>(i - 1)];
+        const std::string& text = *texts[static_cast<std::size_t>(i - 1)];
         const int length = std::min(static_cast<int>(text.size()), maxLength);
         longest = std::max(longest, length);
         total += length;
@@ -126,7 +132,7 @@ void Menu::RunUntilClosed() {
     Done();
 }
 
-void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int maxLength,
+void VerticalMenu::Open(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, int maxLength,
                         bool withShadow, std::string_view hintText, ItemCallback onItem,
                         HelpCallback onHelp, const MenuColours* menuColours, Keys typeKeys) {
     helpCallback = std::move(onHelp);
@@ -168,11 +174,22 @@ void VerticalMenu::ItemPosition(std::int16_t& itemX, std::int16_t& itemY) {
 
 void PullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
                         HelpCallback onHelp, const MenuColours* menuColours) {
+    Show(atX, atY, TextsOf(texts), std::move(onItem), std::move(onHelp), menuColours);
+}
+
+void PullDownMenu::Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts,
+                        ItemCallback onItem, HelpCallback onHelp, const MenuColours* menuColours) {
     Open(atX, atY, texts, kPullDownItemLength, false, kPullDownMenuHint, std::move(onItem),
          std::move(onHelp), menuColours, {scan::Down, scan::Up, true, true});
 }
 
 void ShortPullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts,
+                             ItemCallback onItem, HelpCallback onHelp,
+                             const MenuColours* menuColours) {
+    Show(atX, atY, TextsOf(texts), std::move(onItem), std::move(onHelp), menuColours);
+}
+
+void ShortPullDownMenu::Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts,
                              ItemCallback onItem, HelpCallback onHelp,
                              const MenuColours* menuColours) {
     Open(atX, atY, texts, kShortItemLength, true, kPullDownMenuHint, std::move(onItem),
@@ -181,11 +198,21 @@ void ShortPullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts
 
 void PickList::Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
                     const MenuColours* menuColours) {
+    Show(atX, atY, TextsOf(texts), std::move(onItem), menuColours);
+}
+
+void PickList::Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
+                    const MenuColours* menuColours) {
     Open(atX, atY, texts, kShortItemLength, true, kPickListHint, std::move(onItem), nullptr,
          menuColours, {scan::Down, scan::Up, true, false});
 }
 
 void MenuBar::Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
+                   const MenuColours* menuColours) {
+    Show(TextsOf(texts), std::move(onItem), std::move(onHelp), menuColours);
+}
+
+void MenuBar::Show(const ItemTexts& texts, ItemCallback onItem, HelpCallback onHelp,
                    const MenuColours* menuColours) {
     helpCallback = std::move(onHelp);
     colours = menuColours;

@@ -16,23 +16,33 @@
 // item (not in a pick list). Other keys do nothing; a menu never beeps. The cursor is hidden
 // while a menu runs and stays hidden after it.
 //
-//     static const std::array<std::string, 3> kItems{"Chargement", "Sauvegarde", "Impression"};
-//     PullDownMenu menu;
-//     menu.Init(x, y + 2, kItems, [&](int item) {
-//         std::int16_t itemX, itemY;
-//         menu.ItemPosition(itemX, itemY);          // where the chosen item stands
-//         ...open a dialog at (itemX, itemY)...
-//         return false;                              // stay in the menu
-//     }, ShowMenuHelp, &MainMenuColours);            // returns once the menu has closed
+// A menu is one list of entries, each its text, what choosing it does and the help topic F1
+// shows on it. The actions take the context the menu works on, the menu among it when what an
+// action opens stands at the chosen entry:
 //
-// Without an item callback a chosen item closes the menu; without a help callback F1 does
-// nothing.
+//     struct FileWork { PullDownMenu& menu; ... };
+//     static const std::array<MenuEntry<FileWork>, 3> kEntries{{
+//         {"Chargement", [](FileWork& work) {
+//              const ItemPlace at = ItemAt(work.menu);   // where the chosen entry stands
+//              ...open a dialog at (at.x, at.y)...
+//              return false;                          // stay in the menu
+//          }, "*CHARGEMENT"},
+//         ...}};
+//     PullDownMenu menu;
+//     FileWork work{menu, ...};
+//     menu.Init(x, y + 2, MenuEntries<FileWork>(kEntries), work, help::ShowHelp,
+//               &MainMenuColours);                    // returns once the menu has closed
+//
+// A menu may also be given bare texts with an item callback and a help callback, each called
+// with the item number (the toolkit's own answer lists). Without an item callback a chosen item
+// closes the menu; without a help callback F1 does nothing.
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/colours.h"
 #include "ui/list.h"
@@ -75,6 +85,60 @@ int BarSpacing(int columns, int totalLength, int count);
 // Column where the text of item `index` (1-based) stands on a bar whose row starts at column x:
 // half the spacing before each item, half after each item but the last.
 int BarItemColumn(int x, int spacing, int lengthsBefore, int index);
+
+// Shows a help topic by its name in the help file.
+using TopicCallback = std::function<void(std::string_view topic)>;
+
+// One entry of a menu: its text (hot key its first character), what choosing it does (true
+// closes the menu; none: the menu stays open) and the help topic F1 shows on it (none: F1 does
+// nothing). The list must outlive the menu, which shows the texts where they stand.
+template <class Context>
+struct MenuEntry {
+    std::string text;
+    bool (*action)(Context& context) = nullptr;
+    std::string_view topic;
+};
+template <class Context>
+using MenuEntries = std::span<const MenuEntry<Context>>;
+
+// The topics of the entries, in order, those without one left out.
+template <class Context>
+void AddTopics(std::vector<std::string_view>& topics, MenuEntries<Context> entries) {
+    for (const MenuEntry<Context>& entry : entries) {
+        if (!entry.topic.empty()) topics.push_back(entry.topic);
+    }
+}
+
+// The texts of the entries, as the menus keep them: pointers into the caller's list.
+using ItemTexts = std::vector<const std::string*>;
+
+ItemTexts TextsOf(std::span<const std::string> texts);
+
+template <class Context>
+ItemTexts TextsOf(MenuEntries<Context> entries) {
+    ItemTexts texts;
+    for (const MenuEntry<Context>& entry : entries) texts.push_back(&entry.text);
+    return texts;
+}
+
+// The item callback that runs entry n's action on `context`.
+template <class Context>
+ItemCallback ActionsOf(MenuEntries<Context> entries, Context& context) {
+    return [entries, &context](int index) {
+        const auto action = entries[static_cast<std::size_t>(index - 1)].action;
+        return action != nullptr && action(context);
+    };
+}
+
+// The help callback that shows entry n's topic through `show`.
+template <class Context>
+HelpCallback HelpOf(MenuEntries<Context> entries, TopicCallback show) {
+    if (!show) return nullptr;
+    return [entries, show = std::move(show)](int index) {
+        const auto i = static_cast<std::size_t>(index - 1);
+        if (index >= 1 && i < entries.size() && !entries[i].topic.empty()) show(entries[i].topic);
+    };
+}
 
 // The item texts of a menu: the caller's array, which must outlive the menu. The menu keeps
 // pointers to the texts, never copies, so a text a callback changes shows at the next redraw.
@@ -131,7 +195,7 @@ class Menu : public Window {
 
     // Fills `items` from the texts and answers the sum of their lengths (each cut to
     // maxLength) and the longest one.
-    void TakeItems(MenuItems texts, int maxLength, int& total, int& longest);
+    void TakeItems(const ItemTexts& texts, int maxLength, int& total, int& longest);
     // The text of item i (1-based), cut to the type's item length.
     std::string_view ItemText(int i);
     void SetColours(int pair);
@@ -152,8 +216,8 @@ class VerticalMenu : public Menu {
   protected:
     // Opens the hint line and the framed window whose interior starts at (atX, atY) and is as wide
     // as the longest item and as high as the items are many, runs the key loop, closes.
-    void Open(std::int16_t atX, std::int16_t atY, MenuItems texts, int maxLength, bool withShadow,
-              std::string_view hintText, ItemCallback onItem, HelpCallback onHelp,
+    void Open(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, int maxLength,
+              bool withShadow, std::string_view hintText, ItemCallback onItem, HelpCallback onHelp,
               const MenuColours* menuColours, Keys typeKeys);
 };
 
@@ -164,12 +228,33 @@ class PullDownMenu : public VerticalMenu {
     // Returns when the menu has closed.
     void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
               HelpCallback onHelp, const MenuColours* menuColours);
+    // A menu of entries: choosing one runs its action on `context`, F1 shows its topic.
+    template <class Context>
+    void Init(std::int16_t atX, std::int16_t atY, MenuEntries<Context> entries, Context& context,
+              TopicCallback showTopic, const MenuColours* menuColours) {
+        Show(atX, atY, TextsOf(entries), ActionsOf(entries, context),
+             HelpOf(entries, std::move(showTopic)), menuColours);
+    }
+
+  private:
+    void Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
+              HelpCallback onHelp, const MenuColours* menuColours);
 };
 
 // Items of up to 15 characters, with a shadow; otherwise as PullDownMenu.
 class ShortPullDownMenu : public VerticalMenu {
   public:
     void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+              HelpCallback onHelp, const MenuColours* menuColours);
+    template <class Context>
+    void Init(std::int16_t atX, std::int16_t atY, MenuEntries<Context> entries, Context& context,
+              TopicCallback showTopic, const MenuColours* menuColours) {
+        Show(atX, atY, TextsOf(entries), ActionsOf(entries, context),
+             HelpOf(entries, std::move(showTopic)), menuColours);
+    }
+
+  private:
+    void Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
               HelpCallback onHelp, const MenuColours* menuColours);
 };
 
@@ -178,6 +263,15 @@ class ShortPullDownMenu : public VerticalMenu {
 class PickList : public VerticalMenu {
   public:
     void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
+              const MenuColours* menuColours);
+    template <class Context>
+    void Init(std::int16_t atX, std::int16_t atY, MenuEntries<Context> entries, Context& context,
+              const MenuColours* menuColours) {
+        Show(atX, atY, TextsOf(entries), ActionsOf(entries, context), menuColours);
+    }
+
+  private:
+    void Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
               const MenuColours* menuColours);
 };
 
@@ -189,8 +283,29 @@ class MenuBar : public Menu {
     // At least one item, and all of them fit on the row together.
     void Init(MenuItems texts, ItemCallback onItem, HelpCallback onHelp,
               const MenuColours* menuColours);
+    template <class Context>
+    void Init(MenuEntries<Context> entries, Context& context, TopicCallback showTopic,
+              const MenuColours* menuColours) {
+        Show(TextsOf(entries), ActionsOf(entries, context), HelpOf(entries, std::move(showTopic)),
+             menuColours);
+    }
     void DrawItems() override;
     void ItemPosition(std::int16_t& itemX, std::int16_t& itemY) override;
+
+  private:
+    void Show(const ItemTexts& texts, ItemCallback onItem, HelpCallback onHelp,
+              const MenuColours* menuColours);
 };
+
+// Where the current item of the menu stands: what an entry's action opens is placed from there.
+struct ItemPlace {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+inline ItemPlace ItemAt(Menu& menu) {
+    ItemPlace place;
+    menu.ItemPosition(place.x, place.y);
+    return place;
+}
 
 }  // namespace tr8::ui

@@ -1,7 +1,6 @@
-#include "help/menu_help.h"
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "help/show_help.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "shell/top_menu.h"
 #include "support/headless_terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -31,13 +31,13 @@ class MenuHelpTest : public test::HeadlessTest {
         return platform::Cp437ToUtf8(line) + std::string(HelpLineWidth - line.size(), ' ');
     }
 
-    // F1 on the entry through the menu's help procedure: the text row shown, or nothing when
+    // The topic through the menus' way of showing one: the text row shown, or nothing when
     // no window opened (and no key was read).
-    std::optional<std::string> PressF1(HelpMenu menu, int entry) {
+    std::optional<std::string> Show(std::string_view topic) {
         std::optional<std::string> shown;
         term.Then([&] { shown = term.Text(20, 8, static_cast<int>(HelpLineWidth)); });
         term.TypeKeys("{Enter}");
-        HelpFor(menu)(entry);
+        ShowHelp(topic);
         const std::optional<std::string> result = shown;
         if (!result) {
             // The help waited for nothing: the script is still all there.
@@ -48,49 +48,24 @@ class MenuHelpTest : public test::HeadlessTest {
     }
 };
 
-TEST_F(MenuHelpTest, EveryEntryShowsItsTopicFromTheTable) {
+TEST_F(MenuHelpTest, EveryEntryTopicShowsItsTextAndPutsTheScreenBack) {
     term.FillWithPattern();
     const auto before = term.Cells();
-    for (const HelpMenu menu : AllHelpMenus()) {
-        const MenuTopics topics = TopicsOf(menu);
-        // A menu whose entries share one topic has as many entries as the radio or PC has.
-        const int entries = topics.sameForEveryEntry ? 3 : static_cast<int>(topics.entries.size());
-        for (int entry = 1; entry <= entries; ++entry) {
-            const auto topic = TopicOf(menu, entry);
-            SCOPED_TRACE(std::to_string(static_cast<int>(menu)) + " entry " +
-                         std::to_string(entry));
-            const auto shown = PressF1(menu, entry);
-            if (topic) {
-                EXPECT_EQ(shown, FirstRowOf(*topic)) << *topic;
-            } else {
-                EXPECT_EQ(shown, std::nullopt);
-            }
-            ASSERT_EQ(term.Cells(), before);
-        }
-        // Numbers the menu does not have show nothing.
-        EXPECT_EQ(PressF1(menu, 0), std::nullopt);
-        if (!topics.sameForEveryEntry) {
-            EXPECT_EQ(PressF1(menu, entries + 1), std::nullopt);
-        }
+    const auto topics = shell::AllMenuTopics();
+    ASSERT_FALSE(topics.empty());
+    for (const std::string_view topic : topics) {
+        SCOPED_TRACE(std::string(topic));
+        EXPECT_EQ(Show(topic), FirstRowOf(topic));
+        ASSERT_EQ(term.Cells(), before);
     }
 }
 
-TEST_F(MenuHelpTest, SharedTopicsAndTheNamedProcedures) {
-    // The channel menu's "Canal suivant" has no topic; its deletion shares the fleet's topic.
-    EXPECT_EQ(PressF1(HelpMenu::Channel, 6), std::nullopt);
-    EXPECT_EQ(PressF1(HelpMenu::Channel, 5), PressF1(HelpMenu::Fleet, 2));
-    EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 3), PressF1(HelpMenu::Fleet, 1));
-    EXPECT_EQ(PressF1(HelpMenu::MultiToneSequence, 1), PressF1(HelpMenu::SingleToneSequence, 1));
-    EXPECT_EQ(PressF1(HelpMenu::Eeprom, 3), FirstRowOf("*VERIFICATION"));
-
-    EXPECT_EQ(TopBarHelp, HelpFor(HelpMenu::TopBar));
-    EXPECT_EQ(PersonalisationHelp, HelpFor(HelpMenu::Personalisation));
-    EXPECT_EQ(ModelHelp, HelpFor(HelpMenu::Model));
-    EXPECT_EQ(PressF1(HelpMenu::TopBar, 5), FirstRowOf("*SORTIE"));
-}
-
 TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
-    const std::vector<std::string> items = {"Chargement", "Sauvegarde", "Impression"};
+    struct Nothing {};
+    const std::array<ui::MenuEntry<Nothing>, 3> entries{{{"Chargement", nullptr, "*CHARGEMENT"},
+                                                         {"Sauvegarde", nullptr, "*SAUVEGARDE"},
+                                                         {"Impression", nullptr, "*IMPRESSION"}}};
+    Nothing nothing;
     term.FillWithPattern();
     const auto before = term.Cells();
     platform::ScreenBuffer menuShown;
@@ -107,8 +82,7 @@ TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
     term.TypeKeys("{Esc}");
 
     ui::PullDownMenu menu;
-    menu.Init(
-        5, 3, items, [](int) { return true; }, HelpFor(HelpMenu::File), &ui::MainMenuColours);
+    menu.Init(5, 3, ui::MenuEntries<Nothing>(entries), nothing, ShowHelp, &ui::MainMenuColours);
 
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(term.ScriptFinished());

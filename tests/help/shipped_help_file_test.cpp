@@ -11,6 +11,7 @@
 #include "help/help_file.h"
 #include "help/topics.h"
 #include "platform/cp437.h"
+#include "shell/top_menu.h"
 
 // The shipped help file data/tr8aide.hlp is generated from its UTF-8 source
 // src/help/tr8aide.txt: CP437 bytes, CRLF line ends. Run the tests with TR8_WRITE_HELP_FILE=1
@@ -51,11 +52,7 @@ std::vector<std::string> SplitCrlf(const std::string& bytes) {
 // Every topic a menu can show, with the start-up topic and the verification entry.
 std::set<std::string> TableTopics() {
     std::set<std::string> topics = {std::string(PreliminaryTopic), "*VERIFICATION"};
-    for (const HelpMenu menu : AllHelpMenus()) {
-        for (const auto name : TopicsOf(menu).entries) {
-            if (!name.empty()) topics.emplace(name);
-        }
-    }
+    for (const auto name : shell::AllMenuTopics()) topics.emplace(name);
     return topics;
 }
 

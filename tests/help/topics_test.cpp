@@ -6,60 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "editors/channels/channel_editor.h"
 #include "help/help_file.h"
+#include "screens/eeprom_menu.h"
+#include "screens/file_menu.h"
+#include "shell/top_menu.h"
 
 namespace tr8::help {
 namespace {
 
-TEST(Topics, EntriesMapToTheirTopics) {
-    struct Case {
-        HelpMenu menu;
-        int entry;
-        std::optional<std::string_view> topic;
-    };
-    const std::vector<Case> cases = {
-        {HelpMenu::TopBar, 1, "*PERSONNALISATION"},
-        {HelpMenu::TopBar, 5, "*SORTIE"},
-        {HelpMenu::TopBar, 6, std::nullopt},
-        {HelpMenu::TopBar, 0, std::nullopt},
-        {HelpMenu::TopBar, -1, std::nullopt},
-        {HelpMenu::Model, 2, "*TR/TRX"},
-        {HelpMenu::Channels, 3, "*BANDE_CANAUX"},
-        // One topic serves several menus.
-        {HelpMenu::Channel, 2, "*FREQUENCE"},
-        {HelpMenu::Channel, 5, "*SUPPRESSION"},
-        {HelpMenu::Fleet, 2, "*SUPPRESSION"},
-        {HelpMenu::MultiToneSequence, 3, "*TONS"},
-        {HelpMenu::Fleet, 1, "*TONS"},
-        {HelpMenu::MultiToneSequence, 1, "*BLANC"},
-        {HelpMenu::SingleToneSequence, 1, "*BLANC"},
-        {HelpMenu::ReturnCallSequence, 4, "*SEQUENCE"},
-        {HelpMenu::PttSequence, 1, "*SEQUENCE"},
-        // "Canal suivant" has no topic.
-        {HelpMenu::Channel, 6, std::nullopt},
-        {HelpMenu::MultiToneSequence, 5, "*VARIABLES"},
-        {HelpMenu::SingleToneSequence, 4, "*VARIABLE TON"},
-        {HelpMenu::GroupCall, 3, "*DECODAGE GROUPE"},
-        {HelpMenu::StatusCodes, 3, "*DECODAGE ETAT"},
-        {HelpMenu::Scanning, 7, "*REP PERTE OC"},
-        {HelpMenu::PowerOn, 4, "*TOUCHE M/A"},
-        {HelpMenu::DisplaySymbols, 5, "*AFF FIN"},
-        // Menus whose entries depend on the PC or the radio share one topic.
-        {HelpMenu::DriveChoice, 1, "*SELECTION"},
-        {HelpMenu::DriveChoice, 3, "*SELECTION"},
-        {HelpMenu::CallButtons, 4, "*AFFICHEUR"},
-        {HelpMenu::CallButtons, 0, std::nullopt},
-        {HelpMenu::Eeprom, 2, "*LECTURE"},
-        {HelpMenu::Eeprom, 3, "*VERIFICATION"},
-        {HelpMenu::Eeprom, 4, "*PROGRAMMATION SURE"},
-        {HelpMenu::SerialPort, 2, "*PORTX"},
-        {HelpMenu::Colours, 4, "*FENETRE ALERTE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.menu));
-        SCOPED_TRACE(c.entry);
-        EXPECT_EQ(TopicOf(c.menu, c.entry), c.topic);
-    }
+TEST(Topics, EachMenuListsTheTopicsOfItsEntriesInOrder) {
+    using Topics = std::vector<std::string_view>;
+    EXPECT_EQ(shell::TopMenuTopics(),
+              (Topics{"*PERSONNALISATION", "*FICHIER", "*EEPROM", "*OPTION", "*SORTIE"}));
+    EXPECT_EQ(screens::FileMenu::Topics(),
+              (Topics{"*CHARGEMENT", "*SAUVEGARDE", "*IMPRESSION", "*SELECTION"}));
+    EXPECT_EQ(screens::EepromMenuTopics(),
+              (Topics{"*PROGRAMMATION", "*LECTURE", "*VERIFICATION", "*PROGRAMMATION SURE"}));
+    // "Canal suivant" has no topic: the channel menu lists five for its six entries.
+    const Topics channels = editors::channels::ChannelMenuTopics();
+    ASSERT_EQ(channels.size(), 4u + 5u);
+    EXPECT_EQ(Topics(channels.begin() + 4, channels.end()),
+              (Topics{"*FREQUENCE", "*FREQUENCE", "*CTCSS", "*CTCSS", "*SUPPRESSION"}));
 }
 
 bool IsTopicName(std::string_view name) {
@@ -75,17 +43,9 @@ bool IsTopicName(std::string_view name) {
 
 TEST(Topics, EveryMenuHasTopicsAndEveryNameIsATopicLine) {
     EXPECT_TRUE(IsTopicName(PreliminaryTopic));
-    for (const HelpMenu menu : AllHelpMenus()) {
-        SCOPED_TRACE(static_cast<int>(menu));
-        const MenuTopics topics = TopicsOf(menu);
-        ASSERT_FALSE(topics.entries.empty());
-        EXPECT_TRUE(TopicOf(menu, 1).has_value());
-        for (const auto name : topics.entries) {
-            if (!name.empty()) {
-                EXPECT_TRUE(IsTopicName(name)) << name;
-            }
-        }
-    }
+    const auto entryTopics = shell::AllMenuTopics();
+    EXPECT_FALSE(entryTopics.empty());
+    for (const auto name : entryTopics) EXPECT_TRUE(IsTopicName(name)) << name;
 }
 
 }  // namespace

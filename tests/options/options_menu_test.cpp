@@ -42,9 +42,7 @@ class OptionsMenuTest : public ::testing::Test {
             opened_.push_back(port);
             return openFailure_;
         };
-        host_.showHelp = [this](OptionsHelpMenu menu, int entry) {
-            help_.emplace_back(menu, entry);
-        };
+        host_.showTopic = [this](std::string_view topic) { help_.emplace_back(topic); };
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -82,7 +80,7 @@ class OptionsMenuTest : public ::testing::Test {
     std::uint8_t port_ = 0;
     std::vector<std::uint8_t> opened_;
     std::optional<std::string> openFailure_;
-    std::vector<std::pair<OptionsHelpMenu, int>> help_;
+    std::vector<std::string> help_;
     OptionsMenuHost host_;
 };
 
@@ -295,12 +293,8 @@ TEST_F(OptionsMenuTest, F1AsksForTheTopicOfTheHighlightedEntryOfEachMenu) {
     term.TypeKeys("{Esc}");
     RunOptionsMenu(55, 3, host_);
     EXPECT_TRUE(term.ScriptFinished());
-    const std::vector<std::pair<OptionsHelpMenu, int>> expected = {
-        {OptionsHelpMenu::Options, 2},
-        {OptionsHelpMenu::Colours, 3},
-        {OptionsHelpMenu::Colours, 3},
-        {OptionsHelpMenu::SerialPort, 2},
-    };
+    const std::vector<std::string> expected = {"*PORT", "*PREMIERE LETTRE", "*PREMIERE LETTRE",
+                                               "*PORTX"};
     EXPECT_EQ(help_, expected);
     EXPECT_TRUE(opened_.empty());
     EXPECT_FALSE(fs::exists(SaveTarget(file_)));

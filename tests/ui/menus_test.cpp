@@ -415,5 +415,64 @@ TEST(MenuBarDeathTest, NoItemOrItemsWiderThanTheRowAreRunTimeError200) {
         ::testing::ExitedWithCode(200), "Runtime error 200");
 }
 
+// A menu of entries: each entry's action runs on the context, F1 shows each entry's topic and
+// nothing on an entry without one, and the menu looks as the same texts given alone.
+struct EntryLog {
+    std::vector<std::string> done;
+};
+
+const std::array<MenuEntry<EntryLog>, 3> kEntries{{
+    {"Chargement",
+     [](EntryLog& log) {
+         log.done.emplace_back("load");
+         return false;
+     },
+     "*CHARGEMENT"},
+    {"Sauvegarde", nullptr, {}},
+    {"Impression",
+     [](EntryLog& log) {
+         log.done.emplace_back("print");
+         return true;
+     },
+     "*IMPRESSION"},
+}};
+
+TEST_F(MenuScreenTest, EntriesRunTheirActionsAndShowTheirTopics) {
+    EntryLog log;
+    std::vector<std::string> topics;
+    platform::ScreenBuffer ofTexts;
+    term.Then([&] { ofTexts = term.Cells(); });
+    term.TypeKeys("{Esc}");
+    OpenFileMenu(Record(true));
+
+    term.Then([&] { EXPECT_EQ(term.Cells(), ofTexts); });
+    term.TypeKeys("{F1}C{Down}{F1}{Enter}{Down}{F1}{Enter}");
+    PullDownMenu menu;
+    menu.Init(
+        5, 3, MenuEntries<EntryLog>(kEntries), log,
+        [&](std::string_view topic) { topics.emplace_back(topic); }, &MainMenuColours);
+    EXPECT_TRUE(term.ScriptFinished());
+    // "Sauvegarde" has no action: the menu stays; "Impression" closes it.
+    EXPECT_EQ(log.done, (std::vector<std::string>{"load", "print"}));
+    EXPECT_EQ(topics, (std::vector<std::string>{"*CHARGEMENT", "*IMPRESSION"}));
+
+    std::vector<std::string_view> listed;
+    AddTopics(listed, MenuEntries<EntryLog>(kEntries));
+    EXPECT_EQ(listed, (std::vector<std::string_view>{"*CHARGEMENT", "*IMPRESSION"}));
+}
+
+TEST_F(MenuScreenTest, ABarOfEntriesClosesOnlyByAnAction) {
+    EntryLog log;
+    std::vector<std::string> topics;
+    term.TypeKeys("{Esc}{Right}{F1}{Right}{F1}{Enter}");
+    MenuBar bar;
+    bar.Init(
+        MenuEntries<EntryLog>(kEntries), log,
+        [&](std::string_view topic) { topics.emplace_back(topic); }, &MainMenuColours);
+    EXPECT_TRUE(term.ScriptFinished());
+    EXPECT_EQ(log.done, (std::vector<std::string>{"print"}));
+    EXPECT_EQ(topics, (std::vector<std::string>{"*IMPRESSION"}));
+}
+
 }  // namespace
 }  // namespace tr8::ui

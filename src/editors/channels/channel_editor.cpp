@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "help/menu_help.h"
+#include "help/show_help.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
@@ -83,16 +83,25 @@ void StoreCtcss(config::WorkingTables& tables, const EditorState& state, Side si
 
 void ChooseCtcss(config::WorkingTables& tables, const EditorState& state, ui::Window& window,
                  Side side, int x, int y) {
-    static const std::array<std::string, 2> kItems{"OUI", "NON"};
+    // The answer: 1 "OUI", 2 "NON", 0 none (Esc).
+    static const std::array<ui::MenuEntry<int>, 2> kAnswers{{
+        {"OUI",
+         [](int& answer) {
+             answer = 1;
+             return true;
+         },
+         {}},
+        {"NON",
+         [](int& answer) {
+             answer = 2;
+             return true;
+         },
+         {}},
+    }};
     int chosen = 0;
     ui::PickList list;
-    list.Init(
-        S16(x + kBesideChannelMenu), S16(y), kItems,
-        [&chosen](int item) {
-            chosen = item;
-            return true;
-        },
-        &ui::MainMenuColours);
+    list.Init(S16(x + kBesideChannelMenu), S16(y), ui::MenuEntries<int>(kAnswers), chosen,
+              &ui::MainMenuColours);
     if (chosen == 1) {
         ShowChannel(window, tables, state);
         std::uint8_t number = config::kNoCtcss;
@@ -123,51 +132,71 @@ void EnterChannelFrequency(config::WorkingTables& tables, const EditorState& sta
     if (refused) ShowRefusedChannel(x + kBoxShift, y, *refused);
 }
 
-// The channel window over the channel menu of one channel (six items) or of a band (the first
+// What the channel menu's entries work on. Each entry opens what it asks for at the entry and
+// shows the channel again.
+struct ChannelMenu {
+    config::WorkingTables& tables;
+    EditorState& state;
+    ui::Window& window;
+    ui::PullDownMenu& menu;
+
+    using Step = void (*)(ChannelMenu& channel, int itemX, int itemY);
+
+    template <Step Do>
+    static bool Entry(ChannelMenu& channel) {
+        std::int16_t itemX = 0;
+        std::int16_t itemY = 0;
+        channel.menu.ItemPosition(itemX, itemY);
+        Do(channel, itemX, itemY);
+        ShowChannel(channel.window, channel.tables, channel.state);
+        return false;
+    }
+};
+
+template <Side Of>
+void FrequencyStep(ChannelMenu& c, int x, int y) {
+    EnterChannelFrequency(c.tables, c.state, Of, x, y);
+}
+
+template <Side Of>
+void CtcssStep(ChannelMenu& c, int x, int y) {
+    ChooseCtcss(c.tables, c.state, c.window, Of, x, y);
+}
+
+void DeleteStep(ChannelMenu& c, int x, int y) {
+    DeleteChannels(c.tables, c.state, x, y);
+}
+
+void NextStep(ChannelMenu& c, int, int) {
+    c.state.currentChannel =
+        static_cast<std::uint8_t>(c.state.currentChannel % config::kChannelTotal + 1);
+}
+
+const std::array<ui::MenuEntry<ChannelMenu>, 6>& ChannelEntries() {
+    static const std::array<ui::MenuEntry<ChannelMenu>, 6> entries{{
+        {std::string(kTransmitFrequency), &ChannelMenu::Entry<FrequencyStep<Side::Transmit>>,
+         "*FREQUENCE"},
+        {std::string(kReceiveFrequency), &ChannelMenu::Entry<FrequencyStep<Side::Receive>>,
+         "*FREQUENCE"},
+        {std::string(kTransmitCtcss), &ChannelMenu::Entry<CtcssStep<Side::Transmit>>, "*CTCSS"},
+        {std::string(kReceiveCtcss), &ChannelMenu::Entry<CtcssStep<Side::Receive>>, "*CTCSS"},
+        {"Suppression canal", &ChannelMenu::Entry<DeleteStep>, "*SUPPRESSION"},
+        {"Canal suivant", &ChannelMenu::Entry<NextStep>, {}},
+    }};
+    return entries;
+}
+
+// The channel window over the channel menu of one channel (six entries) or of a band (the first
 // five), with its item area at (x, y).
 void RunChannelMenu(config::WorkingTables& tables, EditorState& state, bool band, int x, int y) {
-    static const std::array<std::string, 6> kItems{
-        std::string(kTransmitFrequency),  std::string(kReceiveFrequency),
-        std::string(kTransmitCtcss),      std::string(kReceiveCtcss),
-        std::string("Suppression canal"), std::string("Canal suivant")};
     ui::Window window;
     OpenChannelWindow(window);
     ShowChannel(window, tables, state);
     ui::PullDownMenu menu;
-    const ui::MenuItems items = band ? ui::MenuItems(kItems).first(5) : ui::MenuItems(kItems);
-    menu.Init(
-        S16(x), S16(y), items,
-        [&](int item) {
-            std::int16_t itemX = 0;
-            std::int16_t itemY = 0;
-            menu.ItemPosition(itemX, itemY);
-            switch (item) {
-                case 1:
-                    EnterChannelFrequency(tables, state, Side::Transmit, itemX, itemY);
-                    break;
-                case 2:
-                    EnterChannelFrequency(tables, state, Side::Receive, itemX, itemY);
-                    break;
-                case 3:
-                    ChooseCtcss(tables, state, window, Side::Transmit, itemX, itemY);
-                    break;
-                case 4:
-                    ChooseCtcss(tables, state, window, Side::Receive, itemX, itemY);
-                    break;
-                case 5:
-                    DeleteChannels(tables, state, itemX, itemY);
-                    break;
-                case 6:
-                    state.currentChannel =
-                        static_cast<std::uint8_t>(state.currentChannel % config::kChannelTotal + 1);
-                    break;
-                default:
-                    break;
-            }
-            ShowChannel(window, tables, state);
-            return false;
-        },
-        help::HelpFor(help::HelpMenu::Channel), &ui::MainMenuColours);
+    ChannelMenu channel{tables, state, window, menu};
+    const ui::MenuEntries<ChannelMenu> all(ChannelEntries());
+    menu.Init(S16(x), S16(y), band ? all.first(5) : all, channel, help::ShowHelp,
+              &ui::MainMenuColours);
     window.Done();
 }
 
@@ -341,39 +370,66 @@ void ShowRefusedChannel(int x, int y, int channel) {
         {std::string(kRefusedLine), std::string(kRefusedChannel) + std::to_string(channel)});
 }
 
+namespace {
+
+// What the "Canaux" menu's entries work on.
+struct ChannelsMenu {
+    config::WorkingTables& tables;
+    EditorState& state;
+    ui::Window& preferential;
+    ui::PullDownMenu& menu;
+};
+
+const std::array<ui::MenuEntry<ChannelsMenu>, 4>& ChannelsEntries() {
+    static const std::array<ui::MenuEntry<ChannelsMenu>, 4> entries{{
+        {"Programmation",
+         [](ChannelsMenu& c) {
+             const auto [x, y] = ui::ItemAt(c.menu);
+             ProgramOneChannel(c.tables, c.state, x, y);
+             return false;
+         },
+         "*PROG CANAUX"},
+        {"Liste des canaux",
+         [](ChannelsMenu& c) {
+             RunChannelList(c.tables, c.state);
+             return false;
+         },
+         "*LISTE CANAUX"},
+        {"Bande de canaux",
+         [](ChannelsMenu& c) {
+             const auto [x, y] = ui::ItemAt(c.menu);
+             ProgramBand(c.tables, c.state, x, y);
+             return false;
+         },
+         "*BANDE_CANAUX"},
+        {std::string(kPreferentialItem),
+         [](ChannelsMenu& c) {
+             const auto [x, y] = ui::ItemAt(c.menu);
+             ui::EnterNumber(S16(x + kBoxShift), y, "Numéro de canal"_cp, "1", "99",
+                             c.tables.preferredChannel);
+             ShowPreferential(c.preferential, c.tables);
+             return false;
+         },
+         "*CANAL PREFERENTIEL"},
+    }};
+    return entries;
+}
+
+}  // namespace
+
 void RunChannelsMenu(config::WorkingTables& tables, EditorState& state, ui::Window& preferential,
                      int x, int y) {
-    static const std::array<std::string, 4> kItems{
-        std::string("Programmation"), std::string("Liste des canaux"),
-        std::string("Bande de canaux"), std::string(kPreferentialItem)};
     ui::PullDownMenu menu;
-    menu.Init(
-        S16(x), S16(y), kItems,
-        [&](int item) {
-            std::int16_t itemX = 0;
-            std::int16_t itemY = 0;
-            menu.ItemPosition(itemX, itemY);
-            switch (item) {
-                case 1:
-                    ProgramOneChannel(tables, state, itemX, itemY);
-                    break;
-                case 2:
-                    RunChannelList(tables, state);
-                    break;
-                case 3:
-                    ProgramBand(tables, state, itemX, itemY);
-                    break;
-                case 4:
-                    ui::EnterNumber(S16(itemX + kBoxShift), itemY, "Numéro de canal"_cp, "1", "99",
-                                    tables.preferredChannel);
-                    ShowPreferential(preferential, tables);
-                    break;
-                default:
-                    break;
-            }
-            return false;
-        },
-        help::HelpFor(help::HelpMenu::Channels), &ui::MainMenuColours);
+    ChannelsMenu channels{tables, state, preferential, menu};
+    menu.Init(S16(x), S16(y), ui::MenuEntries<ChannelsMenu>(ChannelsEntries()), channels,
+              help::ShowHelp, &ui::MainMenuColours);
+}
+
+std::vector<std::string_view> ChannelMenuTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, ui::MenuEntries<ChannelsMenu>(ChannelsEntries()));
+    ui::AddTopics(topics, ui::MenuEntries<ChannelMenu>(ChannelEntries()));
+    return topics;
 }
 
 }  // namespace tr8::editors::channels

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "config/frequency.h"
 #include "config/working_tables.h"
@@ -63,6 +65,9 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state);
 // The alert box "erreur" naming the channel whose computed frequency a band cannot take; waits
 // for a key.
 void ShowRefusedChannel(int x, int y, int channel);
+
+// The help topics of the "Canaux" menu's entries and of the channel menu's.
+std::vector<std::string_view> ChannelMenuTopics();
 
 // The four-item "Canaux" menu with its item area at (x, y); returns when it closes.
 void RunChannelsMenu(config::WorkingTables& tables, EditorState& state, ui::Window& preferential,

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/editor_rules.h"
-#include "help/menu_help.h"
+#include "help/show_help.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
@@ -62,26 +62,107 @@ void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
     PutLetters(preview, 3, tables, composition.Layout(), composition.Filled());
 }
 
+// What the call-button menu's entries work on.
+struct ButtonMenu {
+    config::WorkingTables& tables;
+    ui::Window& display;
+    ui::PullDownMenu& menu;
+};
+
+template <std::size_t Button>
+bool AskButton(ButtonMenu& on) {
+    const ui::ItemPlace at = ui::ItemAt(on.menu);
+    // Right of the menu, whose longest item is "2ème afficheur".
+    const std::uint8_t choice = ui::ChooseYesNo(S16(at.x + 16), at.y);
+    ui::StoreYesNo(choice, on.tables.callButtons[Button]);
+    ShowDisplay(on.display, on.tables);
+    return false;
+}
+
+// As many entries as the radio has call buttons.
+ui::MenuEntries<ButtonMenu> ButtonEntries() {
+    static const std::array<ui::MenuEntry<ButtonMenu>, kButtonsAtMost> entries{{
+        {"1er afficheur", &AskButton<1>, "*AFFICHEUR"},
+        {std::string(kSecondButton), &AskButton<2>, "*AFFICHEUR"},
+        {std::string(kThirdButton), &AskButton<3>, "*AFFICHEUR"},
+        {std::string(kFourthButton), &AskButton<4>, "*AFFICHEUR"},
+    }};
+    return entries;
+}
+
 void RunButtonMenu(config::WorkingTables& tables, ui::Window& display, int x, int y) {
-    static const std::array<std::string, kButtonsAtMost> kItems{
-        std::string("1er afficheur"), std::string(kSecondButton), std::string(kThirdButton),
-        std::string(kFourthButton)};
     const int count = CallButtonCount(tables);
     if (count == 0) return;
     ui::PullDownMenu menu;
-    menu.Init(
-        S16(x), S16(y), ui::MenuItems(kItems).first(static_cast<std::size_t>(count)),
-        [&](int item) {
-            std::int16_t itemX = 0;
-            std::int16_t itemY = 0;
-            menu.ItemPosition(itemX, itemY);
-            // Right of the menu, whose longest item is "2ème afficheur".
-            const std::uint8_t choice = ui::ChooseYesNo(S16(itemX + 16), itemY);
-            ui::StoreYesNo(choice, tables.callButtons[static_cast<std::size_t>(item)]);
-            ShowDisplay(display, tables);
-            return false;
-        },
-        help::HelpFor(help::HelpMenu::CallButtons), &ui::MainMenuColours);
+    ButtonMenu on{tables, display, menu};
+    menu.Init(S16(x), S16(y), ButtonEntries().first(static_cast<std::size_t>(count)), on,
+              help::ShowHelp, &ui::MainMenuColours);
+}
+
+// What the symbol menu's entries work on: the composition under way and its preview.
+struct SymbolMenu {
+    config::WorkingTables& tables;
+    DisplayComposition& composition;
+    ui::Window& preview;
+    ui::PullDownMenu& menu;
+};
+
+// The symbol goes after those placed, or is refused beside the entry; the menu closes once the
+// composition is finished.
+template <int Symbol>
+bool AddSymbol(SymbolMenu& on) {
+    if (on.composition.Add(Symbol)) {
+        ShowPreview(on.preview, on.tables, on.composition);
+    } else {
+        const ui::ItemPlace at = ui::ItemAt(on.menu);
+        ShowSymbolError(at.x, at.y, kRefusedLine1, kRefusedLine2);
+    }
+    return on.composition.Finished();
+}
+
+ui::MenuEntries<SymbolMenu> SymbolEntries() {
+    static const std::array<ui::MenuEntry<SymbolMenu>, 5> entries{{
+        {"Espace  ", &AddSymbol<1>, "*ESPACE"},
+        {std::string(kChannelItem), &AddSymbol<2>, "*CANAL RADIO"},
+        {"Code appel   A", &AddSymbol<3>, "*AFF CODE"},
+        {"Code relais  R", &AddSymbol<4>, "*AFF DECL REL"},
+        {"Fin de saisie",
+         [](SymbolMenu& on) {
+             on.composition.Finish();
+             return on.composition.Finished();
+         },
+         "*AFF FIN"},
+    }};
+    return entries;
+}
+
+// What the display menu's entries work on.
+struct DisplayMenu {
+    config::WorkingTables& tables;
+    ui::Window& window;
+    ui::PullDownMenu& menu;
+};
+
+ui::MenuEntries<DisplayMenu> DisplayEntries() {
+    static const std::array<ui::MenuEntry<DisplayMenu>, 2> entries{{
+        {"Affichage",
+         [](DisplayMenu& on) {
+             const ui::ItemPlace at = ui::ItemAt(on.menu);
+             ComposeDisplay(on.tables, on.window, at.x + 3, at.y);
+             ShowDisplay(on.window, on.tables);
+             return false;
+         },
+         "*AFFIC"},
+        {"Bouton appel",
+         [](DisplayMenu& on) {
+             const ui::ItemPlace at = ui::ItemAt(on.menu);
+             RunButtonMenu(on.tables, on.window, at.x + 3, at.y + 2);
+             ShowDisplay(on.window, on.tables);
+             return false;
+         },
+         "*BOUTON APPEL"},
+    }};
+    return entries;
 }
 
 }  // namespace
@@ -140,9 +221,6 @@ void ShowSymbolError(int x, int y, std::string_view line1, std::string_view line
 }
 
 void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, int y) {
-    static const std::array<std::string, 5> kItems{
-        std::string("Espace  "), std::string(kChannelItem), std::string("Code appel   A"),
-        std::string("Code relais  R"), std::string("Fin de saisie")};
     ui::Window entry;
     entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
                {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
@@ -156,23 +234,9 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
     ShowPreview(preview, tables, composition);
 
     ui::PullDownMenu menu;
+    SymbolMenu on{tables, composition, preview, menu};
     // Below the entry box.
-    menu.Init(
-        S16(x), S16(y + 5), kItems,
-        [&](int item) {
-            if (item == 5) {
-                composition.Finish();
-            } else if (composition.Add(item)) {
-                ShowPreview(preview, tables, composition);
-            } else {
-                std::int16_t itemX = 0;
-                std::int16_t itemY = 0;
-                menu.ItemPosition(itemX, itemY);
-                ShowSymbolError(itemX, itemY, kRefusedLine1, kRefusedLine2);
-            }
-            return composition.Finished();
-        },
-        help::HelpFor(help::HelpMenu::DisplaySymbols), &ui::MainMenuColours);
+    menu.Init(S16(x), S16(y + 5), SymbolEntries(), on, help::ShowHelp, &ui::MainMenuColours);
     preview.Done();
 
     if (composition.Finished()) {
@@ -186,9 +250,15 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
     entry.Done();
 }
 
+std::vector<std::string_view> DisplayMenuTopics() {
+    std::vector<std::string_view> topics;
+    ui::AddTopics(topics, DisplayEntries());
+    ui::AddTopics(topics, ButtonEntries());
+    ui::AddTopics(topics, SymbolEntries());
+    return topics;
+}
+
 void RunDisplayBranch(config::WorkingTables& tables, int x, int y) {
-    static const std::array<std::string, 2> kItems{std::string("Affichage"),
-                                                   std::string("Bouton appel")};
     const int buttons = CallButtonCount(tables);
     ui::Window window;
     window.Init(51, 3, 79, S16(buttons + 4),
@@ -196,21 +266,8 @@ void RunDisplayBranch(config::WorkingTables& tables, int x, int y) {
     ShowDisplay(window, tables);
     if (buttons != 0 && tables.selCallPresent) {
         ui::PullDownMenu menu;
-        menu.Init(
-            S16(x), S16(y + 2), kItems,
-            [&](int item) {
-                std::int16_t itemX = 0;
-                std::int16_t itemY = 0;
-                menu.ItemPosition(itemX, itemY);
-                if (item == 1) {
-                    ComposeDisplay(tables, window, itemX + 3, itemY);
-                } else {
-                    RunButtonMenu(tables, window, itemX + 3, itemY + 2);
-                }
-                ShowDisplay(window, tables);
-                return false;
-            },
-            help::HelpFor(help::HelpMenu::Display), &ui::MainMenuColours);
+        DisplayMenu on{tables, window, menu};
+        menu.Init(S16(x), S16(y + 2), DisplayEntries(), on, help::ShowHelp, &ui::MainMenuColours);
     } else {
         ComposeDisplay(tables, window, x + 3, y);
         ShowDisplay(window, tables);

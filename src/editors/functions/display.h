@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "config/working_tables.h"
 #include "ui/window.h"
@@ -55,6 +56,9 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
 
 // The alert box "erreur" with two lines near the point (x, y), until a key is pressed.
 void ShowSymbolError(int x, int y, std::string_view line1, std::string_view line2);
+
+// The help topics of the entries of the display menu and of the menus under it.
+std::vector<std::string_view> DisplayMenuTopics();
 
 // Runs the whole "Affichage" entry whose text stands at (x, y): the display window, then the
 // "Affichage" / "Bouton appel" menu when the call code has variable tones and selective calling

@@ -5,12 +5,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "editors/functions/function_windows.h"
 #include "editors/functions/menu_placement.h"
 #include "editors/functions/volume_entry.h"
-#include "help/menu_help.h"
+#include "help/show_help.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -20,12 +21,6 @@ namespace tr8::editors::functions {
 namespace {
 
 using namespace platform::literals;
-
-template <std::size_t N>
-using Texts = std::array<std::string, N>;
-
-// Called with the chosen entry and the screen position of its text; true closes the menu.
-using ItemAction = std::function<bool(int entry, Place item)>;
 
 // The fields of each preset, in the order of the presets table: onCallReceived,
 // onIndividualCall, onReturnCallDecoded, onBusyReceived, onPtt, endOnSequence, endBusyWait,
@@ -48,10 +43,28 @@ constexpr std::array<SecretPreset, kSecretPresetCount> kSecretPresets{{
     {true, false, true, false, false, true, 5, true},
 }};
 
-int Longest(ui::MenuItems items, int maxLength) {
+class Editor;
+
+// What the entries of the functions menus work on: the editor, the area window the menu keeps
+// clear of and draws again, and the menu whose entry is chosen.
+struct On {
+    Editor& editor;
+    ui::Window& window;
+    ui::VerticalMenu& menu;
+
+    // Where the chosen entry stands.
+    Place Item() const {
+        const ui::ItemPlace at = ui::ItemAt(menu);
+        return {at.x, at.y};
+    }
+};
+using Entries = ui::MenuEntries<On>;
+using Entry = ui::MenuEntry<On>;
+
+int Longest(Entries entries, int maxLength) {
     int longest = 0;
-    for (const std::string& item : items) {
-        longest = std::max(longest, std::min(static_cast<int>(item.size()), maxLength));
+    for (const Entry& entry : entries) {
+        longest = std::max(longest, std::min(static_cast<int>(entry.text.size()), maxLength));
     }
     return longest;
 }
@@ -61,20 +74,43 @@ class Editor {
     Editor(config::WorkingTables& tables, ui::Window& functionsWindow)
         : tables_(tables), functionsWindow_(functionsWindow) {}
 
-    void FunctionsMenu(Place at);
+    void FunctionsMenu(Place at) { PullDown(at, FunctionsEntries(), functionsWindow_); }
+
+    static void AddTopics(std::vector<std::string_view>& topics) {
+        for (const Entries entries :
+             {FunctionsEntries(), AlternatEntries(), PttSequenceEntries(), AutomaticEntries(),
+              SecretsEntries(), PresetEntries(), AdvancedEntries(), ComStartEntries(),
+              ComEndEntries(), RingingEntries(), PowerOnEntries(), SynthesizerEntries(),
+              ScanningEntries()}) {
+            ui::AddTopics(topics, entries);
+        }
+    }
 
   private:
     using Show = void (*)(const ui::Window&, const config::WorkingTables&);
 
     // A pull-down menu in the main menu colours, opened at `at`.
-    static void PullDown(Place at, ui::MenuItems items, help::HelpMenu help,
-                         const ItemAction& action);
-    // A pull-down menu opened from the item at `item`, clear of `avoid`.
-    static void SubMenu(Place item, ui::MenuItems items, help::HelpMenu help,
-                        const ui::Window& avoid, const ItemAction& action);
+    void PullDown(Place at, Entries entries, ui::Window& window) {
+        ui::PullDownMenu menu;
+        On on{*this, window, menu};
+        menu.Init(at.x, at.y, entries, on, help::ShowHelp, &ui::MainMenuColours);
+    }
+    // A pull-down menu opened from the item at `item`, clear of `window`.
+    void SubMenu(Place item, Entries entries, ui::Window& window) {
+        const CellRect covered = CoveredCells(window);
+        const Place at = MenuPlace(item.x, item.y, Longest(entries, ui::kPullDownItemLength),
+                                   static_cast<int>(entries.size()), false, &covered);
+        PullDown(at, entries, window);
+    }
     // An OUI/NON pick list in the main menu colours opened from the item at `item`, clear of
-    // `avoid`; entry 1 is "OUI".
-    static void YesNoPickList(Place item, const ui::Window& avoid, const ItemAction& action);
+    // `window`.
+    void YesNoPickList(Place item, ui::Window& window, Entries entries) {
+        const CellRect covered = CoveredCells(window);
+        const Place at = MenuPlace(item.x, item.y, 3, 2, true, &covered);
+        ui::PickList list;
+        On on{*this, window, list};
+        list.Init(at.x, at.y, entries, on, &ui::MainMenuColours);
+    }
 
     // ChooseYesNo opened from the item, stored into the flag.
     static void AskFlag(Place item, bool& flag);
@@ -90,17 +126,54 @@ class Editor {
     }
     void RedrawFunctions() { Redraw(functionsWindow_, ShowFunctions); }
 
+    // An entry that asks for a flag of the working tables at the entry and draws the menu's
+    // window again with `show`; the menu stays.
+    template <auto Field, Show ShowWith>
+    static bool FlagEntry(On& on) {
+        AskFlag(on.Item(), Field(on.editor.tables_));
+        on.editor.Redraw(on.window, ShowWith);
+        return false;
+    }
+
+    // The sequence of the slot being set.
+    template <std::uint8_t Sequence>
+    static bool ChoosePttSequence(On& on) {
+        config::PttSettings& p = on.editor.tables_.ptt;
+        (on.editor.currentSequenceSlot == 1 ? p.standbySequence : p.comSequence) = Sequence;
+        on.editor.Redraw(on.window, ShowAlternat);
+        return true;
+    }
+    template <bool Automatic>
+    static bool ChooseAutomatic(On& on) {
+        on.editor.tables_.ptt.overrideAutomatic = Automatic;
+        on.editor.Redraw(on.window, ShowAlternat);
+        return true;
+    }
+    template <int Preset>
+    static bool ChoosePreset(On& on) {
+        ApplySecretPreset(Preset, on.editor.tables_.com);
+        on.editor.Redraw(on.window, ShowComConditions);
+        return true;
+    }
+
+    static Entries FunctionsEntries();
+    static Entries AlternatEntries();
+    static Entries PttSequenceEntries();
+    static Entries AutomaticEntries();
+    static Entries SecretsEntries();
+    static Entries PresetEntries();
+    static Entries AdvancedEntries();
+    static Entries ComStartEntries();
+    static Entries ComEndEntries();
+    static Entries RingingEntries();
+    static Entries PowerOnEntries();
+    static Entries SynthesizerEntries();
+    static Entries ScanningEntries();
+
     void Alternat(Place item);
-    void SequenceMenu(Place item, ui::Window& window);
     void CarrierOverride(Place item, ui::Window& window);
     void Secrets(Place item);
-    void ComStart(Place item, ui::Window& window);
-    void ComEnd(Place item, ui::Window& window);
-    void Ringing(Place item);
-    void PowerOn(Place item);
-    void Synthesizer(Place item);
     void ScanningChoice(Place item);
-    void ScanningMenu(Place item, ui::Window& window);
 
     config::WorkingTables& tables_;
     ui::Window& functionsWindow_;
@@ -108,42 +181,6 @@ class Editor {
     // sequence.
     int currentSequenceSlot = 1;
 };
-
-void Editor::PullDown(Place at, ui::MenuItems items, help::HelpMenu help,
-                      const ItemAction& action) {
-    ui::PullDownMenu menu;
-    menu.Init(
-        at.x, at.y, items,
-        [&](int entry) {
-            Place item;
-            menu.ItemPosition(item.x, item.y);
-            return action(entry, item);
-        },
-        help::HelpFor(help), &ui::MainMenuColours);
-}
-
-void Editor::SubMenu(Place item, ui::MenuItems items, help::HelpMenu help, const ui::Window& avoid,
-                     const ItemAction& action) {
-    const CellRect covered = CoveredCells(avoid);
-    const Place at = MenuPlace(item.x, item.y, Longest(items, ui::kPullDownItemLength),
-                               static_cast<int>(items.size()), false, &covered);
-    PullDown(at, items, help, action);
-}
-
-void Editor::YesNoPickList(Place item, const ui::Window& avoid, const ItemAction& action) {
-    static const Texts<2> kItems{"OUI", "NON"};
-    const CellRect covered = CoveredCells(avoid);
-    const Place at = MenuPlace(item.x, item.y, 3, 2, true, &covered);
-    ui::PickList list;
-    list.Init(
-        at.x, at.y, kItems,
-        [&](int entry) {
-            Place chosen;
-            list.ItemPosition(chosen.x, chosen.y);
-            return action(entry, chosen);
-        },
-        &ui::MainMenuColours);
-}
 
 void Editor::AskFlag(Place item, bool& flag) {
     const Place at = MenuPlace(item.x, item.y, 3, 2, true);
@@ -164,306 +201,390 @@ void Editor::AskSetting(Place item, std::string_view label, std::string_view pat
              setting.number(tables_));
 }
 
-void Editor::FunctionsMenu(Place at) {
-    static const Texts<8> kItems{"Alternat",
-                                 "Secrets",
-                                 platform::Text("Tempo \"anti-bavard\""_cp),
-                                 "Sonnerie",
-                                 "Mise sous tension",
-                                 platform::Text("Fonctionnement économique"_cp),
-                                 platform::Text("Synthétiseur"_cp),
-                                 "Scanning"};
-    PullDown(at, kItems, help::HelpMenu::Functions, [this](int entry, Place item) {
-        config::FunctionSettings& f = tables_.functions;
-        switch (entry) {
-            case 1:
-                Alternat(item);
-                break;
-            case 2:
-                Secrets(item);
-                break;
-            case 3:
-                AskSetting(item, "Durée de la tempo."_cp, "functions.antiBabbleS");
-                RedrawFunctions();
-                break;
-            case 4:
-                Ringing(item);
-                break;
-            case 5:
-                PowerOn(item);
-                break;
-            case 6:
-                AskFlag(item, f.economy);
-                RedrawFunctions();
-                break;
-            case 7:
-                Synthesizer(item);
-                break;
-            case 8:
-                ScanningChoice(item);
-                break;
-            default:
-                break;
-        }
-        return false;
-    });
+// The fields the entries ask for.
+template <bool config::FunctionSettings::*Flag>
+bool& FunctionFlag(config::WorkingTables& tables) {
+    return tables.functions.*Flag;
+}
+template <bool config::PttSettings::*Flag>
+bool& PttFlag(config::WorkingTables& tables) {
+    return tables.ptt.*Flag;
+}
+template <bool config::ComConditions::*Flag>
+bool& ComFlag(config::WorkingTables& tables) {
+    return tables.com.*Flag;
+}
+template <bool config::ScanSettings::*Flag>
+bool& ScanFlag(config::WorkingTables& tables) {
+    return tables.scan.*Flag;
+}
+
+Entries Editor::FunctionsEntries() {
+    static const std::array<Entry, 8> entries{{
+        {"Alternat",
+         [](On& on) {
+             on.editor.Alternat(on.Item());
+             return false;
+         },
+         "*ALTERNAT"},
+        {"Secrets",
+         [](On& on) {
+             on.editor.Secrets(on.Item());
+             return false;
+         },
+         "*SECRETS"},
+        {platform::Text("Tempo \"anti-bavard\""_cp),
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.antiBabbleS");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*TEMPO ANTI"},
+        {"Sonnerie",
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), RingingEntries(), on.editor.functionsWindow_);
+             return false;
+         },
+         "*SONNERIE"},
+        {"Mise sous tension",
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), PowerOnEntries(), on.editor.functionsWindow_);
+             return false;
+         },
+         "*MISE TENSION"},
+        {platform::Text("Fonctionnement économique"_cp),
+         &FlagEntry<&FunctionFlag<&config::FunctionSettings::economy>, ShowFunctions>,
+         "*FONCTIO ECO"},
+        {platform::Text("Synthétiseur"_cp),
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), SynthesizerEntries(), on.editor.functionsWindow_);
+             return false;
+         },
+         "*SYNTHETISEUR"},
+        {"Scanning",
+         [](On& on) {
+             on.editor.ScanningChoice(on.Item());
+             return false;
+         },
+         "*SCANNING"},
+    }};
+    return entries;
 }
 
 void Editor::Alternat(Place item) {
-    static const Texts<5> kItems{platform::Text("Séquence en veille"_cp),
-                                 platform::Text("Séquence en COM"_cp), "Surpassement porteuse",
-                                 platform::Text("Passage en émission avec OC"_cp), "Rogerbeep"};
     ui::Window window;
     OpenAreaWindow(window, kAlternatArea);
     ShowAlternat(window, tables_);
-    config::PttSettings& p = tables_.ptt;
-    SubMenu(item, kItems, help::HelpMenu::Alternat, window, [&](int entry, Place chosen) {
-        switch (entry) {
-            case 1:
-            case 2:
-                currentSequenceSlot = entry;
-                SequenceMenu(chosen, window);
-                break;
-            case 3:
-                CarrierOverride(chosen, window);
-                break;
-            case 4:
-                AskFlag(chosen, p.txOnBusy);
-                Redraw(window, ShowAlternat);
-                break;
-            case 5:
-                AskFlag(chosen, p.rogerBeep);
-                Redraw(window, ShowAlternat);
-                break;
-            default:
-                break;
-        }
-        return false;
-    });
+    SubMenu(item, AlternatEntries(), window);
     window.Done();
 }
 
-void Editor::SequenceMenu(Place item, ui::Window& window) {
-    static const Texts<4> kItems{platform::Text("Déclench. relais"_cp), "Appel", "Signature",
-                                 platform::Text("Pas de séquence"_cp)};
-    static constexpr std::array<std::uint8_t, 4> kSequences{
-        config::kRelaySequence, config::kCallSequence, config::kIdentitySequence, 0};
-    SubMenu(item, kItems, help::HelpMenu::PttSequence, window, [&](int entry, Place) {
-        std::uint8_t& field =
-            currentSequenceSlot == 1 ? tables_.ptt.standbySequence : tables_.ptt.comSequence;
-        field = kSequences[static_cast<std::size_t>(entry - 1)];
-        Redraw(window, ShowAlternat);
-        return true;
-    });
+Entries Editor::AlternatEntries() {
+    static const std::array<Entry, 5> entries{{
+        {platform::Text("Séquence en veille"_cp),
+         [](On& on) {
+             on.editor.currentSequenceSlot = 1;
+             on.editor.SubMenu(on.Item(), PttSequenceEntries(), on.window);
+             return false;
+         },
+         "*SEQ VEILLE"},
+        {platform::Text("Séquence en COM"_cp),
+         [](On& on) {
+             on.editor.currentSequenceSlot = 2;
+             on.editor.SubMenu(on.Item(), PttSequenceEntries(), on.window);
+             return false;
+         },
+         "*SEQ COM"},
+        {"Surpassement porteuse",
+         [](On& on) {
+             on.editor.CarrierOverride(on.Item(), on.window);
+             return false;
+         },
+         "*SURPASS"},
+        {platform::Text("Passage en émission avec OC"_cp),
+         &FlagEntry<&PttFlag<&config::PttSettings::txOnBusy>, ShowAlternat>, "*PASSAGE EMI"},
+        {"Rogerbeep", &FlagEntry<&PttFlag<&config::PttSettings::rogerBeep>, ShowAlternat>,
+         "*ROGERBEEP"},
+    }};
+    return entries;
+}
+
+Entries Editor::PttSequenceEntries() {
+    static const std::array<Entry, 4> entries{{
+        {platform::Text("Déclench. relais"_cp), &ChoosePttSequence<config::kRelaySequence>,
+         "*SEQUENCE"},
+        {"Appel", &ChoosePttSequence<config::kCallSequence>, "*SEQUENCE"},
+        {"Signature", &ChoosePttSequence<config::kIdentitySequence>, "*SEQUENCE"},
+        {platform::Text("Pas de séquence"_cp), &ChoosePttSequence<0>, "*SEQUENCE"},
+    }};
+    return entries;
 }
 
 void Editor::CarrierOverride(Place item, ui::Window& window) {
-    static const Texts<2> kAutomatic{"Automatique", "Non automatique"};
-    config::PttSettings& p = tables_.ptt;
-    YesNoPickList(item, window, [&](int entry, Place chosen) {
-        if (entry == 2) {
-            p.carrierOverride = false;
-            p.overrideAutomatic = false;
-            Redraw(window, ShowAlternat);
-            return true;
-        }
-        p.carrierOverride = true;
-        Redraw(window, ShowAlternat);
-        SubMenu(chosen, kAutomatic, help::HelpMenu::CarrierOverride, window,
-                [&](int automatic, Place) {
-                    p.overrideAutomatic = automatic == 1;
-                    Redraw(window, ShowAlternat);
-                    return true;
-                });
-        return false;
-    });
+    static const std::array<Entry, 2> entries{{
+        {"OUI",
+         [](On& on) {
+             on.editor.tables_.ptt.carrierOverride = true;
+             on.editor.Redraw(on.window, ShowAlternat);
+             on.editor.SubMenu(on.Item(), AutomaticEntries(), on.window);
+             return false;
+         },
+         {}},
+        {"NON",
+         [](On& on) {
+             config::PttSettings& p = on.editor.tables_.ptt;
+             p.carrierOverride = false;
+             p.overrideAutomatic = false;
+             on.editor.Redraw(on.window, ShowAlternat);
+             return true;
+         },
+         {}},
+    }};
+    YesNoPickList(item, window, entries);
+}
+
+Entries Editor::AutomaticEntries() {
+    static const std::array<Entry, 2> entries{{
+        {"Automatique", &ChooseAutomatic<true>, "*ALT SURP PORT"},
+        {"Non automatique", &ChooseAutomatic<false>, "*ALT SURP PORT"},
+    }};
+    return entries;
 }
 
 void Editor::Secrets(Place item) {
-    static const Texts<2> kItems{platform::Text("Simplifiés "_cp), platform::Text("Avancés"_cp)};
-    static const Texts<kSecretPresetCount> kPresets{"Secret 0", "Secret 1", "Secret 2", "Secret 3"};
-    static const Texts<2> kAdvanced{"Conditions de mise en COM", "Conditions de fin de COM"};
     ui::Window window;
     OpenAreaWindow(window, kComConditionsArea);
     ShowComConditions(window, tables_);
-    SubMenu(item, kItems, help::HelpMenu::Secrets, window, [&](int entry, Place chosen) {
-        if (entry == 1) {
-            SubMenu(chosen, kPresets, help::HelpMenu::SecretPresets, window,
-                    [&](int preset, Place) {
-                        ApplySecretPreset(preset - 1, tables_.com);
-                        Redraw(window, ShowComConditions);
-                        return true;
-                    });
-        } else {
-            SubMenu(chosen, kAdvanced, help::HelpMenu::AdvancedSecrets, window,
-                    [&](int kind, Place group) {
-                        if (kind == 1) {
-                            ComStart(group, window);
-                        } else {
-                            ComEnd(group, window);
-                        }
-                        return false;
-                    });
-        }
-        return false;
-    });
+    SubMenu(item, SecretsEntries(), window);
     window.Done();
 }
 
-void Editor::ComStart(Place item, ui::Window& window) {
-    static const Texts<6> kItems{platform::Text("Par réception d'un appel"_cp),
-                                 platform::Text("Après sonnerie"_cp),
-                                 "Par lancement appel ind.",
-                                 platform::Text("Par décod. obligatoire du RA"_cp),
-                                 "Par appui sur alternat",
-                                 platform::Text("Par réception OC"_cp)};
-    config::ComConditions& c = tables_.com;
-    bool* const fields[] = {&c.onCallReceived,      &c.afterRinging, &c.onIndividualCall,
-                            &c.onReturnCallDecoded, &c.onPtt,        &c.onBusyReceived};
-    SubMenu(item, kItems, help::HelpMenu::ComStart, window, [&](int entry, Place at) {
-        AskFlag(at, *fields[entry - 1]);
-        Redraw(window, ShowComConditions);
-        return false;
-    });
+Entries Editor::SecretsEntries() {
+    static const std::array<Entry, 2> entries{{
+        {platform::Text("Simplifiés "_cp),
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), PresetEntries(), on.window);
+             return false;
+         },
+         "*SIMPLIFIE"},
+        {platform::Text("Avancés"_cp),
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), AdvancedEntries(), on.window);
+             return false;
+         },
+         "*AVANCE"},
+    }};
+    return entries;
 }
 
-void Editor::ComEnd(Place item, ui::Window& window) {
-    static const Texts<3> kItems{"Par non occupation OC", platform::Text("Par séquence reçue"_cp),
-                                 "Par appui sur \"HP\""};
-    config::ComConditions& c = tables_.com;
-    SubMenu(item, kItems, help::HelpMenu::ComEnd, window, [&](int entry, Place at) {
-        switch (entry) {
-            case 1:
-                AskSetting(at, "Durée d'attente d'OC"_cp, "com.endBusyWaitS");
-                break;
-            case 2:
-                AskFlag(at, c.endOnSequence);
-                break;
-            default:
-                AskFlag(at, c.endOnHpKey);
-                break;
-        }
-        Redraw(window, ShowComConditions);
-        return false;
-    });
+Entries Editor::PresetEntries() {
+    static const std::array<Entry, kSecretPresetCount> entries{{
+        {"Secret 0", &ChoosePreset<0>, "*SECRET 0"},
+        {"Secret 1", &ChoosePreset<1>, "*SECRET 1"},
+        {"Secret 2", &ChoosePreset<2>, "*SECRET 2"},
+        {"Secret 3", &ChoosePreset<3>, "*SECRET 3"},
+    }};
+    return entries;
 }
 
-void Editor::Ringing(Place item) {
-    static const Texts<4> kItems{"Sonnerie d'appel individuel", "Sonnerie d'appel groupe",
-                                 "Retour sonnerie", "Tempo. entre 2 beeps d'avert."};
-    config::FunctionSettings& f = tables_.functions;
-    SubMenu(item, kItems, help::HelpMenu::Ringing, functionsWindow_, [&](int entry, Place at) {
-        switch (entry) {
-            case 1:
-                AskSetting(at, "Durée"_cp, "functions.ringIndividualS");
-                break;
-            case 2:
-                AskSetting(at, "Durée"_cp, "functions.ringGroupS");
-                break;
-            case 3:
-                AskFlag(at, f.ringReturn);
-                break;
-            default:
-                AskSetting(at, "Durée entre les 2 beeps"_cp, "functions.beepIntervalS");
-                break;
-        }
-        RedrawFunctions();
-        return false;
-    });
+Entries Editor::AdvancedEntries() {
+    static const std::array<Entry, 2> entries{{
+        {"Conditions de mise en COM",
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), ComStartEntries(), on.window);
+             return false;
+         },
+         "*COND MISE COM"},
+        {"Conditions de fin de COM",
+         [](On& on) {
+             on.editor.SubMenu(on.Item(), ComEndEntries(), on.window);
+             return false;
+         },
+         "*COND FIN COM"},
+    }};
+    return entries;
 }
 
-void Editor::PowerOn(Place item) {
-    static const Texts<4> kItems{"Volume BF", "Klaxon", "Haut parleur", "Touche M/A"};
-    config::FunctionSettings& f = tables_.functions;
-    SubMenu(item, kItems, help::HelpMenu::PowerOn, functionsWindow_, [&](int entry, Place at) {
-        switch (entry) {
-            case 1: {
-                const Place box = DialogPlace(at.x, at.y, 32);
-                EnterVolume(box.x, box.y, f.volume);
-                break;
-            }
-            case 2:
-                AskFlag(at, f.horn);
-                break;
-            case 3:
-                AskFlag(at, f.speaker);
-                break;
-            default:
-                AskFlag(at, f.onOffKey);
-                break;
-        }
-        RedrawFunctions();
-        return false;
-    });
+Entries Editor::ComStartEntries() {
+    static const std::array<Entry, 6> entries{{
+        {platform::Text("Par réception d'un appel"_cp),
+         &FlagEntry<&ComFlag<&config::ComConditions::onCallReceived>, ShowComConditions>,
+         "*PAR RECEP"},
+        {platform::Text("Après sonnerie"_cp),
+         &FlagEntry<&ComFlag<&config::ComConditions::afterRinging>, ShowComConditions>,
+         "*APRES SONNERIE"},
+        {"Par lancement appel ind.",
+         &FlagEntry<&ComFlag<&config::ComConditions::onIndividualCall>, ShowComConditions>,
+         "*PAR LANC INDIV"},
+        {platform::Text("Par décod. obligatoire du RA"_cp),
+         &FlagEntry<&ComFlag<&config::ComConditions::onReturnCallDecoded>, ShowComConditions>,
+         "*PAR DECOD APPEL"},
+        {"Par appui sur alternat",
+         &FlagEntry<&ComFlag<&config::ComConditions::onPtt>, ShowComConditions>, "*PAR AP ALT"},
+        {platform::Text("Par réception OC"_cp),
+         &FlagEntry<&ComFlag<&config::ComConditions::onBusyReceived>, ShowComConditions>,
+         "*PAR REC OC"},
+    }};
+    return entries;
 }
 
-void Editor::Synthesizer(Place item) {
-    static const Texts<2> kItems{platform::Text("Tempo à l'émission"_cp),
-                                 platform::Text("Tempo à la réception"_cp)};
-    SubMenu(item, kItems, help::HelpMenu::Synthesizer, functionsWindow_, [&](int entry, Place at) {
-        AskSetting(at, "Durée de la tempo."_cp,
-                   entry == 1 ? "functions.synthTxDelayMs" : "functions.synthRxDelayMs");
-        RedrawFunctions();
-        return false;
-    });
+Entries Editor::ComEndEntries() {
+    static const std::array<Entry, 3> entries{{
+        {"Par non occupation OC",
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée d'attente d'OC"_cp, "com.endBusyWaitS");
+             on.editor.Redraw(on.window, ShowComConditions);
+             return false;
+         },
+         "*PAR NON OCC OC"},
+        {platform::Text("Par séquence reçue"_cp),
+         &FlagEntry<&ComFlag<&config::ComConditions::endOnSequence>, ShowComConditions>,
+         "*PAR SEQ RECUE"},
+        {"Par appui sur \"HP\"",
+         &FlagEntry<&ComFlag<&config::ComConditions::endOnHpKey>, ShowComConditions>,
+         "*PAR TOUCHE HP"},
+    }};
+    return entries;
+}
+
+Entries Editor::RingingEntries() {
+    static const std::array<Entry, 4> entries{{
+        {"Sonnerie d'appel individuel",
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée"_cp, "functions.ringIndividualS");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*SON INDIV"},
+        {"Sonnerie d'appel groupe",
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée"_cp, "functions.ringGroupS");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*SON GROUPE"},
+        {"Retour sonnerie",
+         &FlagEntry<&FunctionFlag<&config::FunctionSettings::ringReturn>, ShowFunctions>,
+         "*RET SON"},
+        {"Tempo. entre 2 beeps d'avert.",
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée entre les 2 beeps"_cp,
+                                  "functions.beepIntervalS");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*BEEP RECEP APPEL"},
+    }};
+    return entries;
+}
+
+Entries Editor::PowerOnEntries() {
+    static const std::array<Entry, 4> entries{{
+        {"Volume BF",
+         [](On& on) {
+             const Place at = on.Item();
+             const Place box = DialogPlace(at.x, at.y, 32);
+             EnterVolume(box.x, box.y, on.editor.tables_.functions.volume);
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*VOLUME BF"},
+        {"Klaxon", &FlagEntry<&FunctionFlag<&config::FunctionSettings::horn>, ShowFunctions>,
+         "*KLAXON"},
+        {"Haut parleur",
+         &FlagEntry<&FunctionFlag<&config::FunctionSettings::speaker>, ShowFunctions>,
+         "*HAUT PARLEUR"},
+        {"Touche M/A",
+         &FlagEntry<&FunctionFlag<&config::FunctionSettings::onOffKey>, ShowFunctions>,
+         "*TOUCHE M/A"},
+    }};
+    return entries;
+}
+
+Entries Editor::SynthesizerEntries() {
+    static const std::array<Entry, 2> entries{{
+        {platform::Text("Tempo à l'émission"_cp),
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.synthTxDelayMs");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*TEMPO EMI"},
+        {platform::Text("Tempo à la réception"_cp),
+         [](On& on) {
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.synthRxDelayMs");
+             on.editor.RedrawFunctions();
+             return false;
+         },
+         "*TEMPO RECEP"},
+    }};
+    return entries;
 }
 
 void Editor::ScanningChoice(Place item) {
-    YesNoPickList(item, functionsWindow_, [&](int entry, Place chosen) {
-        tables_.functions.scanning = entry == 1;
-        RedrawFunctions();
-        if (entry == 2) return true;
-        ui::Window window;
-        OpenAreaWindow(window, kScanningArea);
-        ShowScanning(window, tables_);
-        ScanningMenu(chosen, window);
-        window.Done();
-        return false;
-    });
+    static const std::array<Entry, 2> entries{{
+        {"OUI",
+         [](On& on) {
+             Editor& editor = on.editor;
+             editor.tables_.functions.scanning = true;
+             editor.RedrawFunctions();
+             ui::Window window;
+             OpenAreaWindow(window, kScanningArea);
+             ShowScanning(window, editor.tables_);
+             editor.SubMenu(on.Item(), ScanningEntries(), window);
+             window.Done();
+             return false;
+         },
+         {}},
+        {"NON",
+         [](On& on) {
+             on.editor.tables_.functions.scanning = false;
+             on.editor.RedrawFunctions();
+             return true;
+         },
+         {}},
+    }};
+    YesNoPickList(item, functionsWindow_, entries);
 }
 
-void Editor::ScanningMenu(Place item, ui::Window& window) {
-    static const Texts<7> kItems{platform::Text("Tonalité d'arrêt"_cp),
-                                 platform::Text("Durée d'arrêt"_cp),
-                                 platform::Text("Présence à la mise ss tension"_cp),
-                                 platform::Text("Arrêt par alternat"_cp),
-                                 platform::Text("Arrêt par \"incrément canal\""_cp),
-                                 platform::Text("Reprise par \"incrément canal\""_cp),
-                                 "Reprise par perte OC"};
-    config::ScanSettings& s = tables_.scan;
-    SubMenu(item, kItems, help::HelpMenu::Scanning, window, [&](int entry, Place at) {
-        switch (entry) {
-            case 1: {
-                const Place box = DialogPlace(at.x, at.y, 25);
-                ui::EnterToneDigit(box.x, box.y, true, s.stopTone);
-                break;
-            }
-            case 2:
-                if (s.stopTone == config::kNoTone) {
-                    AskValue(at, "Durée de l'écoute du canal"_cp, true, 0, 15, s.toneWait);
-                } else {
-                    AskValue(at, "Durée de l'attente du ton"_cp, false, 1, 15, s.toneWait);
-                }
-                break;
-            case 3:
-                AskFlag(at, s.atPowerOn);
-                break;
-            case 4:
-                AskFlag(at, s.stopByPtt);
-                break;
-            case 5:
-                AskFlag(at, s.stopByIncrement);
-                break;
-            case 6:
-                AskFlag(at, s.resumeByIncrement);
-                break;
-            default:
-                AskFlag(at, s.resumeOnBusyLoss);
-                break;
-        }
-        Redraw(window, ShowScanning);
-        return false;
-    });
+Entries Editor::ScanningEntries() {
+    static const std::array<Entry, 7> entries{{
+        {platform::Text("Tonalité d'arrêt"_cp),
+         [](On& on) {
+             const Place at = on.Item();
+             const Place box = DialogPlace(at.x, at.y, 25);
+             ui::EnterToneDigit(box.x, box.y, true, on.editor.tables_.scan.stopTone);
+             on.editor.Redraw(on.window, ShowScanning);
+             return false;
+         },
+         "*TONALITE ARRET"},
+        {platform::Text("Durée d'arrêt"_cp),
+         [](On& on) {
+             config::ScanSettings& s = on.editor.tables_.scan;
+             if (s.stopTone == config::kNoTone) {
+                 AskValue(on.Item(), "Durée de l'écoute du canal"_cp, true, 0, 15, s.toneWait);
+             } else {
+                 AskValue(on.Item(), "Durée de l'attente du ton"_cp, false, 1, 15, s.toneWait);
+             }
+             on.editor.Redraw(on.window, ShowScanning);
+             return false;
+         },
+         "*DUREE ARRET"},
+        {platform::Text("Présence à la mise ss tension"_cp),
+         &FlagEntry<&ScanFlag<&config::ScanSettings::atPowerOn>, ShowScanning>, "*PRES MISE TENS"},
+        {platform::Text("Arrêt par alternat"_cp),
+         &FlagEntry<&ScanFlag<&config::ScanSettings::stopByPtt>, ShowScanning>, "*ARRET ALTERNAT"},
+        {platform::Text("Arrêt par \"incrément canal\""_cp),
+         &FlagEntry<&ScanFlag<&config::ScanSettings::stopByIncrement>, ShowScanning>,
+         "*ARRET INCR CANAL"},
+        {platform::Text("Reprise par \"incrément canal\""_cp),
+         &FlagEntry<&ScanFlag<&config::ScanSettings::resumeByIncrement>, ShowScanning>,
+         "*REP INCR CANAL"},
+        {"Reprise par perte OC",
+         &FlagEntry<&ScanFlag<&config::ScanSettings::resumeOnBusyLoss>, ShowScanning>,
+         "*REP PERTE OC"},
+    }};
+    return entries;
 }
 
 }  // namespace
@@ -478,6 +599,10 @@ void ApplySecretPreset(int preset, config::ComConditions& com) {
     com.endOnSequence = p.endOnSequence;
     com.endBusyWait = p.endBusyWait;
     com.endOnHpKey = p.endOnHpKey;
+}
+
+void AddFunctionsMenuTopics(std::vector<std::string_view>& topics) {
+    Editor::AddTopics(topics);
 }
 
 void RunFunctionsMenu(config::WorkingTables& tables, ui::Window& functionsWindow, std::int16_t x,

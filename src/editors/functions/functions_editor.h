@@ -5,6 +5,8 @@
 // shows the field.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "config/working_tables.h"
 #include "ui/window.h"
@@ -16,6 +18,9 @@ inline constexpr int kSecretPresetCount = 4;
 
 // Writes preset 0..3 into the conditions; `afterRinging` keeps its value.
 void ApplySecretPreset(int preset, config::ComConditions& com);
+
+// Adds the help topics of the entries of the functions menu and of the menus under it.
+void AddFunctionsMenuTopics(std::vector<std::string_view>& topics);
 
 // Runs the functions menu with its item area at (x, y) until Esc closes it. `functionsWindow` is
 // the open functions window, drawn again after every change it shows.

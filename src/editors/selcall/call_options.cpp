@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/setting_lines.h"
 #include "editors/selcall/tone_rules.h"
-#include "help/menu_help.h"
+#include "help/show_help.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
@@ -27,34 +29,36 @@ class OptionsEditor {
   public:
     explicit OptionsEditor(config::WorkingTables& tables) : tables_(tables) {}
 
+    // What the entries of the options menus work on: the editor and the menu whose entry is
+    // chosen.
+    struct Menu {
+        OptionsEditor& editor;
+        ui::VerticalMenu& menu;
+    };
+    using Entries = ui::MenuEntries<Menu>;
+
     void Run(std::int16_t x, std::int16_t y) {
         window_.Init(kOptionsWindowLeft, kOptionsWindowTop, kOptionsWindowRight,
                      kOptionsWindowBottom, {.frame = ui::Frame::Double, .colours = {15, 0}});
         ShowCallOptions(window_, tables_);
-        static const std::array<std::string, 7> items{
-            platform::Text("Vérif. du déclench. relais"_cp),
-            platform::Text("Accusé de réception d'appel"_cp),
-            platform::Text("Appel de groupe"_cp),
-            platform::Text("Appel général"_cp),
-            platform::Text("Codes états"_cp),
-            platform::Text("Retour appel flotte"_cp),
-            platform::Text("Ouverture BF sur récep. d'AS"_cp)};
-        ui::PullDownMenu menu;
-        menu.Init(
-            x, y, items,
-            [this, &menu](int entry) {
-                std::int16_t itemX = 0;
-                std::int16_t itemY = 0;
-                menu.ItemPosition(itemX, itemY);
-                OnOption(entry, itemX, itemY);
-                Redraw();
-                return false;
-            },
-            help::HelpFor(help::HelpMenu::SelCallOptions), &ui::MainMenuColours);
+        Open(x, y, OptionEntries());
         window_.Done();
     }
 
+    static void AddTopics(std::vector<std::string_view>& topics) {
+        for (const Entries entries :
+             {OptionEntries(), ReturnCallEntries(), GroupCallEntries(), StatusCodeEntries()}) {
+            ui::AddTopics(topics, entries);
+        }
+    }
+
   private:
+    void Open(std::int16_t x, std::int16_t y, Entries entries) {
+        ui::PullDownMenu menu;
+        Menu on{*this, menu};
+        menu.Init(x, y, entries, on, help::ShowHelp, &ui::MainMenuColours);
+    }
+
     void Redraw() {
         const std::uint8_t attribute = platform::TextAttr();
         window_.Activate();
@@ -62,50 +66,66 @@ class OptionsEditor {
         platform::SetTextAttr(attribute);
     }
 
-    void OnOption(int entry, std::int16_t x, std::int16_t y) {
-        const auto beside = static_cast<std::int16_t>(x + 3);
-        switch (entry) {
-            case 1:
-                ui::StoreYesNo(ui::ChooseYesNo(beside, y), tables_.relayCheck);
-                break;
-            case 2:
-                ChooseReturnCall(x, static_cast<std::int16_t>(y + 2));
-                break;
-            case 3:
-                current_ = Feature::GroupCall;
-                ChooseFeature(beside, y);
-                break;
-            case 4:
-                ui::StoreYesNo(ui::ChooseYesNo(beside, y), tables_.generalCall);
-                break;
-            case 5:
-                current_ = Feature::StatusCodes;
-                ChooseFeature(beside, y);
-                break;
-            case 6:
-                ui::StoreYesNo(ui::ChooseYesNo(beside, y), tables_.fleetReturnCall);
-                break;
-            case 7:
-                ui::StoreYesNo(ui::ChooseYesNo(beside, y), tables_.audioOnSelCall);
-                break;
-            default:
-                break;
-        }
+    // The entry's step at the entry, then the options window drawn again; the menu stays.
+    template <void (*Step)(OptionsEditor& editor, std::int16_t x, std::int16_t y)>
+    static bool ThenRedraw(Menu& on) {
+        const ui::ItemPlace at = ui::ItemAt(on.menu);
+        Step(on.editor, at.x, at.y);
+        on.editor.Redraw();
+        return false;
     }
 
-    void ChooseReturnCall(std::int16_t x, std::int16_t y) {
-        static const std::array<std::string, 4> items{
-            platform::Text("Déclench. relais"_cp), platform::Text("Appel"_cp),
-            platform::Text("Signature"_cp), platform::Text("Pas de séquence"_cp)};
-        static constexpr std::array<std::uint8_t, 4> kSequenceOf{1, 2, 3, 0};
-        ui::PullDownMenu menu;
-        menu.Init(
-            x, y, items,
-            [this](int entry) {
-                tables_.returnCallSequence = kSequenceOf.at(static_cast<std::size_t>(entry - 1));
-                return true;
-            },
-            help::HelpFor(help::HelpMenu::ReturnCallSequence), &ui::MainMenuColours);
+    static std::int16_t Beside(std::int16_t x) { return static_cast<std::int16_t>(x + 3); }
+
+    template <bool config::WorkingTables::*Flag>
+    static void AskYesNo(OptionsEditor& editor, std::int16_t x, std::int16_t y) {
+        ui::StoreYesNo(ui::ChooseYesNo(Beside(x), y), editor.tables_.*Flag);
+    }
+
+    template <Feature Of>
+    static void AskFeature(OptionsEditor& editor, std::int16_t x, std::int16_t y) {
+        editor.current_ = Of;
+        editor.ChooseFeature(Beside(x), y);
+    }
+
+    static void OpenReturnCall(OptionsEditor& editor, std::int16_t x, std::int16_t y) {
+        editor.Open(x, static_cast<std::int16_t>(y + 2), ReturnCallEntries());
+    }
+
+    static Entries OptionEntries() {
+        static const std::array<ui::MenuEntry<Menu>, 7> entries{{
+            {platform::Text("Vérif. du déclench. relais"_cp),
+             &ThenRedraw<&AskYesNo<&config::WorkingTables::relayCheck>>, "*VERIF DECL"},
+            {platform::Text("Accusé de réception d'appel"_cp), &ThenRedraw<&OpenReturnCall>,
+             "*ACCUSE"},
+            {platform::Text("Appel de groupe"_cp), &ThenRedraw<&AskFeature<Feature::GroupCall>>,
+             "*APPEL GROUPE"},
+            {platform::Text("Appel général"_cp),
+             &ThenRedraw<&AskYesNo<&config::WorkingTables::generalCall>>, "*APPEL GENERAL"},
+            {platform::Text("Codes états"_cp), &ThenRedraw<&AskFeature<Feature::StatusCodes>>,
+             "*CODE ETAT"},
+            {platform::Text("Retour appel flotte"_cp),
+             &ThenRedraw<&AskYesNo<&config::WorkingTables::fleetReturnCall>>, "*RA FLOTTE"},
+            {platform::Text("Ouverture BF sur récep. d'AS"_cp),
+             &ThenRedraw<&AskYesNo<&config::WorkingTables::audioOnSelCall>>, "*OUVERTURE BF"},
+        }};
+        return entries;
+    }
+
+    template <std::uint8_t Sequence>
+    static bool ChooseReturnCall(Menu& on) {
+        on.editor.tables_.returnCallSequence = Sequence;
+        return true;
+    }
+
+    static Entries ReturnCallEntries() {
+        static const std::array<ui::MenuEntry<Menu>, 4> entries{{
+            {platform::Text("Déclench. relais"_cp), &ChooseReturnCall<1>, "*SEQUENCE"},
+            {platform::Text("Appel"_cp), &ChooseReturnCall<2>, "*SEQUENCE"},
+            {platform::Text("Signature"_cp), &ChooseReturnCall<3>, "*SEQUENCE"},
+            {platform::Text("Pas de séquence"_cp), &ChooseReturnCall<0>, "*SEQUENCE"},
+        }};
+        return entries;
     }
 
     config::ToneFeature& CurrentFeature() {
@@ -115,63 +135,67 @@ class OptionsEditor {
     // "OUI" enables the feature and opens its menu, and the list stays open after it; "NON"
     // disables it and closes the list.
     void ChooseFeature(std::int16_t x, std::int16_t y) {
-        static const std::array<std::string, 2> items{"OUI", "NON"};
+        static const std::array<ui::MenuEntry<Menu>, 2> entries{{
+            {"OUI",
+             [](Menu& on) {
+                 EnableFeature(on.editor.CurrentFeature());
+                 on.editor.Redraw();
+                 const ui::ItemPlace at = ui::ItemAt(on.menu);
+                 on.editor.Open(at.x, static_cast<std::int16_t>(at.y + 2),
+                                on.editor.current_ == Feature::GroupCall ? GroupCallEntries()
+                                                                         : StatusCodeEntries());
+                 return false;
+             },
+             {}},
+            {"NON",
+             [](Menu& on) {
+                 DisableFeature(on.editor.CurrentFeature());
+                 on.editor.Redraw();
+                 return true;
+             },
+             {}},
+        }};
         ui::PickList list;
-        list.Init(
-            x, y, items,
-            [this, &list](int entry) {
-                if (entry == 2) {
-                    DisableFeature(CurrentFeature());
-                    Redraw();
-                    return true;
-                }
-                EnableFeature(CurrentFeature());
-                Redraw();
-                std::int16_t itemX = 0;
-                std::int16_t itemY = 0;
-                list.ItemPosition(itemX, itemY);
-                RunFeatureMenu(itemX, static_cast<std::int16_t>(itemY + 2));
-                return false;
-            },
-            &ui::MainMenuColours);
+        Menu on{*this, list};
+        list.Init(x, y, Entries(entries), on, &ui::MainMenuColours);
     }
 
-    void RunFeatureMenu(std::int16_t x, std::int16_t y) {
-        static const std::array<std::string, 3> items{platform::Text("Tonalité"_cp),
-                                                      platform::Text("Envoi"_cp),
-                                                      platform::Text("Décodage"_cp)};
-        ui::PullDownMenu menu;
-        menu.Init(
-            x, y, items,
-            [this, &menu](int entry) {
-                std::int16_t itemX = 0;
-                std::int16_t itemY = 0;
-                menu.ItemPosition(itemX, itemY);
-                config::ToneFeature& feature = CurrentFeature();
-                switch (entry) {
-                    case 1: {
-                        char tone = feature.tone;
-                        ui::EnterToneDigit(itemX, itemY, false, tone);
-                        SetFeatureTone(feature, tone);
-                        break;
-                    }
-                    case 2:
-                        ui::StoreYesNo(ui::ChooseYesNo(static_cast<std::int16_t>(itemX + 3), itemY),
-                                       feature.send);
-                        break;
-                    case 3:
-                        ui::StoreYesNo(ui::ChooseYesNo(static_cast<std::int16_t>(itemX + 3), itemY),
-                                       feature.decode);
-                        break;
-                    default:
-                        break;
-                }
-                Redraw();
-                return false;
-            },
-            help::HelpFor(current_ == Feature::GroupCall ? help::HelpMenu::GroupCall
-                                                         : help::HelpMenu::StatusCodes),
-            &ui::MainMenuColours);
+    static void EnterFeatureTone(OptionsEditor& editor, std::int16_t x, std::int16_t y) {
+        config::ToneFeature& feature = editor.CurrentFeature();
+        char tone = feature.tone;
+        ui::EnterToneDigit(x, y, false, tone);
+        SetFeatureTone(feature, tone);
+    }
+
+    template <bool config::ToneFeature::*Flag>
+    static void AskFeatureYesNo(OptionsEditor& editor, std::int16_t x, std::int16_t y) {
+        ui::StoreYesNo(ui::ChooseYesNo(Beside(x), y), editor.CurrentFeature().*Flag);
+    }
+
+    // "Tonalité", "Envoi", "Décodage" of the group call or of the status codes, each with its
+    // topics.
+    template <std::size_t N>
+    static std::array<ui::MenuEntry<Menu>, 3> FeatureEntries(
+        const std::array<std::string_view, N>& topics) {
+        return {{
+            {platform::Text("Tonalité"_cp), &ThenRedraw<&EnterFeatureTone>, topics[0]},
+            {platform::Text("Envoi"_cp), &ThenRedraw<&AskFeatureYesNo<&config::ToneFeature::send>>,
+             topics[1]},
+            {platform::Text("Décodage"_cp),
+             &ThenRedraw<&AskFeatureYesNo<&config::ToneFeature::decode>>, topics[2]},
+        }};
+    }
+
+    static Entries GroupCallEntries() {
+        static const auto entries = FeatureEntries(
+            std::array<std::string_view, 3>{"*TON GROUPE", "*ENVOI GROUPE", "*DECODAGE GROUPE"});
+        return entries;
+    }
+
+    static Entries StatusCodeEntries() {
+        static const auto entries = FeatureEntries(
+            std::array<std::string_view, 3>{"*TON ETAT", "*ENVOI ETAT", "*DECODAGE ETAT"});
+        return entries;
     }
 
     config::WorkingTables& tables_;
@@ -190,6 +214,10 @@ void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tabl
         // The last row is the window's last: a new line there would scroll it.
         if (i + 1 < lines.size()) out.NewLine();
     }
+}
+
+void AddCallOptionTopics(std::vector<std::string_view>& topics) {
+    OptionsEditor::AddTopics(topics);
 }
 
 void RunCallOptions(config::WorkingTables& tables, std::int16_t x, std::int16_t y) {

@@ -4,6 +4,8 @@
 // whether or not group calls and status codes are used) and the menus that set them.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "config/working_tables.h"
 #include "ui/window.h"
@@ -18,6 +20,9 @@ inline constexpr int kOptionsWindowBottom = 15;
 
 // Draws the options into the window's rows from the first on.
 void ShowCallOptions(const ui::Window& window, const config::WorkingTables& tables);
+
+// Adds the help topics of the entries of the options menus.
+void AddCallOptionTopics(std::vector<std::string_view>& topics);
 
 // Opens the options window, runs the options menu with its item area at (x, y) until Esc and
 // closes the window.

@@ -5,6 +5,8 @@
 // options. Everything is edited in the working tables.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "config/working_tables.h"
 #include "ui/window.h"
@@ -19,6 +21,9 @@ inline constexpr int kPresenceWindowRow = 3;
 // The whole branch for the entry whose text stands at column x of row y: opens the presence
 // window, runs the "OUI" / "NON" menu on the entry's own row until it closes, closes the window.
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y);
+
+// The help topics of the entries of every menu of the selective-calling branch.
+std::vector<std::string_view> SelCallMenuTopics();
 
 // Draws "Présence d'appels sélectifs : " and oui / non into the window's first row.
 void ShowSelCallPresence(const ui::Window& window, const config::WorkingTables& tables);

@@ -491,6 +491,12 @@ TEST_F(ChannelsBranchTest, F1ShowsTheTopicOfTheHighlightedItem) {
     term.TypeKeys("P1{Enter}{Down}{Down}{F1}");
     term.Then([&] { EXPECT_EQ(term.Text(20, 8, 3), "ton"); });
     term.TypeKeys("x");
+    // "Canal suivant" has no topic: F1 there opens nothing and the menu reads the next key.
+    platform::ScreenBuffer onNext;
+    term.TypeKeys("{Down}{Down}{Down}");
+    term.Then([&] { onNext = term.Cells(); });
+    term.TypeKeys("{F1}");
+    term.Then([&] { EXPECT_EQ(term.Cells(), onNext); });
     term.TypeKeys("{Esc}{Esc}");
     Run();
     help::SetHelpLocation({});
