@@ -82,7 +82,10 @@ class Editor {
     static void AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
                          std::uint8_t max, std::uint8_t& value);
     // EnterValue for a setting, with the bounds and unit of its description.
-    void AskSetting(Place item, std::string_view label, std::string_view setting);
+    void AskSetting(Place item, std::string_view label, config::SettingId setting);
+    // The scan's wait, a listening time in seconds without a stop tone and a wait in 10 ms with
+    // one.
+    void AskToneWait(Place item);
 
     void Redraw(ui::Window& window, Show show) {
         window.Activate();
@@ -157,11 +160,24 @@ void Editor::AskValue(Place item, std::string_view label, bool seconds, std::uin
                    value);
 }
 
-void Editor::AskSetting(Place item, std::string_view label, std::string_view path) {
-    const config::SettingDescription& setting = config::Setting(path);
+void Editor::AskSetting(Place item, std::string_view label, config::SettingId id) {
+    const config::SettingDescription& setting = config::Setting(id);
     AskValue(item, label, setting.shown != config::Shown::TenMs,
              static_cast<std::uint8_t>(setting.min), static_cast<std::uint8_t>(setting.max),
              setting.number(tables_));
+}
+
+void Editor::AskToneWait(Place item) {
+    const config::SettingDescription& wait = config::Setting(config::SettingId::ToneWait);
+    const auto max = static_cast<std::uint8_t>(wait.max);
+    config::ScanSettings& s = tables_.scan;
+    if (s.stopTone == config::kNoTone) {
+        AskValue(item, "Durée de l'écoute du canal"_cp, true, static_cast<std::uint8_t>(wait.min),
+                 max, s.toneWait);
+    } else {
+        AskValue(item, "Durée de l'attente du ton"_cp, false,
+                 static_cast<std::uint8_t>(config::kLeastToneWait), max, s.toneWait);
+    }
 }
 
 void Editor::FunctionsMenu(Place at) {
@@ -183,7 +199,7 @@ void Editor::FunctionsMenu(Place at) {
                 Secrets(item);
                 break;
             case 3:
-                AskSetting(item, "Durée de la tempo."_cp, "functions.antiBabbleS");
+                AskSetting(item, "Durée de la tempo."_cp, config::SettingId::AntiBabble);
                 RedrawFunctions();
                 break;
             case 4:
@@ -334,7 +350,7 @@ void Editor::ComEnd(Place item, ui::Window& window) {
     SubMenu(item, kItems, help::HelpMenu::ComEnd, window, [&](int entry, Place at) {
         switch (entry) {
             case 1:
-                AskSetting(at, "Durée d'attente d'OC"_cp, "com.endBusyWaitS");
+                AskSetting(at, "Durée d'attente d'OC"_cp, config::SettingId::EndBusyWait);
                 break;
             case 2:
                 AskFlag(at, c.endOnSequence);
@@ -355,16 +371,16 @@ void Editor::Ringing(Place item) {
     SubMenu(item, kItems, help::HelpMenu::Ringing, functionsWindow_, [&](int entry, Place at) {
         switch (entry) {
             case 1:
-                AskSetting(at, "Durée"_cp, "functions.ringIndividualS");
+                AskSetting(at, "Durée"_cp, config::SettingId::RingIndividual);
                 break;
             case 2:
-                AskSetting(at, "Durée"_cp, "functions.ringGroupS");
+                AskSetting(at, "Durée"_cp, config::SettingId::RingGroup);
                 break;
             case 3:
                 AskFlag(at, f.ringReturn);
                 break;
             default:
-                AskSetting(at, "Durée entre les 2 beeps"_cp, "functions.beepIntervalS");
+                AskSetting(at, "Durée entre les 2 beeps"_cp, config::SettingId::BeepInterval);
                 break;
         }
         RedrawFunctions();
@@ -402,7 +418,7 @@ void Editor::Synthesizer(Place item) {
                                  platform::Text("Tempo à la réception"_cp)};
     SubMenu(item, kItems, help::HelpMenu::Synthesizer, functionsWindow_, [&](int entry, Place at) {
         AskSetting(at, "Durée de la tempo."_cp,
-                   entry == 1 ? "functions.synthTxDelayMs" : "functions.synthRxDelayMs");
+                   entry == 1 ? config::SettingId::SynthTxDelay : config::SettingId::SynthRxDelay);
         RedrawFunctions();
         return false;
     });
@@ -439,11 +455,7 @@ void Editor::ScanningMenu(Place item, ui::Window& window) {
                 break;
             }
             case 2:
-                if (s.stopTone == config::kNoTone) {
-                    AskValue(at, "Durée de l'écoute du canal"_cp, true, 0, 15, s.toneWait);
-                } else {
-                    AskValue(at, "Durée de l'attente du ton"_cp, false, 1, 15, s.toneWait);
-                }
+                AskToneWait(at);
                 break;
             case 3:
                 AskFlag(at, s.atPowerOn);
