@@ -79,8 +79,8 @@ class Editor {
     // ChooseYesNo opened from the item, stored into the flag.
     static void AskFlag(Place item, bool& flag);
     // EnterValue opened from the item.
-    static void AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
-                         std::uint8_t max, std::uint8_t& value);
+    static void AskValue(Place item, std::string_view label, bool seconds, ui::NumberRange range,
+                         std::uint8_t& value);
     // EnterValue for a setting, with the bounds and unit of its description.
     void AskSetting(Place item, std::string_view label, config::SettingId setting);
     // The scan's wait, a listening time in seconds without a stop tone and a wait in 10 ms with
@@ -153,30 +153,26 @@ void Editor::AskFlag(Place item, bool& flag) {
     ui::StoreYesNo(ui::ChooseYesNo(at.x, at.y), flag);
 }
 
-void Editor::AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
-                      std::uint8_t max, std::uint8_t& value) {
+void Editor::AskValue(Place item, std::string_view label, bool seconds, ui::NumberRange range,
+                      std::uint8_t& value) {
     const Place at = DialogPlace(item.x, item.y, static_cast<int>(label.size()) + 24);
-    ui::EnterValue(at.x, at.y, label, seconds, std::to_string(min), std::to_string(max), min, max,
-                   value);
+    ui::EnterValue(at.x, at.y, label, seconds, range, value);
 }
 
 void Editor::AskSetting(Place item, std::string_view label, config::SettingId id) {
     const config::SettingDescription& setting = config::Setting(id);
-    AskValue(item, label, setting.shown != config::Shown::TenMs,
-             static_cast<std::uint8_t>(setting.min), static_cast<std::uint8_t>(setting.max),
+    AskValue(item, label, setting.shown != config::Shown::TenMs, {setting.min, setting.max},
              setting.number(tables_));
 }
 
 void Editor::AskToneWait(Place item) {
     const config::SettingDescription& wait = config::Setting(config::SettingId::ToneWait);
-    const auto max = static_cast<std::uint8_t>(wait.max);
     config::ScanSettings& s = tables_.scan;
     if (s.stopTone == config::kNoTone) {
-        AskValue(item, "Durée de l'écoute du canal"_cp, true, static_cast<std::uint8_t>(wait.min),
-                 max, s.toneWait);
+        AskValue(item, "Durée de l'écoute du canal"_cp, true, {wait.min, wait.max}, s.toneWait);
     } else {
-        AskValue(item, "Durée de l'attente du ton"_cp, false,
-                 static_cast<std::uint8_t>(config::kLeastToneWait), max, s.toneWait);
+        AskValue(item, "Durée de l'attente du ton"_cp, false, {config::kLeastToneWait, wait.max},
+                 s.toneWait);
     }
 }
 
