@@ -288,11 +288,19 @@ std::optional<PlanCells> ChirpRows::Cells(const CsvRow& row, PlanFaults& faults)
     return cells;
 }
 
-std::vector<int> ChirpRows::TonesUsed() const {
-    std::vector<int> numbers;
+const PlanFieldNames& ChirpRows::FieldNames() const {
+    static constexpr PlanFieldNames kNames = {"émission (Frequency, Duplex, Offset)",
+                                              "réception (Frequency)", "CTCSS émission (Hz)",
+                                              "CTCSS réception (Hz)"};
+    return kNames;
+}
+
+void ChirpRows::Tell(PlanImportResult& result) const {
+    result.chirp = true;
+    result.namesDropped = namesDropped_;
+    result.tonesUsed.clear();
     for (std::size_t n = 0; n < used_.size(); ++n)
-        if (used_[n]) numbers.push_back(static_cast<int>(n));
-    return numbers;
+        if (used_[n]) result.tonesUsed.push_back(static_cast<int>(n));
 }
 
 Expected<std::string, std::string> ExportChirpPlan(const WorkingTables& tables,

@@ -18,8 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/channel_plan.h"
+#include "config/csv_reader.h"
 #include "config/expected.h"
+#include "config/plan_rules.h"
 #include "config/working_tables.h"
 
 namespace tr8::config {
@@ -53,7 +54,7 @@ bool IsChirpHeading(const CsvRow& heading);
 // ("Tone->Tone", the meaning when the column is absent: rToneFreq on transmit and cToneFreq on
 // receive; "Tone->" transmit only; "->Tone" receive only); DTCS modes are refused, the radio
 // has no DCS. Mode must be FM or NFM.
-class ChirpRows {
+class ChirpRows final : public PlanDialect {
   public:
     // The reader of the rows under `heading`, or nothing when the heading lacks a column the
     // rows need (the fault is added).
@@ -62,10 +63,11 @@ class ChirpRows {
 
     // One row (as wide as the heading) as the cells of the tool's own plan row, or nothing when
     // it is refused (its faults are added). A plan with tones and no list is told once.
-    std::optional<PlanCells> Cells(const CsvRow& row, PlanFaults& faults);
+    std::optional<PlanCells> Cells(const CsvRow& row, PlanFaults& faults) override;
 
-    int NamesDropped() const { return namesDropped_; }
-    std::vector<int> TonesUsed() const;
+    const PlanFieldNames& FieldNames() const override;
+    // The plan is CHIRP's; the rows whose Name was dropped, the tone numbers the tones gave.
+    void Tell(PlanImportResult& result) const override;
 
   private:
     enum class Column {

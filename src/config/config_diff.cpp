@@ -224,16 +224,36 @@ void Plain(Differences& d, const SettingDescription& s, const WorkingTables& a,
         d.Dumped(SettingPath(s), json(a), json(b));
 }
 
-// The settings of an area in the report's order: the plain ones by their descriptions, each
-// setting with a rule of its own by the function given with its rank.
+// Where a part of an area with a rule of its own is listed: just before or just after a plain
+// setting, or in the place of the setting described with a rule of its own.
+enum class At { Before, Instead, After };
+
+struct OwnPart {
+    SettingId setting;
+    At at;
+    std::function<void()> list;
+};
+
+// The settings of an area in the report's order (the order of their handles): the plain ones by
+// their descriptions, the parts with a rule of their own where they are placed.
 void Listed(Differences& d, SettingArea area, const WorkingTables& a, const WorkingTables& b,
-            std::vector<std::pair<int, std::function<void()>>> own) {
-    for (const SettingDescription& s : Settings())
-        if (s.area == area && !s.ownRule)
-            own.emplace_back(s.rank, [&d, &s, &a, &b] { Plain(d, s, a, b); });
-    std::stable_sort(own.begin(), own.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& [rank, list] : own) list();
+            const std::vector<OwnPart>& own) {
+    const auto parts = [&own](SettingId id, At at) {
+        bool any = false;
+        for (const OwnPart& part : own) {
+            if (part.setting != id || part.at != at) continue;
+            part.list();
+            any = true;
+        }
+        return any;
+    };
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const SettingDescription& s = Setting(static_cast<SettingId>(i));
+        if (s.area != area) continue;
+        parts(s.id, At::Before);
+        if (!parts(s.id, At::Instead) && !s.ownRule) Plain(d, s, a, b);
+        parts(s.id, At::After);
+    }
 }
 
 // A side of a channel: its frequency as the working tables hold it (to 100 Hz), shown with the
@@ -318,7 +338,9 @@ void Channels(Differences& d, const WorkingTables& a, const WorkingTables& b, co
         }
         d.Channel(0);
     };
-    Listed(d, SettingArea::Channels, a, b, {{10, count}, {30, channels}});
+    Listed(d, SettingArea::Channels, a, b,
+           {{SettingId::PreferredChannel, At::Before, count},
+            {SettingId::PreferredChannel, At::After, channels}});
 }
 
 std::string JsonTones(const std::vector<char>& digits) {
@@ -388,7 +410,8 @@ void SelectiveCalling(Differences& d, const WorkingTables& a, const WorkingTable
             });
     };
     Listed(d, SettingArea::SelectiveCalling, a, b,
-           {{20, [&] { Sequences(d, a, b); }}, {30, train}});
+           {{SettingId::SelCallPresent, At::After, [&] { Sequences(d, a, b); }},
+            {SettingId::SelCallPresent, At::After, train}});
 }
 
 void Functions(Differences& d, const WorkingTables& a, const WorkingTables& b) {
@@ -419,7 +442,7 @@ void Functions(Differences& d, const WorkingTables& a, const WorkingTables& b) {
             d.Dumped("scan.toneWait", json(toneA, s.toneWait), json(toneB, t.toneWait));
         }
     };
-    Listed(d, SettingArea::Functions, a, b, {{Setting("scan.toneWait").rank, wait}});
+    Listed(d, SettingArea::Functions, a, b, {{SettingId::ToneWait, At::Instead, wait}});
 }
 
 void Display(Differences& d, const WorkingTables& a, const WorkingTables& b) {

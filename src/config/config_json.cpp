@@ -629,7 +629,7 @@ void SettingsReader::ChannelCount(const Json& json) {
 
 // The shipped default's preferred channel is 0: a value no entry gives but the editors keep.
 bool ZeroReached(const SettingDescription& setting) {
-    return &setting == &Setting("preferredChannel");
+    return setting.id == SettingId::PreferredChannel;
 }
 
 // Every value that differs from the base, whether a member or a word gave it, as its editor

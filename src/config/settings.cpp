@@ -1,7 +1,5 @@
 #include "config/settings.h"
 
-#include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace tr8::config {
@@ -14,129 +12,145 @@ constexpr std::size_t kRelayFlagsWord = SequenceFlagsWord(kRelaySequence);
 
 using A = SettingArea;
 
-#define TR8_FLAG(section, key, context, label, area, rank, word, place, selCall, field)            \
-    SettingDescription {                                                                           \
-        section, key, context, label, area, rank, word, place, selCall, Shown::YesNo, 0, 1, false, \
-            [](WorkingTables& t) -> bool& { return t.field; }                                      \
+#define TR8_FLAG(id, section, key, context, label, area, word, place, selCall, field)             \
+    SettingDescription {                                                                          \
+        SettingId::id, section, key, context, label, area, word, place, selCall, Shown::YesNo, 0, \
+            1, false, [](WorkingTables& t) -> bool& { return t.field; }                           \
     }
-#define TR8_NUMBER(section, key, context, label, area, rank, word, place, selCall, shown, min,  \
-                   max, field)                                                                  \
-    SettingDescription {                                                                        \
-        section, key, context, label, area, rank, word, place, selCall, shown, min, max, false, \
-            nullptr, [](WorkingTables& t) -> std::uint8_t& { return t.field; }                  \
+#define TR8_NUMBER(id, section, key, context, label, area, word, place, selCall, shown, min, max, \
+                   field)                                                                         \
+    SettingDescription {                                                                          \
+        SettingId::id, section, key, context, label, area, word, place, selCall, shown, min, max, \
+            false, nullptr, [](WorkingTables& t) -> std::uint8_t& { return t.field; }             \
     }
-#define TR8_TONE(section, key, context, label, area, rank, word, place, selCall, field)            \
-    SettingDescription {                                                                           \
-        section, key, context, label, area, rank, word, place, selCall, Shown::Tone, 0, 15, false, \
-            nullptr, nullptr, [](WorkingTables& t) -> char& { return t.field; }                    \
+#define TR8_TONE(id, section, key, context, label, area, word, place, selCall, field)            \
+    SettingDescription {                                                                         \
+        SettingId::id, section, key, context, label, area, word, place, selCall, Shown::Tone, 0, \
+            15, false, nullptr, nullptr, [](WorkingTables& t) -> char& { return t.field; }       \
     }
 
 // In the order the JSON text lists them. The bounds are those of the editors' entries; a field
 // no editor bounds (a stored byte) takes the range its bits give.
-const std::array kTable = {
-    TR8_NUMBER("", "preferredChannel", "", l::kPreferredChannel, A::Channels, 20, kModelWord,
-               BytePlace{true}, false, Shown::Number, 1, 99, preferredChannel),
-    SettingDescription{"", "selCallPresent", "", l::kSelCallPresent, A::SelectiveCalling, 10,
-                       kSequenceBase, std::monostate{}, false, Shown::YesNo, 0, 1, false,
-                       [](WorkingTables& t) -> bool& { return t.selCallPresent; }},
-    TR8_NUMBER("", "returnCallSequence", "", l::kReturnCallSequence, A::SelectiveCalling, 60,
-               kCallTrainWord, (BitsPlace{14, 2}), true, Shown::Sequence, 0, 3, returnCallSequence),
-    TR8_FLAG("", "relayCheck", "", l::kRelayCheck, A::SelectiveCalling, 50, kRelayFlagsWord,
+constexpr std::array kTable = {
+    TR8_NUMBER(PreferredChannel, "", "preferredChannel", "", l::kPreferredChannel, A::Channels,
+               kModelWord, BytePlace{true}, false, Shown::Number, 1, 99, preferredChannel),
+    SettingDescription{SettingId::SelCallPresent, "", "selCallPresent", "", l::kSelCallPresent,
+                       A::SelectiveCalling, kSequenceBase, std::monostate{}, false, Shown::YesNo, 0,
+                       1, false, [](WorkingTables& t) -> bool& { return t.selCallPresent; }},
+    TR8_NUMBER(ReturnCallSequence, "", "returnCallSequence", "", l::kReturnCallSequence,
+               A::SelectiveCalling, kCallTrainWord, (BitsPlace{14, 2}), true, Shown::Sequence, 0, 3,
+               returnCallSequence),
+    TR8_FLAG(RelayCheck, "", "relayCheck", "", l::kRelayCheck, A::SelectiveCalling, kRelayFlagsWord,
              FlagPlace{7}, true, relayCheck),
-    TR8_FLAG("", "fleetReturnCall", "", l::kFleetReturnCall, A::SelectiveCalling, 140,
+    TR8_FLAG(FleetReturnCall, "", "fleetReturnCall", "", l::kFleetReturnCall, A::SelectiveCalling,
              kSelCallOptionsWord, FlagPlace{15}, true, fleetReturnCall),
-    TR8_FLAG("", "generalCall", "", l::kGeneralCall, A::SelectiveCalling, 100, kSelCallOptionsWord,
-             FlagPlace{12}, true, generalCall),
-    TR8_FLAG("", "audioOnSelCall", "", l::kAudioOnSelCall, A::SelectiveCalling, 150, kPttWord,
-             FlagPlace{6}, true, audioOnSelCall),
-    TR8_FLAG("", "eeaForCcir", "", l::kEeaForCcir, A::SelectiveCalling, 40, kScanWord,
+    TR8_FLAG(GeneralCall, "", "generalCall", "", l::kGeneralCall, A::SelectiveCalling,
+             kSelCallOptionsWord, FlagPlace{12}, true, generalCall),
+    TR8_FLAG(AudioOnSelCall, "", "audioOnSelCall", "", l::kAudioOnSelCall, A::SelectiveCalling,
+             kPttWord, FlagPlace{6}, true, audioOnSelCall),
+    TR8_FLAG(EeaForCcir, "", "eeaForCcir", "", l::kEeaForCcir, A::SelectiveCalling, kScanWord,
              FlagPlace{10}, false, eeaForCcir),
-    TR8_TONE("groupCall", "tone", "", l::kGroupTone, A::SelectiveCalling, 70, kSelCallOptionsWord,
-             TonePlace{2}, true, groupCall.tone),
-    TR8_FLAG("groupCall", "send", "", l::kGroupSend, A::SelectiveCalling, 80, kSelCallOptionsWord,
-             FlagPlace{13}, true, groupCall.send),
-    TR8_FLAG("groupCall", "decode", "", l::kGroupDecode, A::SelectiveCalling, 90,
+    TR8_TONE(GroupTone, "groupCall", "tone", "", l::kGroupTone, A::SelectiveCalling,
+             kSelCallOptionsWord, TonePlace{2}, true, groupCall.tone),
+    TR8_FLAG(GroupSend, "groupCall", "send", "", l::kGroupSend, A::SelectiveCalling,
+             kSelCallOptionsWord, FlagPlace{13}, true, groupCall.send),
+    TR8_FLAG(GroupDecode, "groupCall", "decode", "", l::kGroupDecode, A::SelectiveCalling,
              kSelCallOptionsWord, FlagPlace{14}, true, groupCall.decode),
-    TR8_TONE("statusCodes", "tone", "", l::kStatusTone, A::SelectiveCalling, 110,
+    TR8_TONE(StatusTone, "statusCodes", "tone", "", l::kStatusTone, A::SelectiveCalling,
              kSelCallOptionsWord, TonePlace{0}, true, statusCodes.tone),
-    TR8_FLAG("statusCodes", "send", "", l::kStatusSend, A::SelectiveCalling, 120,
+    TR8_FLAG(StatusSend, "statusCodes", "send", "", l::kStatusSend, A::SelectiveCalling,
              kSelCallOptionsWord, FlagPlace{4}, true, statusCodes.send),
-    TR8_FLAG("statusCodes", "decode", "", l::kStatusDecode, A::SelectiveCalling, 130,
+    TR8_FLAG(StatusDecode, "statusCodes", "decode", "", l::kStatusDecode, A::SelectiveCalling,
              kSelCallOptionsWord, FlagPlace{5}, true, statusCodes.decode),
-    TR8_NUMBER("ptt", "standbySequence", "", l::kStandbySequence, A::Functions, 10, kPttWord,
-               (BitsPlace{8, 2}), false, Shown::Sequence, 0, 3, ptt.standbySequence),
-    TR8_NUMBER("ptt", "comSequence", "", l::kComSequence, A::Functions, 20, kPttWord,
+    TR8_NUMBER(StandbySequence, "ptt", "standbySequence", "", l::kStandbySequence, A::Functions,
+               kPttWord, (BitsPlace{8, 2}), false, Shown::Sequence, 0, 3, ptt.standbySequence),
+    TR8_NUMBER(ComSequence, "ptt", "comSequence", "", l::kComSequence, A::Functions, kPttWord,
                (BitsPlace{10, 2}), false, Shown::Sequence, 0, 3, ptt.comSequence),
-    TR8_FLAG("ptt", "carrierOverride", "", l::kCarrierOverride, A::Functions, 30, kPttWord,
-             FlagPlace{12}, false, ptt.carrierOverride),
-    TR8_FLAG("ptt", "overrideAutomatic", "", l::kOverrideAutomatic, A::Functions, 40, kPttWord,
-             FlagPlace{15}, false, ptt.overrideAutomatic),
-    TR8_FLAG("ptt", "txOnBusy", "", l::kTxOnBusy, A::Functions, 50, kPttWord, FlagPlace{13}, false,
-             ptt.txOnBusy),
-    TR8_FLAG("ptt", "rogerBeep", "", l::kRogerBeep, A::Functions, 60, kPttWord, FlagPlace{14},
-             false, ptt.rogerBeep),
-    TR8_FLAG("com", "onCallReceived", l::kComStart, l::kOnCallReceived, A::Functions, 70, kPttWord,
-             FlagPlace{0}, false, com.onCallReceived),
-    TR8_FLAG("com", "onIndividualCall", l::kComStart, l::kOnIndividualCall, A::Functions, 90,
-             kPttWord, FlagPlace{2}, false, com.onIndividualCall),
-    TR8_FLAG("com", "afterRinging", l::kComStart, l::kAfterRinging, A::Functions, 80, kPttWord,
-             FlagPlace{1}, false, com.afterRinging),
-    TR8_FLAG("com", "onReturnCallDecoded", l::kComStart, l::kOnReturnCallDecoded, A::Functions, 100,
-             kPttWord, FlagPlace{3}, false, com.onReturnCallDecoded),
-    TR8_FLAG("com", "onBusyReceived", l::kComStart, l::kOnBusyReceived, A::Functions, 120, kPttWord,
-             FlagPlace{5}, false, com.onBusyReceived),
-    TR8_FLAG("com", "onPtt", l::kComStart, l::kOnPtt, A::Functions, 110, kPttWord, FlagPlace{4},
+    TR8_FLAG(CarrierOverride, "ptt", "carrierOverride", "", l::kCarrierOverride, A::Functions,
+             kPttWord, FlagPlace{12}, false, ptt.carrierOverride),
+    TR8_FLAG(OverrideAutomatic, "ptt", "overrideAutomatic", "", l::kOverrideAutomatic, A::Functions,
+             kPttWord, FlagPlace{15}, false, ptt.overrideAutomatic),
+    TR8_FLAG(TxOnBusy, "ptt", "txOnBusy", "", l::kTxOnBusy, A::Functions, kPttWord, FlagPlace{13},
+             false, ptt.txOnBusy),
+    TR8_FLAG(RogerBeep, "ptt", "rogerBeep", "", l::kRogerBeep, A::Functions, kPttWord,
+             FlagPlace{14}, false, ptt.rogerBeep),
+    TR8_FLAG(OnCallReceived, "com", "onCallReceived", l::kComStart, l::kOnCallReceived,
+             A::Functions, kPttWord, FlagPlace{0}, false, com.onCallReceived),
+    TR8_FLAG(OnIndividualCall, "com", "onIndividualCall", l::kComStart, l::kOnIndividualCall,
+             A::Functions, kPttWord, FlagPlace{2}, false, com.onIndividualCall),
+    TR8_FLAG(AfterRinging, "com", "afterRinging", l::kComStart, l::kAfterRinging, A::Functions,
+             kPttWord, FlagPlace{1}, false, com.afterRinging),
+    TR8_FLAG(OnReturnCallDecoded, "com", "onReturnCallDecoded", l::kComStart,
+             l::kOnReturnCallDecoded, A::Functions, kPttWord, FlagPlace{3}, false,
+             com.onReturnCallDecoded),
+    TR8_FLAG(OnBusyReceived, "com", "onBusyReceived", l::kComStart, l::kOnBusyReceived,
+             A::Functions, kPttWord, FlagPlace{5}, false, com.onBusyReceived),
+    TR8_FLAG(OnPtt, "com", "onPtt", l::kComStart, l::kOnPtt, A::Functions, kPttWord, FlagPlace{4},
              false, com.onPtt),
-    TR8_FLAG("com", "endOnSequence", l::kComEnd, l::kEndOnSequence, A::Functions, 140, kComEndWord,
-             FlagPlace{13}, false, com.endOnSequence),
-    TR8_NUMBER("com", "endBusyWaitS", l::kComEnd, l::kEndBusyWait, A::Functions, 130, kComEndWord,
-               NibblePlace{2}, false, Shown::Number, 0, 15, com.endBusyWait),
-    TR8_FLAG("com", "endOnHpKey", l::kComEnd, l::kEndOnHpKey, A::Functions, 150, kComEndWord,
+    TR8_FLAG(EndOnSequence, "com", "endOnSequence", l::kComEnd, l::kEndOnSequence, A::Functions,
+             kComEndWord, FlagPlace{13}, false, com.endOnSequence),
+    TR8_NUMBER(EndBusyWait, "com", "endBusyWaitS", l::kComEnd, l::kEndBusyWait, A::Functions,
+               kComEndWord, NibblePlace{2}, false, Shown::Number, 0, 15, com.endBusyWait),
+    TR8_FLAG(EndOnHpKey, "com", "endOnHpKey", l::kComEnd, l::kEndOnHpKey, A::Functions, kComEndWord,
              FlagPlace{14}, false, com.endOnHpKey),
-    TR8_FLAG("functions", "scanning", "", l::kScanning, A::Functions, 280, kScanWord, FlagPlace{11},
-             false, functions.scanning),
-    TR8_NUMBER("functions", "antiBabbleS", "", l::kAntiBabble, A::Functions, 160, kComEndWord,
-               BytePlace{false}, false, Shown::Number, 0, 99, functions.antiBabble),
-    TR8_FLAG("functions", "economy", "", l::kEconomy, A::Functions, 250, kScanWord, FlagPlace{8},
-             false, functions.economy),
-    TR8_NUMBER("functions", "synthTxDelayMs", "", l::kSynthTxDelay, A::Functions, 260, kPowerOnWord,
-               NibblePlace{1}, false, Shown::TenMs, 0, 15, functions.synthTxDelay),
-    TR8_NUMBER("functions", "synthRxDelayMs", "", l::kSynthRxDelay, A::Functions, 270, kPowerOnWord,
-               NibblePlace{0}, false, Shown::TenMs, 0, 15, functions.synthRxDelay),
-    TR8_FLAG("functions", "horn", "", l::kHorn, A::Functions, 220, kPowerOnWord, FlagPlace{12},
+    TR8_FLAG(Scanning, "functions", "scanning", "", l::kScanning, A::Functions, kScanWord,
+             FlagPlace{11}, false, functions.scanning),
+    TR8_NUMBER(AntiBabble, "functions", "antiBabbleS", "", l::kAntiBabble, A::Functions,
+               kComEndWord, BytePlace{false}, false, Shown::Number, 0, 99, functions.antiBabble),
+    TR8_FLAG(Economy, "functions", "economy", "", l::kEconomy, A::Functions, kScanWord,
+             FlagPlace{8}, false, functions.economy),
+    TR8_NUMBER(SynthTxDelay, "functions", "synthTxDelayMs", "", l::kSynthTxDelay, A::Functions,
+               kPowerOnWord, NibblePlace{1}, false, Shown::TenMs, 0, 15, functions.synthTxDelay),
+    TR8_NUMBER(SynthRxDelay, "functions", "synthRxDelayMs", "", l::kSynthRxDelay, A::Functions,
+               kPowerOnWord, NibblePlace{0}, false, Shown::TenMs, 0, 15, functions.synthRxDelay),
+    TR8_FLAG(Horn, "functions", "horn", "", l::kHorn, A::Functions, kPowerOnWord, FlagPlace{12},
              false, functions.horn),
-    TR8_NUMBER("functions", "volume", "", l::kVolume, A::Functions, 210, kPowerOnWord,
+    TR8_NUMBER(Volume, "functions", "volume", "", l::kVolume, A::Functions, kPowerOnWord,
                (NibblePlace{2, 3}), false, Shown::Number, 1, 7, functions.volume),
-    TR8_FLAG("functions", "speaker", "", l::kSpeaker, A::Functions, 230, kPowerOnWord,
+    TR8_FLAG(Speaker, "functions", "speaker", "", l::kSpeaker, A::Functions, kPowerOnWord,
              FlagPlace{13}, false, functions.speaker),
-    TR8_FLAG("functions", "onOffKey", "", l::kOnOffKey, A::Functions, 240, kPowerOnWord,
+    TR8_FLAG(OnOffKey, "functions", "onOffKey", "", l::kOnOffKey, A::Functions, kPowerOnWord,
              FlagPlace{14}, false, functions.onOffKey),
-    TR8_NUMBER("functions", "ringIndividualS", "", l::kRingIndividual, A::Functions, 170,
+    TR8_NUMBER(RingIndividual, "functions", "ringIndividualS", "", l::kRingIndividual, A::Functions,
                kRingingWord, NibblePlace{2}, false, Shown::Number, 0, 15, functions.ringIndividual),
     // Before the ringing return, which shares its nibble and is written after it.
-    TR8_NUMBER("functions", "ringGroupS", "", l::kRingGroup, A::Functions, 180, kRingingWord,
+    TR8_NUMBER(RingGroup, "functions", "ringGroupS", "", l::kRingGroup, A::Functions, kRingingWord,
                (NibblePlace{3, 3}), false, Shown::Number, 0, 7, functions.ringGroup),
-    TR8_FLAG("functions", "ringReturn", "", l::kRingReturn, A::Functions, 190, kRingingWord,
+    TR8_FLAG(RingReturn, "functions", "ringReturn", "", l::kRingReturn, A::Functions, kRingingWord,
              FlagPlace{15}, false, functions.ringReturn),
-    TR8_NUMBER("functions", "beepIntervalS", "", l::kBeepInterval, A::Functions, 200, kRingingWord,
-               BytePlace{false}, false, Shown::Number, 0, 99, functions.beepInterval),
-    TR8_TONE("scan", "stopTone", "", l::kStopTone, A::Functions, 290, kScanWord, TonePlace{1},
+    TR8_NUMBER(BeepInterval, "functions", "beepIntervalS", "", l::kBeepInterval, A::Functions,
+               kRingingWord, BytePlace{false}, false, Shown::Number, 0, 99, functions.beepInterval),
+    TR8_TONE(StopTone, "scan", "stopTone", "", l::kStopTone, A::Functions, kScanWord, TonePlace{1},
              false, scan.stopTone),
     // In 10 ms with a stop tone, in seconds without one: its own rule where it is shown.
-    SettingDescription{"scan", "toneWait", "", l::kToneWait, A::Functions, 300, kScanWord,
-                       NibblePlace{0}, false, Shown::Number, 0, 15, true, nullptr,
+    SettingDescription{SettingId::ToneWait, "scan", "toneWait", "", l::kToneWait, A::Functions,
+                       kScanWord, NibblePlace{0}, false, Shown::Number, 0, 15, true, nullptr,
                        [](WorkingTables& t) -> std::uint8_t& { return t.scan.toneWait; }},
-    TR8_FLAG("scan", "atPowerOn", "", l::kAtPowerOn, A::Functions, 310, kChannelCountWord,
+    TR8_FLAG(AtPowerOn, "scan", "atPowerOn", "", l::kAtPowerOn, A::Functions, kChannelCountWord,
              FlagPlace{13}, false, scan.atPowerOn),
-    TR8_FLAG("scan", "stopByIncrement", "", l::kStopByIncrement, A::Functions, 330,
+    TR8_FLAG(StopByIncrement, "scan", "stopByIncrement", "", l::kStopByIncrement, A::Functions,
              kChannelCountWord, FlagPlace{9}, false, scan.stopByIncrement),
-    TR8_FLAG("scan", "stopByPtt", "", l::kStopByPtt, A::Functions, 320, kChannelCountWord,
+    TR8_FLAG(StopByPtt, "scan", "stopByPtt", "", l::kStopByPtt, A::Functions, kChannelCountWord,
              FlagPlace{10}, false, scan.stopByPtt),
-    TR8_FLAG("scan", "resumeByIncrement", "", l::kResumeByIncrement, A::Functions, 340,
-             kChannelCountWord, FlagPlace{11}, false, scan.resumeByIncrement),
-    TR8_FLAG("scan", "resumeOnBusyLoss", "", l::kResumeOnBusyLoss, A::Functions, 350,
+    TR8_FLAG(ResumeByIncrement, "scan", "resumeByIncrement", "", l::kResumeByIncrement,
+             A::Functions, kChannelCountWord, FlagPlace{11}, false, scan.resumeByIncrement),
+    TR8_FLAG(ResumeOnBusyLoss, "scan", "resumeOnBusyLoss", "", l::kResumeOnBusyLoss, A::Functions,
              kChannelCountWord, FlagPlace{12}, false, scan.resumeOnBusyLoss),
 };
+
+// Each handle's description: every handle has one, and one only.
+constexpr std::array<const SettingDescription*, kSettingCount> ById() {
+    std::array<const SettingDescription*, kSettingCount> byId{};
+    for (const SettingDescription& setting : kTable) {
+        const auto i = static_cast<std::size_t>(setting.id);
+        if (i >= kSettingCount || byId[i] != nullptr) throw "a setting handle given twice";
+        byId[i] = &setting;
+    }
+    for (const SettingDescription* setting : byId)
+        if (setting == nullptr) throw "a setting handle without its description";
+    return byId;
+}
+constexpr std::array<const SettingDescription*, kSettingCount> kById = ById();
 
 #undef TR8_FLAG
 #undef TR8_NUMBER
@@ -206,12 +220,8 @@ std::span<const SettingDescription> Settings() {
     return kTable;
 }
 
-const SettingDescription& Setting(std::string_view path) {
-    const auto found = std::find_if(kTable.begin(), kTable.end(), [path](const auto& setting) {
-        return SettingPath(setting) == path;
-    });
-    if (found == kTable.end()) throw std::logic_error("no setting " + std::string(path));
-    return *found;
+const SettingDescription& Setting(SettingId id) {
+    return *kById[static_cast<std::size_t>(id)];
 }
 
 bool SameValue(const SettingDescription& setting, const WorkingTables& a, const WorkingTables& b) {

@@ -4,8 +4,9 @@
 // held in one place of one option word. Each says the setting's JSON name, its French label,
 // where it lives in the image, its range and unit as the editors ask it, and how a list of
 // differences shows it. The codec, the JSON text both ways, the comparison, the interpreted-bits
-// mask and the editors' value entries all take it from here, so a new plain setting is one line
-// of kSettings.
+// mask and the editors' value entries all take it from here, so a new plain setting is its
+// handle in SettingId (where the report prints it) and one row of the table. A handle without
+// its row, or given two rows, fails the build.
 //
 // Settings with a rule of their own (the channels, the tone sequences and fleet codes, the call
 // train, the display and call buttons, the channel count, the model and its copy) keep that rule
@@ -78,13 +79,72 @@ enum class SettingArea { Channels, SelectiveCalling, Functions };
 // tone character, a sequence by its name (0 none).
 enum class Shown { YesNo, Number, TenMs, Tone, Sequence };
 
+// The handle of each plain setting, by area in the order the report prints them: the order a
+// list of differences follows too. An editor names the setting it asks by its handle.
+enum class SettingId {
+    // Channels.
+    PreferredChannel,
+    // Selective calling.
+    SelCallPresent,
+    EeaForCcir,
+    RelayCheck,
+    ReturnCallSequence,
+    GroupTone,
+    GroupSend,
+    GroupDecode,
+    GeneralCall,
+    StatusTone,
+    StatusSend,
+    StatusDecode,
+    FleetReturnCall,
+    AudioOnSelCall,
+    // Functions.
+    StandbySequence,
+    ComSequence,
+    CarrierOverride,
+    OverrideAutomatic,
+    TxOnBusy,
+    RogerBeep,
+    OnCallReceived,
+    AfterRinging,
+    OnIndividualCall,
+    OnReturnCallDecoded,
+    OnPtt,
+    OnBusyReceived,
+    EndBusyWait,
+    EndOnSequence,
+    EndOnHpKey,
+    AntiBabble,
+    RingIndividual,
+    RingGroup,
+    RingReturn,
+    BeepInterval,
+    Volume,
+    Horn,
+    Speaker,
+    OnOffKey,
+    Economy,
+    SynthTxDelay,
+    SynthRxDelay,
+    Scanning,
+    StopTone,
+    ToneWait,
+    AtPowerOn,
+    StopByPtt,
+    StopByIncrement,
+    ResumeByIncrement,
+    ResumeOnBusyLoss,
+};
+inline constexpr std::size_t kSettingCount =
+    static_cast<std::size_t>(SettingId::ResumeOnBusyLoss) + 1;
+
 struct SettingDescription {
+    SettingId id;
     std::string_view section;  // the JSON member of the top object holding it, "" for the top
     std::string_view key;      // its JSON name
     std::string_view context;  // what its label belongs to in a list ("MISE EN COMMUNICATION")
     std::string_view label;    // the report's label (CP437)
     SettingArea area;
-    int rank;          // its place among its area's settings in the report's order
     std::size_t word;  // the image word that holds it
     Place place;
     bool selCall;  // written only with selective calling (the image's absent pattern else)
@@ -104,9 +164,12 @@ struct SettingDescription {
 // Every plain setting, in the order the JSON text gives them.
 std::span<const SettingDescription> Settings();
 
-// The description of "section.key" (or "key" at the top); a name no description has is a
-// programming error and throws std::logic_error.
-const SettingDescription& Setting(std::string_view path);
+// The description of a setting.
+const SettingDescription& Setting(SettingId id);
+
+// The least wait for a stop tone the editor takes (in 10 ms); without a stop tone the wait is a
+// listening time, and 0 is taken (the scan stops on the carrier).
+inline constexpr int kLeastToneWait = 1;
 
 // Whether two tables hold the same value of a setting.
 bool SameValue(const SettingDescription& setting, const WorkingTables& a, const WorkingTables& b);

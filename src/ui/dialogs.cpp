@@ -173,6 +173,12 @@ void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool sec
     if (!input.empty()) value = static_cast<std::uint8_t>(DecimalValue(input));
 }
 
+void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool seconds,
+                NumberRange range, std::uint8_t& value) {
+    EnterValue(x, y, label, seconds, std::to_string(range.min), std::to_string(range.max),
+               static_cast<std::uint8_t>(range.min), static_cast<std::uint8_t>(range.max), value);
+}
+
 void EnterTone(std::int16_t x, std::int16_t y, char& tone) {
     static const CharSet kTones = CharSet().AddRange('1', '4');
     Field field;
@@ -200,7 +206,8 @@ void EnterToneDigit(std::int16_t x, std::int16_t y, bool allowF, char& tone) {
     if (!input.empty()) tone = input.front();
 }
 
-void EnterDurations(std::int16_t x, std::int16_t y, int count, std::array<bool, 6>& given,
+void EnterDurations(std::int16_t x, std::int16_t y, int count, NumberRange first,
+                    NumberRange others, std::array<bool, 6>& given,
                     std::array<std::uint8_t, 6>& durations) {
     given.fill(false);
     // Only the first tone and the shared duration of the others are ever asked.
@@ -211,17 +218,18 @@ void EnterDurations(std::int16_t x, std::int16_t y, int count, std::array<bool, 
         field.right = x + 44;
         field.unit = "* 10 ms";
         field.allowed = &Digits();
+        const NumberRange range = i == 0 ? first : others;
+        const std::string minText = std::to_string(range.min);
+        const std::string maxText = std::to_string(range.max);
         if (i == 0) {
-            field.hint = EnterFirstDurationHint();
+            field.hint = EnterFirstDurationHint(minText, maxText);
             field.prompt = "Nouvelle durée du ton 1 : "_cp;
-            field.maxLength = 3;
-            field.valid = Between(1, 255);
         } else {
-            field.hint = EnterOtherDurationsHint();
+            field.hint = EnterOtherDurationsHint(minText, maxText);
             field.prompt = "Nouvelle durée des autres tons : "_cp;
-            field.maxLength = 2;
-            field.valid = Between(1, 15);
         }
+        field.maxLength = static_cast<std::uint8_t>(maxText.size());
+        field.valid = Between(range.min, range.max);
         const std::string input = AskField(y, field);
         if (!input.empty()) {
             const auto index = static_cast<std::size_t>(i);

@@ -62,6 +62,16 @@ void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool sec
                 std::string_view minText, std::string_view maxText, std::uint8_t min,
                 std::uint8_t max, std::uint8_t& value);
 
+// The bounds of a number an entry takes, in stored units (0..255).
+struct NumberRange {
+    int min = 0;
+    int max = 0;
+};
+
+// EnterValue with the bounds written as numbers.
+void EnterValue(std::int16_t x, std::int16_t y, std::string_view label, bool seconds,
+                NumberRange range, std::uint8_t& value);
+
 // "Nouveau ton : " and one of 1..4 (Enter on an empty field gives nothing); tone := that
 // character, or a blank when nothing was typed. Box columns x .. x + 19.
 void EnterTone(std::int16_t x, std::int16_t y, char& tone);
@@ -73,9 +83,11 @@ void EnterToneDigit(std::int16_t x, std::int16_t y, bool allowF, char& tone);
 
 // Durations of a sequence's tones, in units of 10 ms, indices 0..5 for tones 1..6. Every given
 // flag is cleared first; then count (at most 2) values are asked in a fresh box each (columns
-// x - 3 .. x + 44): the first tone's duration 1..255 (Esc goes on to the next), then the
-// duration shared by the other tones 1..15. A value typed sets its given flag and duration.
-void EnterDurations(std::int16_t x, std::int16_t y, int count, std::array<bool, 6>& given,
+// x - 3 .. x + 44): the first tone's duration within `first` (Esc goes on to the next), then the
+// duration shared by the other tones within `others`, each of at most as many digits as its
+// largest value. A value typed sets its given flag and duration.
+void EnterDurations(std::int16_t x, std::int16_t y, int count, NumberRange first,
+                    NumberRange others, std::array<bool, 6>& given,
                     std::array<std::uint8_t, 6>& durations);
 
 // "Nouvelle séquence : " and up to 6 tones 0..9, A..E (lower case raised); sequence := what

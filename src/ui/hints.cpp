@@ -73,12 +73,13 @@ std::string EnterValueHint(std::string_view minText, std::string_view maxText) {
     return Bounds(EscEntrez(kPrevious, "ntrez un nombre entre "), minText, " et ", maxText);
 }
 
-std::string EnterFirstDurationHint() {
-    return Bounds(EscEntrez("durée suivante"_cp, "ntrez un nombre entre "), "1", " & ", "255");
+std::string EnterFirstDurationHint(std::string_view minText, std::string_view maxText) {
+    return Bounds(EscEntrez("durée suivante"_cp, "ntrez un nombre entre "), minText, " & ",
+                  maxText);
 }
 
-std::string EnterOtherDurationsHint() {
-    return EnterNumberHint("1", "15");
+std::string EnterOtherDurationsHint(std::string_view minText, std::string_view maxText) {
+    return EnterNumberHint(minText, maxText);
 }
 
 std::string EnterToneHint() {

@@ -72,10 +72,10 @@ inline constexpr std::string_view kAbandonHint =
 std::string EnterNumberHint(std::string_view minText, std::string_view maxText);
 // "Esc: menu précédent Entrez un nombre entre " min " et " max
 std::string EnterValueHint(std::string_view minText, std::string_view maxText);
-// The first tone's duration: "Esc: durée suivante Entrez un nombre entre 1 & 255"
-std::string EnterFirstDurationHint();
-// The other tones' duration: "Esc: menu précédent Entrez un nombre entre 1 & 15"
-std::string EnterOtherDurationsHint();
+// The first tone's duration: "Esc: durée suivante Entrez un nombre entre " min " & " max
+std::string EnterFirstDurationHint(std::string_view minText, std::string_view maxText);
+// The other tones' duration: "Esc: menu précédent Entrez un nombre entre " min " & " max
+std::string EnterOtherDurationsHint(std::string_view minText, std::string_view maxText);
 // "Esc: menu précédent Entrez la tonalité entre 1 & 4"
 std::string EnterToneHint();
 // "Esc: menu précédent Entrez la tonalité entre 0 & E" (F instead of E when F is allowed)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "config/working_tables.h"
 #include "report/report_text.h"
 
@@ -114,6 +116,26 @@ TEST(ReportLabels, EveryLabelIsPrintedByTheReport) {
     // The single-tone mark, printed for a single-tone relay.
     tables.sequences[1].monoTone = true;
     EXPECT_NE(report::ReportText(tables, "X.TR8", "").find(labels::kMonoTone), std::string::npos);
+}
+
+// The comparison lists an area's settings in the order of their handles; the report prints them
+// in that order too, so a list of differences reads as the report does.
+TEST(ReportLabels, EveryAreaPrintsItsSettingsInTheOrderOfTheirHandles) {
+    const std::string report = report::ReportText(EverythingShown(), "X.TR8", "");
+    for (const SettingArea area :
+         {SettingArea::Channels, SettingArea::SelectiveCalling, SettingArea::Functions}) {
+        std::size_t at = 0;
+        std::string_view previous = "the start";
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            const SettingDescription& setting = Setting(static_cast<SettingId>(i));
+            if (setting.area != area) continue;
+            const std::size_t found = report.find(setting.label, at);
+            ASSERT_NE(found, std::string::npos)
+                << "\"" << setting.key << "\" is not printed after \"" << previous << "\"";
+            at = found;
+            previous = setting.key;
+        }
+    }
 }
 
 }  // namespace

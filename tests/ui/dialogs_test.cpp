@@ -296,7 +296,7 @@ TEST_F(DialogTest, EnterDurationsEscOnTheFirstGoesOnToTheSecond) {
                   "               Esc: menu précédent Entrez un nombre entre 1 & 15");
     });
     term.TypeKeys("165{Enter}");
-    EnterDurations(10, 5, 2, given, durations);
+    EnterDurations(10, 5, 2, {1, 255}, {1, 15}, given, durations);
     EXPECT_EQ(given, (std::array<bool, 6>{false, true, false, false, false, false}));
     EXPECT_EQ(durations, (std::array<std::uint8_t, 6>{7, 5, 9, 9, 9, 9}));
     EXPECT_EQ(Alarms(), 1);
@@ -307,11 +307,11 @@ TEST_F(DialogTest, EnterDurationsAsksAsManyAsTheTonesNeed) {
     std::array<bool, 6> given;
     given.fill(true);
     std::array<std::uint8_t, 6> durations{};
-    EnterDurations(10, 5, 0, given, durations);
+    EnterDurations(10, 5, 0, {1, 255}, {1, 15}, given, durations);
     EXPECT_EQ(given, (std::array<bool, 6>{}));
 
     term.TypeKeys("255");
-    EnterDurations(10, 5, 1, given, durations);
+    EnterDurations(10, 5, 1, {1, 255}, {1, 15}, given, durations);
     EXPECT_EQ(given, (std::array<bool, 6>{true, false, false, false, false, false}));
     EXPECT_EQ(durations[0], 255);
     EXPECT_TRUE(term.ScriptFinished());

@@ -115,10 +115,13 @@ class Editor {
     // ChooseYesNo opened from the item, stored into the flag.
     static void AskFlag(Place item, bool& flag);
     // EnterValue opened from the item.
-    static void AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
-                         std::uint8_t max, std::uint8_t& value);
+    static void AskValue(Place item, std::string_view label, bool seconds, ui::NumberRange range,
+                         std::uint8_t& value);
     // EnterValue for a setting, with the bounds and unit of its description.
-    void AskSetting(Place item, std::string_view label, std::string_view setting);
+    void AskSetting(Place item, std::string_view label, config::SettingId setting);
+    // The scan's wait, a listening time in seconds without a stop tone and a wait in 10 ms with
+    // one.
+    void AskToneWait(Place item);
 
     void Redraw(ui::Window& window, Show show) {
         window.Activate();
@@ -187,17 +190,15 @@ void Editor::AskFlag(Place item, bool& flag) {
     ui::StoreYesNo(ui::ChooseYesNo(at.x, at.y), flag);
 }
 
-void Editor::AskValue(Place item, std::string_view label, bool seconds, std::uint8_t min,
-                      std::uint8_t max, std::uint8_t& value) {
+void Editor::AskValue(Place item, std::string_view label, bool seconds, ui::NumberRange range,
+                      std::uint8_t& value) {
     const Place at = DialogPlace(item.x, item.y, static_cast<int>(label.size()) + 24);
-    ui::EnterValue(at.x, at.y, label, seconds, std::to_string(min), std::to_string(max), min, max,
-                   value);
+    ui::EnterValue(at.x, at.y, label, seconds, range, value);
 }
 
-void Editor::AskSetting(Place item, std::string_view label, std::string_view path) {
-    const config::SettingDescription& setting = config::Setting(path);
-    AskValue(item, label, setting.shown != config::Shown::TenMs,
-             static_cast<std::uint8_t>(setting.min), static_cast<std::uint8_t>(setting.max),
+void Editor::AskSetting(Place item, std::string_view label, config::SettingId id) {
+    const config::SettingDescription& setting = config::Setting(id);
+    AskValue(item, label, setting.shown != config::Shown::TenMs, {setting.min, setting.max},
              setting.number(tables_));
 }
 
@@ -219,6 +220,17 @@ bool& ScanFlag(config::WorkingTables& tables) {
     return tables.scan.*Flag;
 }
 
+void Editor::AskToneWait(Place item) {
+    const config::SettingDescription& wait = config::Setting(config::SettingId::ToneWait);
+    config::ScanSettings& s = tables_.scan;
+    if (s.stopTone == config::kNoTone) {
+        AskValue(item, "Durée de l'écoute du canal"_cp, true, {wait.min, wait.max}, s.toneWait);
+    } else {
+        AskValue(item, "Durée de l'attente du ton"_cp, false, {config::kLeastToneWait, wait.max},
+                 s.toneWait);
+    }
+}
+
 Entries Editor::FunctionsEntries() {
     static const std::array<Entry, 8> entries{{
         {"Alternat",
@@ -235,7 +247,8 @@ Entries Editor::FunctionsEntries() {
          "*SECRETS"},
         {platform::Text("Tempo \"anti-bavard\""_cp),
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.antiBabbleS");
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp,
+                                  config::SettingId::AntiBabble);
              on.editor.RedrawFunctions();
              return false;
          },
@@ -432,7 +445,8 @@ Entries Editor::ComEndEntries() {
     static const std::array<Entry, 3> entries{{
         {"Par non occupation OC",
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée d'attente d'OC"_cp, "com.endBusyWaitS");
+             on.editor.AskSetting(on.Item(), "Durée d'attente d'OC"_cp,
+                                  config::SettingId::EndBusyWait);
              on.editor.Redraw(on.window, ShowComConditions);
              return false;
          },
@@ -451,14 +465,14 @@ Entries Editor::RingingEntries() {
     static const std::array<Entry, 4> entries{{
         {"Sonnerie d'appel individuel",
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée"_cp, "functions.ringIndividualS");
+             on.editor.AskSetting(on.Item(), "Durée"_cp, config::SettingId::RingIndividual);
              on.editor.RedrawFunctions();
              return false;
          },
          "*SON INDIV"},
         {"Sonnerie d'appel groupe",
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée"_cp, "functions.ringGroupS");
+             on.editor.AskSetting(on.Item(), "Durée"_cp, config::SettingId::RingGroup);
              on.editor.RedrawFunctions();
              return false;
          },
@@ -469,7 +483,7 @@ Entries Editor::RingingEntries() {
         {"Tempo. entre 2 beeps d'avert.",
          [](On& on) {
              on.editor.AskSetting(on.Item(), "Durée entre les 2 beeps"_cp,
-                                  "functions.beepIntervalS");
+                                  config::SettingId::BeepInterval);
              on.editor.RedrawFunctions();
              return false;
          },
@@ -505,14 +519,16 @@ Entries Editor::SynthesizerEntries() {
     static const std::array<Entry, 2> entries{{
         {platform::Text("Tempo à l'émission"_cp),
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.synthTxDelayMs");
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp,
+                                  config::SettingId::SynthTxDelay);
              on.editor.RedrawFunctions();
              return false;
          },
          "*TEMPO EMI"},
         {platform::Text("Tempo à la réception"_cp),
          [](On& on) {
-             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp, "functions.synthRxDelayMs");
+             on.editor.AskSetting(on.Item(), "Durée de la tempo."_cp,
+                                  config::SettingId::SynthRxDelay);
              on.editor.RedrawFunctions();
              return false;
          },
@@ -560,12 +576,7 @@ Entries Editor::ScanningEntries() {
          "*TONALITE ARRET"},
         {platform::Text("Durée d'arrêt"_cp),
          [](On& on) {
-             config::ScanSettings& s = on.editor.tables_.scan;
-             if (s.stopTone == config::kNoTone) {
-                 AskValue(on.Item(), "Durée de l'écoute du canal"_cp, true, 0, 15, s.toneWait);
-             } else {
-                 AskValue(on.Item(), "Durée de l'attente du ton"_cp, false, 1, 15, s.toneWait);
-             }
+             on.editor.AskToneWait(on.Item());
              on.editor.Redraw(on.window, ShowScanning);
              return false;
          },

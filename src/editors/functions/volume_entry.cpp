@@ -1,5 +1,6 @@
 #include "editors/functions/volume_entry.h"
 
+#include "config/settings.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "ui/hints.h"
@@ -11,14 +12,27 @@ namespace tr8::editors::functions {
 
 using namespace platform::literals;
 
+namespace {
+
+const config::SettingDescription& Volume() {
+    return config::Setting(config::SettingId::Volume);
+}
+
+// The digit of a bound of the volume, which is one digit.
+char Digit(int bound) {
+    return static_cast<char>('0' + bound);
+}
+
+}  // namespace
+
 std::string VolumeHint() {
     std::string text = ui::Highlighted("Esc");
     text += ": menu précédent "_cp;
     text += ui::Highlighted("E");
     text += "ntrez la nouvelle valeur entre ";
-    text += ui::Highlighted("1");
+    text += ui::Highlighted(std::string(1, Digit(Volume().min)));
     text += " & ";
-    text += ui::Highlighted("7");
+    text += ui::Highlighted(std::string(1, Digit(Volume().max)));
     return text;
 }
 
@@ -37,7 +51,8 @@ void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
         ui::ClearLine();
         platform::Write("Nouvelle valeur du volume BF : ");
         input = ui::ReadLine(kDigits, 1, false, false);
-    } while (!input.empty() && (input.front() < '1' || input.front() > '7'));
+    } while (!input.empty() &&
+             (input.front() < Digit(Volume().min) || input.front() > Digit(Volume().max)));
     if (!input.empty()) volume = static_cast<std::uint8_t>(input.front() - '0');
     ui::HideCursor();
     // The hint line was opened after the box: it closes first.

@@ -1,6 +1,7 @@
 #pragma once
 
-// The entry of the power-on audio volume ("Volume BF"): one digit 1..7 typed in a one-row box.
+// The entry of the power-on audio volume ("Volume BF"): one digit, within the bounds of the
+// volume's setting (1..7), typed in a one-row box.
 
 #include <cstdint>
 #include <string>

@@ -251,8 +251,7 @@ class SequenceEditor {
     }
 
     static void EnterGap(SequenceEditor& editor, ui::ItemPlace at) {
-        ui::EnterValue(at.x, at.y, "durée du blanc"_cp, false, "0",
-                       std::to_string(config::kGapTimeMax), 0, config::kGapTimeMax,
+        ui::EnterValue(at.x, at.y, "durée du blanc"_cp, false, {0, config::kGapTimeMax},
                        editor.Current().gapTime);
     }
 
@@ -274,7 +273,9 @@ class SequenceEditor {
         config::ToneSequence& seq = Current();
         std::array<bool, 6> given{};
         std::array<std::uint8_t, 6> durations{seq.firstToneTime, seq.otherToneTime};
-        ui::EnterDurations(at.x, at.y, count, given, durations);
+        ui::EnterDurations(
+            at.x, at.y, count, {config::kFirstToneTimeMin, config::kFirstToneTimeMax},
+            {config::kOtherToneTimeMin, config::kOtherToneTimeMax}, given, durations);
         if (given[0]) seq.firstToneTime = durations[0];
         if (given[1]) seq.otherToneTime = durations[1];
     }
