@@ -19,6 +19,9 @@ constexpr std::size_t kConditions = 33;
 constexpr std::size_t kFunctions = 39;
 constexpr std::size_t kReturnCall = 31;
 constexpr std::size_t kSelCallOptions = 36;
+constexpr std::size_t kSelCallPresence = 28;
+constexpr std::size_t kCallTrain = 12;
+constexpr std::size_t kEeaForCcir = 25;
 // The width a heading of a block is padded to, as the report prints it.
 constexpr std::size_t kConditionsHeading = 35;
 constexpr std::size_t kFunctionsHeading = 40;
@@ -162,7 +165,7 @@ void FeatureLines(std::vector<SettingLine>& lines, const ToneFeature& feature,
                   std::string_view toneLabel, std::string_view sendLabel,
                   std::string_view decodeLabel) {
     if (!feature.present) {
-        lines.insert(lines.end(), 3, Variable(""));
+        lines.insert(lines.end(), 3, SettingLine{"", true, true});
         return;
     }
     lines.push_back(Fixed(
@@ -191,6 +194,17 @@ std::vector<SettingLine> SelCallOptionLines(const WorkingTables& tables) {
     lines.push_back(flag(l::kFleetReturnCall, tables.fleetReturnCall));
     lines.push_back(flag(l::kAudioOnSelCall, tables.audioOnSelCall));
     return lines;
+}
+
+// The names of the call train's sequences, joined by " + ".
+std::string CallTrainNames(const WorkingTables& tables) {
+    std::string names;
+    for (std::size_t i = 1; i < tables.callTrain.size() && tables.callTrain[i] != 0; ++i) {
+        if (i > 1) names += " + ";
+        const int n = tables.callTrain[i];
+        if (n >= 1 && n <= 5) names += tables.sequences[static_cast<std::size_t>(n)].name;
+    }
+    return names;
 }
 
 }  // namespace
@@ -222,6 +236,15 @@ std::vector<SettingLine> SettingLines(const WorkingTables& tables, LineGroup gro
             return ScanningLines(tables);
         case LineGroup::SelCallOptions:
             return SelCallOptionLines(tables);
+        case LineGroup::SelCallPresence:
+            return {Fixed(Labelled("", l::kSelCallPresent, kSelCallPresence, " ",
+                                   YesNoText(tables.selCallPresent)))};
+        case LineGroup::CallTrain:
+            return {Fixed(Labelled("", l::kCallTrain, kCallTrain, "", "")),
+                    Variable(CallTrainNames(tables))};
+        case LineGroup::EeaForCcir:
+            return {Fixed(
+                Labelled("", l::kEeaForCcir, kEeaForCcir, " ", YesNoText(tables.eeaForCcir)))};
     }
     return {};
 }

@@ -20,14 +20,20 @@ enum class LineGroup {
     Scanning,       // the stop tone or the listening time, the scan's start, stop and resume
     // Relay check, return call, group call, general call, status codes, fleet return call and
     // audio on selective call. The three lines of a group call or of status codes that are absent
-    // are empty: a window clears their rows, the report leaves them out.
+    // are blanks (`absent`).
     SelCallOptions,
+    SelCallPresence,  // whether the radio has selective calling
+    CallTrain,        // its heading, then the names of the sequences of the train
+    EeaForCcir,       // the EEA standard for CCIR
 };
 
 struct SettingLine {
     std::string text;  // CP437
     // The line has other forms, some shorter: a window clears its row before showing it.
     bool variable = false;
+    // A row kept for a feature that is absent: a window shows it cleared, the report leaves it
+    // out.
+    bool absent = false;
 
     friend bool operator==(const SettingLine&, const SettingLine&) = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "config/report_labels.h"
 #include "platform/cp437.h"
 
 namespace tr8::report {
@@ -39,10 +40,9 @@ void PrintTones(ReportWriter& out, const config::ToneSequence& sequence) {
 void PrintChannels(ReportWriter& out, const config::WorkingTables& tables) {
     out.Line();
     out.Line("                 CANAUX");
-    out << "Nombre de canaux"
-        << "  : " << NumberText(tables.channelCount, 2);
+    out << config::labels::kChannelCount << "  : " << NumberText(tables.channelCount, 2);
     out.EndLine();
-    out << "Canal préférentiel : "_cp << NumberText(tables.preferredChannel);
+    out << config::labels::kPreferredChannel << " : " << NumberText(tables.preferredChannel);
     out.EndLine();
     // A file may give a count above the channels the radio has; only those exist.
     const int last = std::min<int>(tables.channelCount, kReportChannels);
@@ -72,10 +72,16 @@ void PrintChannels(ReportWriter& out, const config::WorkingTables& tables) {
     out.Line(kSeparator);
 }
 
+// The lines of a group of settings, but those kept for an absent feature.
+void PrintLines(ReportWriter& out, const config::WorkingTables& tables, config::LineGroup group) {
+    for (const config::SettingLine& line : config::SettingLines(tables, group)) {
+        if (!line.absent) out.Line(line.text);
+    }
+}
+
 void PrintSelectiveCalling(ReportWriter& out, const config::WorkingTables& tables) {
     out.Line("              APPELS SELECTIFS");
-    out << "Présence d'appels sélectifs : "_cp << config::YesNoText(tables.selCallPresent);
-    out.EndLine();
+    PrintLines(out, tables, config::LineGroup::SelCallPresence);
     if (tables.selCallPresent) {
         out.Line();
         out.Line("  PROGRAMMATION");
@@ -84,30 +90,17 @@ void PrintSelectiveCalling(ReportWriter& out, const config::WorkingTables& table
             out.EndLine();
         }
         out.Line();
-        out.Line("Train appel :");
-        for (std::size_t i = 1; i <= 3 && tables.callTrain[i] != 0; ++i) {
-            if (i > 1) out << " + ";
-            out << SequenceName(tables, tables.callTrain[i]);
-        }
-        out.EndLine();
-        out << "Standard EEA pour CCIR   : " << config::YesNoText(tables.eeaForCcir);
-        out.EndLine();
+        PrintLines(out, tables, config::LineGroup::CallTrain);
+        PrintLines(out, tables, config::LineGroup::EeaForCcir);
         out.Line();
         out.Line("  FONCTIONNALITES");
-        for (const config::SettingLine& line :
-             config::SettingLines(tables, config::LineGroup::SelCallOptions)) {
-            if (!line.text.empty()) out.Line(line.text);
-        }
+        PrintLines(out, tables, config::LineGroup::SelCallOptions);
     }
     out.Line(kSeparator);
 }
 
 void PrintFunctions(ReportWriter& out, const config::WorkingTables& tables) {
-    const auto lines = [&out, &tables](config::LineGroup group) {
-        for (const config::SettingLine& line : config::SettingLines(tables, group)) {
-            out.Line(line.text);
-        }
-    };
+    const auto lines = [&out, &tables](config::LineGroup group) { PrintLines(out, tables, group); };
     out.Line("                 FONCTIONNALITES");
     out.Line("  ALTERNAT");
     lines(config::LineGroup::Alternat);

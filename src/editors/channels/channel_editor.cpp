@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "config/report_labels.h"
 #include "help/show_help.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -218,7 +219,7 @@ void ProgramBand(config::WorkingTables& tables, EditorState& state, int x, int y
                     state.currentChannel);
     if (state.currentChannel == kNotGiven) return;
     std::uint8_t size = 0;
-    ui::EnterNumber(S16(x + kBoxShift), S16(y), "Nombre de canaux", "2", "99", size);
+    ui::EnterNumber(S16(x + kBoxShift), S16(y), config::labels::kChannelCount, "2", "99", size);
     if (size == 0) return;
     state.bandExtra = static_cast<std::uint8_t>(size - 1);
     if (state.currentChannel + state.bandExtra > config::kChannelTotal) return;
@@ -322,8 +323,8 @@ void ShowChannelList(ui::Window& window, const config::WorkingTables& tables,
 
 void ShowPreferential(ui::Window& window, const config::WorkingTables& tables) {
     window.Activate();
-    window.PutRow(
-        1, std::string("Canal préférentiel : "_cp) + RightAligned(tables.preferredChannel, 3));
+    window.PutRow(1, std::string(config::labels::kPreferredChannel) + " : " +
+                         RightAligned(tables.preferredChannel, 3));
 }
 
 void RunChannelList(const config::WorkingTables& tables, EditorState& state) {

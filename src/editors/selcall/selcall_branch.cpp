@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/setting_lines.h"
 #include "editors/selcall/call_options.h"
 #include "editors/selcall/sequence_window.h"
 #include "editors/selcall/tone_rules.h"
@@ -353,9 +354,7 @@ const std::array<ui::MenuEntry<PresenceMenu>, 2>& PresenceEntries() {
 }  // namespace
 
 void ShowSelCallPresence(const ui::Window& window, const config::WorkingTables& tables) {
-    window.Put(1, 1,
-               std::string("Présence d'appels sélectifs : "_cp) +
-                   std::string(ui::YesNoText(tables.selCallPresent)));
+    window.Put(1, 1, config::SettingLines(tables, config::LineGroup::SelCallPresence)[0].text);
 }
 
 void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/setting_lines.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -89,17 +90,15 @@ void ShowSequences(const ui::Window& window, const config::WorkingTables& tables
     out.NewLine();
     out.NewLine();
 
-    out.Write("Train appel :");
+    const auto train = config::SettingLines(tables, config::LineGroup::CallTrain);
+    out.Write(train[0].text);
     out.NewLine();
-    for (std::size_t i = 1; i < tables.callTrain.size() && tables.callTrain[i] != 0; ++i) {
-        if (i > 1) out.Write(" + ");
-        out.Write(tables.sequences.at(tables.callTrain[i]).name);
-    }
+    // The names may be fewer than before: what they leave of the row is cleared.
+    out.Write(train[1].text);
     out.ClearToEnd();
     out.NewLine();
 
-    out.Write("Standard EEA pour CCIR   : ");
-    out.Write(ui::YesNoText(tables.eeaForCcir));
+    out.Write(config::SettingLines(tables, config::LineGroup::EeaForCcir)[0].text);
 }
 
 }  // namespace tr8::editors::selcall
