@@ -1,0 +1,222 @@
+#include "cli/several_ports.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "cli/port_board.h"
+#include "link/backups.h"
+#include "link/network_line.h"
+#include "platform/exit.h"
+#include "platform/serial_discovery.h"
+#include "platform/terminal.h"
+
+namespace tr8::cli {
+
+namespace {
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How a port is named to the user: the device as given, with its stable name when it has one
+// (or the device a link given stands for), UTF-8 without control bytes.
+std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
+    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
+    std::error_code error;
+    const std::string resolved = std::filesystem::canonical(device, error).string();
+    std::string other;
+    if (!error && resolved != device) {
+        other = resolved;
+    } else if (const auto number = platform::CharacterDeviceNumber(device)) {
+        for (const auto& port : platform::DiscoverSerialPorts(machine, false))
+            if (!port.StableName().empty() &&
+                platform::CharacterDeviceNumber(port.StableName()) == number)
+                other = port.StableName();
+    }
+    const std::string shown = ShownDevice(device);
+    return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
+}
+
+// How a board line names a port: as it was given, then the node a link given leads to
+// ("radio1 (/dev/pts/36)"), as the result lines do.
+std::string BoardName(const std::string& device) {
+    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
+    std::error_code error;
+    const std::string resolved = std::filesystem::canonical(device, error).string();
+    const std::string shown = ShownDevice(device);
+    return error || resolved == device ? shown : shown + " (" + ShownDevice(resolved) + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& arguments,
+                                 LinkEnvironment& environment, Output& io, int noPortCode,
+                                 int& code) {
+    if (!arguments.allPorts) return arguments.ports;
+    if (!arguments.ports.empty()) {
+        code = Usage(command, "--all-ports et --port ne vont pas ensemble", io);
+        return {};
+    }
+    const platform::DiscoveryContext machine =
+        environment.machine ? *environment.machine : platform::ThisAccount();
+    std::vector<std::string> devices;
+    for (const auto& port : platform::DiscoverSerialPorts(machine, false))
+        devices.push_back(port.PreferredName());
+    if (devices.empty()) {
+        io.err << "tr8: --all-ports : aucun port série USB trouvé (« tr8 ports » donne les "
+                  "causes habituelles)\n";
+        code = noPortCode;
+    }
+    return devices;
+}
+
+int OnEveryPort(std::string_view command, const Options& options, const LinkArguments& arguments,
+                const std::vector<std::string>& devices, Output& io, LinkEnvironment& environment,
+                int openFailureCode, const PortJob& job, bool signalEnds) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        for (std::size_t j = i + 1; j < devices.size(); ++j) {
+            if (link::IsNetworkPort(devices[i]) || link::IsNetworkPort(devices[j])) {
+                if (!link::IsNetworkPort(devices[i]) || !link::IsNetworkPort(devices[j]) ||
+                    !link::SameNetworkPort(devices[i], devices[j]))
+                    continue;
+            } else {
+                const auto first = platform::CharacterDeviceNumber(devices[i]);
+                if (devices[i] != devices[j] &&
+                    (!first || first != platform::CharacterDeviceNumber(devices[j])))
+                    continue;
+            }
+            return Usage(command,
+                         "le même port est donné deux fois : " + devices[i] +
+                             (devices[i] == devices[j] ? std::string() : " et " + devices[j]),
+                         io);
+        }
+    }
+    const platform::DiscoveryContext machine =
+        environment.machine ? *environment.machine : platform::ThisAccount();
+    std::unique_ptr<Interrupts> interrupts;
+    if (!environment.keys)
+        interrupts =
+            std::make_unique<Interrupts>("tr8: interrompu ; les ports ont été remis en état\n");
+    std::vector<std::string> names;
+    for (const auto& device : devices) names.push_back(BoardName(device));
+    std::ostream* terminal = environment.progress;
+    if (!terminal && platform::IsTerminal(STDERR_FILENO)) terminal = &std::cerr;
+    PortBoard board(names, terminal, io.out, io.err);
+
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sessions.push_back(std::make_unique<Session>(
+            options, arguments, environment,
+            PortPlace{devices[i], interrupts.get(), std::make_unique<BoardView>(board, i, names[i]),
+                      link::BackupPortName(devices[i])}));
+    }
+    bool refused = false;
+    for (auto& session : sessions) {
+        if (auto failure = session->Open()) {
+            io.err << "tr8: " << *failure << '\n';
+            refused = true;
+        }
+        session->NotePort(io);
+    }
+    if (refused) {
+        io.err << "tr8: rien n'a été envoyé sur aucun port\n";
+        return openFailureCode;
+    }
+
+    struct PortStreams {
+        PortStreams(PortBoard& board, std::istream* in)
+            : outLines(board, true), errLines(board, false), io{out, err, in} {}
+        BoardLines outLines;
+        BoardLines errLines;
+        std::ostream out{&outLines};
+        std::ostream err{&errLines};
+        Output io;
+    };
+    std::vector<std::unique_ptr<PortStreams>> streams;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        streams.push_back(std::make_unique<PortStreams>(board, &io.Input()));
+    std::vector<PortOutcome> outcomes(devices.size());
+    // Memory that ran out anywhere in the run (a port's work, its board line, a thread that
+    // could not start, the board's drawing): every port ends its exchange as it can and is put
+    // back, then the run ends as the program does when memory runs out.
+    std::atomic<bool> exhausted{false};
+    const auto outOfMemory = [&exhausted](const auto& work) {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        } catch (const std::system_error& error) {
+            if (!platform::OutOfResources(error)) throw;
+            exhausted = true;
+        }
+    };
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t running = 0;
+    std::vector<std::thread> threads;
+    threads.reserve(devices.size());
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto body = [&, i] {
+            outOfMemory([&] {
+                outcomes[i] = job(*sessions[i], streams[i]->io);
+                // The board keeps it short; the result line says why.
+                const std::string& summary = outcomes[i].summary;
+                board.State(i, summary.substr(0, summary.find(" :")), false);
+            });
+            std::lock_guard lock(doneMutex);
+            --running;
+            doneChanged.notify_all();
+        };
+        {
+            std::lock_guard lock(doneMutex);
+            ++running;
+        }
+        bool started = false;
+        outOfMemory([&] {
+            threads.emplace_back(body);
+            started = true;
+        });
+        if (!started) {
+            std::lock_guard lock(doneMutex);
+            --running;
+        }
+    }
+    {
+        std::unique_lock lock(doneMutex);
+        while (running > 0) {
+            doneChanged.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            outOfMemory([&] { board.Draw(SteadyMs()); });
+            lock.lock();
+        }
+    }
+    for (auto& thread : threads) thread.join();
+    if (exhausted) {
+        // Each port's exchange has ended (the end line out where a programming had begun):
+        // the ports go back as they were found before the message.
+        sessions.clear();
+        platform::OutOfMemory();
+    }
+    board.Draw(SteadyMs(), true);
+    streams.clear();  // what a port left without its line feed comes out now
+
+    int code = kExitOk;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        io.out << PortLabel(devices[i], machine) << " : " << outcomes[i].summary << '\n';
+        code = std::max(code, outcomes[i].code);
+    }
+    io.out.flush();
+    if (!signalEnds && interrupts && interrupts->Interrupted()) code = kExitFailure;
+    return code;
+}
+
+}  // namespace tr8::cli
