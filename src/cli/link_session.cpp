@@ -17,10 +17,6 @@ std::string Utf8(std::string_view cp437) {
     return platform::Cp437ToUtf8(cp437);
 }
 
-std::string ShownDevice(std::string_view device) {
-    return platform::Cp437ToUtf8(platform::ShownName(device));
-}
-
 Session::Session(const Options& options, const LinkArguments& arguments,
                  LinkEnvironment& environment, std::string progressLabel)
     : environment_(environment) {
@@ -35,7 +31,8 @@ Session::Session(const Options& options, const LinkArguments& arguments,
         const link::PortDevices named{options.com1.value_or(""), options.com2.value_or("")};
         const std::string device = link::ChooseDevice(0, named, machine);
         if (named.com1.empty() && platform::DiscoverSerialPorts(machine, false).empty()) {
-            portNote_ = "tr8: aucun port série USB trouvé : essai de " + ShownDevice(device) +
+            portNote_ = "tr8: aucun port série USB trouvé : essai de " +
+                        link::ShownDeviceName(device) +
                         " (« tr8 ports » donne les causes habituelles)\n";
         }
         if (environment.openLine)

@@ -18,6 +18,7 @@
 #include "cli/link_views.h"
 #include "config/config_file.h"
 #include "link/backups.h"
+#include "link/port_name.h"
 #include "link/radio_exchange.h"
 #include "link/safe_programming.h"
 #include "link/serial_port.h"
@@ -28,11 +29,6 @@ namespace tr8::cli {
 
 // A CP437 text as UTF-8.
 std::string Utf8(std::string_view cp437);
-
-// A device name as every message and board line shows it, the way a failure to open it names
-// it too: the characters a screen can show, the others (C0 and C1 controls, bytes that are no
-// UTF-8) as "?".
-std::string ShownDevice(std::string_view device);
 
 // SIGINT (Ctrl-C), SIGTERM, SIGHUP (the terminal or the ssh session closed) and SIGQUIT, watched
 // once for the whole command, whatever the number of ports. A second signal ends the command at
@@ -105,7 +101,7 @@ class Session {
     // The next line typed; nothing at the end of the input or once a signal has come.
     std::optional<std::string> Answer(Output& io);
     // The device the session uses, as the user is told of it.
-    std::string Device() const { return ShownDevice(port_->DeviceName()); }
+    std::string Device() const { return link::ShownDeviceName(port_->DeviceName()); }
 
     // Says, once, that the automatic choice found no USB serial port.
     void NotePort(Output& io);

@@ -13,6 +13,7 @@
 #include "cli/port_board.h"
 #include "link/backups.h"
 #include "link/network_line.h"
+#include "link/port_name.h"
 #include "platform/exit.h"
 #include "platform/serial_discovery.h"
 #include "platform/terminal.h"
@@ -25,35 +26,6 @@ std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// How a port is named to the user: the device as given, with its stable name when it has one
-// (or the device a link given stands for), UTF-8 without control bytes.
-std::string PortLabel(const std::string& device, const platform::DiscoveryContext& machine) {
-    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
-    std::error_code error;
-    const std::string resolved = std::filesystem::canonical(device, error).string();
-    std::string other;
-    if (!error && resolved != device) {
-        other = resolved;
-    } else if (const auto number = platform::CharacterDeviceNumber(device)) {
-        for (const auto& port : platform::DiscoverSerialPorts(machine, false))
-            if (!port.StableName().empty() &&
-                platform::CharacterDeviceNumber(port.StableName()) == number)
-                other = port.StableName();
-    }
-    const std::string shown = ShownDevice(device);
-    return other.empty() ? shown : shown + " (" + ShownDevice(other) + ")";
-}
-
-// How a board line names a port: as it was given, then the node a link given leads to
-// ("radio1 (/dev/pts/36)"), as the result lines do.
-std::string BoardName(const std::string& device) {
-    if (link::IsNetworkPort(device)) return link::ShownNetworkPort(device);
-    std::error_code error;
-    const std::string resolved = std::filesystem::canonical(device, error).string();
-    const std::string shown = ShownDevice(device);
-    return error || resolved == device ? shown : shown + " (" + ShownDevice(resolved) + ")";
 }
 
 }  // namespace
@@ -82,32 +54,25 @@ std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& 
 int OnEveryPort(std::string_view command, const Options& options, const LinkArguments& arguments,
                 const std::vector<std::string>& devices, Output& io, LinkEnvironment& environment,
                 int openFailureCode, const PortJob& job, bool signalEnds) {
+    const platform::DiscoveryContext machine =
+        environment.machine ? *environment.machine : platform::ThisAccount();
+    std::vector<link::PortName> ports;
+    for (const auto& device : devices) ports.push_back(link::NamePort(device, &machine));
     for (std::size_t i = 0; i < devices.size(); ++i) {
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
-            if (link::IsNetworkPort(devices[i]) || link::IsNetworkPort(devices[j])) {
-                if (!link::IsNetworkPort(devices[i]) || !link::IsNetworkPort(devices[j]) ||
-                    !link::SameNetworkPort(devices[i], devices[j]))
-                    continue;
-            } else {
-                const auto first = platform::CharacterDeviceNumber(devices[i]);
-                if (devices[i] != devices[j] &&
-                    (!first || first != platform::CharacterDeviceNumber(devices[j])))
-                    continue;
-            }
+            if (!link::SamePort(ports[i], ports[j])) continue;
             return Usage(command,
                          "le même port est donné deux fois : " + devices[i] +
                              (devices[i] == devices[j] ? std::string() : " et " + devices[j]),
                          io);
         }
     }
-    const platform::DiscoveryContext machine =
-        environment.machine ? *environment.machine : platform::ThisAccount();
     std::unique_ptr<Interrupts> interrupts;
     if (!environment.keys)
         interrupts =
             std::make_unique<Interrupts>("tr8: interrompu ; les ports ont été remis en état\n");
     std::vector<std::string> names;
-    for (const auto& device : devices) names.push_back(BoardName(device));
+    for (const auto& port : ports) names.push_back(link::ShownPort(port, link::Beside::Resolved));
     std::ostream* terminal = environment.progress;
     if (!terminal && platform::IsTerminal(STDERR_FILENO)) terminal = &std::cerr;
     PortBoard board(names, terminal, io.out, io.err);
@@ -117,7 +82,7 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
         sessions.push_back(std::make_unique<Session>(
             options, arguments, environment,
             PortPlace{devices[i], interrupts.get(), std::make_unique<BoardView>(board, i, names[i]),
-                      link::BackupPortName(devices[i])}));
+                      link::PortFileName(ports[i])}));
     }
     bool refused = false;
     for (auto& session : sessions) {
@@ -211,7 +176,8 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
 
     int code = kExitOk;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        io.out << PortLabel(devices[i], machine) << " : " << outcomes[i].summary << '\n';
+        io.out << link::ShownPort(ports[i], link::Beside::ResolvedOrStable) << " : "
+               << outcomes[i].summary << '\n';
         code = std::max(code, outcomes[i].code);
     }
     io.out.flush();
