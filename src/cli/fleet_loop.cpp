@@ -10,6 +10,51 @@ namespace {
 // How long the greeting must go unanswered before the radio just programmed counts as unplugged.
 constexpr int kUnpluggedQuietMs = 2000;
 
+// How one radio of a series came out.
+struct RadioDone {
+    std::vector<std::filesystem::path> backups;
+    std::string outcome;  // for the log
+    std::string failure;  // for the user; empty on success
+    link::LinkStatus status = link::LinkStatus::Done;
+};
+
+// Programs the radio just connected: read, kept, programmed and verified with --read-first,
+// else backed up and programmed.
+RadioDone ProgramRadio(Session& session, const LinkArguments& arguments, const config::Image& image,
+                       const std::string& radio, Output& io) {
+    RadioDone done;
+    if (arguments.readFirst) {
+        const auto result = session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io,
+                                                           done.backups, radio);
+        done.failure = SafeFailure(session, result, session.Exchange().ReceivedWords());
+        done.status = result.link.status;
+        done.outcome = result.Ok() ? "vérifiée" : "échec : " + done.failure;
+    } else {
+        const auto backup = session.Backup(image, link::BackupOperation::Program, io);
+        if (backup) done.backups.push_back(*backup);
+        const link::LinkResult result = session.Exchange().ProgramRadio(image);
+        session.EndProgress();
+        if (!result.Ok())
+            done.failure =
+                session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
+        done.status = result.status;
+        done.outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
+                                   : "échec : " + done.failure;
+    }
+    return done;
+}
+
+// The radio's row of the log; false when it could not be written.
+bool LogRadio(Session& session, RunShared& run, int number, const std::string& serial,
+              const RadioDone& done, Output& io) {
+    std::string files;
+    for (const auto& path : done.backups) files += (files.empty() ? "" : " ") + path.string();
+    std::lock_guard lock(run.logMutex);
+    return run.log.Row({LogTime(session.Now()), std::to_string(number), serial, done.outcome, files,
+                        session.Device()},
+                       io);
+}
+
 }  // namespace
 
 SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
@@ -26,23 +71,7 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         const std::string next =
             run.severalPorts ? std::string("radio suivante") : "radio " + std::to_string(local);
         std::string serial;
-        if (arguments.askSerial || arguments.confirm) {
-            std::lock_guard question(run.questionMutex);
-            if (arguments.askSerial) {
-                const auto given = AskSerial(session, next, arguments.confirm, io);
-                if (!given) break;
-                serial = *given;
-            } else {
-                session.Ask("branchez la " + next +
-                                ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour "
-                                "terminer",
-                            io);
-                if (!session.Answer(io)) break;
-            }
-        } else {
-            session.Say("branchez la " + next + " et mettez-la sous tension (" + session.Device() +
-                        ") ; Ctrl-C pour terminer");
-        }
+        if (!AwaitNextRadio(session, arguments, next, run.questionMutex, serial, io)) break;
         if (run.severalPorts) session.Relabel("attente d'une radio");
         const link::LinkResult connected = session.Exchange().ConnectRadio();
         if (!connected.Ok()) {
@@ -60,28 +89,10 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         const int number = run.severalPorts ? ++run.lastNumber : local;
         const std::string radio = "radio " + std::to_string(number);
         session.Relabel(radio);
-        std::vector<std::filesystem::path> backups;
-        std::string outcome;  // for the log
-        std::string failure;  // for the user; empty on success
-        link::LinkStatus status = link::LinkStatus::Done;
-        if (arguments.readFirst) {
-            const auto result =
-                session.ProgramSparingTheRadio(image, arguments.keepRadioWords, io, backups, radio);
-            failure = SafeFailure(session, result, session.Exchange().ReceivedWords());
-            status = result.link.status;
-            outcome = result.Ok() ? "vérifiée" : "échec : " + failure;
-        } else {
-            const auto backup = session.Backup(image, link::BackupOperation::Program, io);
-            if (backup) backups.push_back(*backup);
-            const link::LinkResult result = session.Exchange().ProgramRadio(image);
-            session.EndProgress();
-            if (!result.Ok())
-                failure =
-                    session.Describe(result) + " ; " + std::string(ProgramConsequence(result));
-            status = result.status;
-            outcome = result.Ok() ? "programmée" + std::string(BackupNote(backup.has_value()))
-                                  : "échec : " + failure;
-        }
+        const RadioDone done = ProgramRadio(session, arguments, image, radio, io);
+        const std::string& outcome = done.outcome;
+        const std::string& failure = done.failure;
+        const link::LinkStatus status = done.status;
         io.out << radio << (run.severalPorts ? " (" + session.Device() + ")" : std::string())
                << " : " << outcome << '\n';
         if (failure.empty()) {
@@ -99,16 +110,8 @@ SeriesResult ProgramSeries(Session& session, const LinkArguments& arguments,
         if (run.severalPorts)
             session.Relabel(radio + " : " + (failure.empty() ? outcome : "échec"));
         io.out.flush();
-        std::string files;
-        for (const auto& path : backups) files += (files.empty() ? "" : " ") + path.string();
-        {
-            // A run whose log cannot be kept stops after the radio in hand.
-            std::lock_guard lock(run.logMutex);
-            if (!run.log.Row({LogTime(session.Now()), std::to_string(number), serial, outcome,
-                              files, session.Device()},
-                             io))
-                run.logLost = true;
-        }
+        // A run whose log cannot be kept stops after the radio in hand.
+        if (!LogRadio(session, run, number, serial, done, io)) run.logLost = true;
         if (status == link::LinkStatus::PortFailure) lost = true;
         if (status == link::LinkStatus::Abandoned || lost || run.logLost || run.reportLost ||
             session.Interrupted())

@@ -44,4 +44,24 @@ std::optional<std::string> AskSerial(Session& session, const std::string& radio,
     }
 }
 
+bool AwaitNextRadio(Session& session, const LinkArguments& arguments, const std::string& next,
+                    std::mutex& questions, std::string& serial, Output& io) {
+    if (!arguments.askSerial && !arguments.confirm) {
+        session.Say("branchez la " + next + " et mettez-la sous tension (" + session.Device() +
+                    ") ; Ctrl-C pour terminer");
+        return true;
+    }
+    std::lock_guard question(questions);
+    if (arguments.askSerial) {
+        const auto given = AskSerial(session, next, arguments.confirm, io);
+        if (!given) return false;
+        serial = *given;
+        return true;
+    }
+    session.Ask("branchez la " + next +
+                    ", mettez-la sous tension, puis appuyez sur Entrée ; Ctrl-C pour terminer",
+                io);
+    return session.Answer(io).has_value();
+}
+
 }  // namespace tr8::cli

@@ -3,10 +3,12 @@
 // The questions of a run of one radio after another (--confirm, --ask-serial) and the lines
 // typed in answer.
 
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/link_arguments.h"
 #include "cli/link_session.h"
 
 namespace tr8::cli {
@@ -23,5 +25,12 @@ std::optional<std::string> AnswerLine(Output& io, const Interrupts* interrupts);
 // ends (Ctrl-D, Ctrl-C).
 std::optional<std::string> AskSerial(Session& session, const std::string& radio, bool confirm,
                                      Output& io);
+
+// Asks for the next radio (`next`: "radio 2", "radio suivante") as the run's options want: its
+// serial number (--ask-serial, into `serial`) or Enter (--confirm), one question at a time
+// across the ports (`questions`); else only says to plug it in. False when the input ends or a
+// signal comes.
+bool AwaitNextRadio(Session& session, const LinkArguments& arguments, const std::string& next,
+                    std::mutex& questions, std::string& serial, Output& io);
 
 }  // namespace tr8::cli
