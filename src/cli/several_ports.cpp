@@ -28,6 +28,61 @@ std::int64_t SteadyMs() {
         .count();
 }
 
+// Runs `work` for each of `count` ports at once, each on its own thread, drawing `board` at most
+// every 100 ms until all are done. True when memory ran out in the work, in starting a thread or
+// in the drawing; the other ports still come to their end.
+bool AllAtOnce(std::size_t count, PortBoard& board,
+               const std::function<void(std::size_t port)>& work) {
+    std::atomic<bool> exhausted{false};
+    const auto outOfMemory = [&exhausted](const auto& step) {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        } catch (const std::system_error& error) {
+            if (!platform::OutOfResources(error)) throw;
+            exhausted = true;
+        }
+    };
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t running = 0;
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto body = [&, i] {
+            outOfMemory([&] { work(i); });
+            std::lock_guard lock(doneMutex);
+            --running;
+            doneChanged.notify_all();
+        };
+        {
+            std::lock_guard lock(doneMutex);
+            ++running;
+        }
+        bool started = false;
+        outOfMemory([&] {
+            threads.emplace_back(body);
+            started = true;
+        });
+        if (!started) {
+            std::lock_guard lock(doneMutex);
+            --running;
+        }
+    }
+    {
+        std::unique_lock lock(doneMutex);
+        while (running > 0) {
+            doneChanged.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            outOfMemory([&] { board.Draw(SteadyMs()); });
+            lock.lock();
+        }
+    }
+    for (auto& thread : threads) thread.join();
+    return exhausted;
+}
+
 }  // namespace
 
 std::vector<std::string> PortsOf(std::string_view command, const LinkArguments& arguments,
@@ -113,58 +168,12 @@ int OnEveryPort(std::string_view command, const Options& options, const LinkArgu
     // Memory that ran out anywhere in the run (a port's work, its board line, a thread that
     // could not start, the board's drawing): every port ends its exchange as it can and is put
     // back, then the run ends as the program does when memory runs out.
-    std::atomic<bool> exhausted{false};
-    const auto outOfMemory = [&exhausted](const auto& work) {
-        try {
-            work();
-        } catch (const std::bad_alloc&) {
-            exhausted = true;
-        } catch (const std::system_error& error) {
-            if (!platform::OutOfResources(error)) throw;
-            exhausted = true;
-        }
-    };
-    std::mutex doneMutex;
-    std::condition_variable doneChanged;
-    std::size_t running = 0;
-    std::vector<std::thread> threads;
-    threads.reserve(devices.size());
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        const auto body = [&, i] {
-            outOfMemory([&] {
-                outcomes[i] = job(*sessions[i], streams[i]->io);
-                // The board keeps it short; the result line says why.
-                const std::string& summary = outcomes[i].summary;
-                board.State(i, summary.substr(0, summary.find(" :")), false);
-            });
-            std::lock_guard lock(doneMutex);
-            --running;
-            doneChanged.notify_all();
-        };
-        {
-            std::lock_guard lock(doneMutex);
-            ++running;
-        }
-        bool started = false;
-        outOfMemory([&] {
-            threads.emplace_back(body);
-            started = true;
-        });
-        if (!started) {
-            std::lock_guard lock(doneMutex);
-            --running;
-        }
-    }
-    {
-        std::unique_lock lock(doneMutex);
-        while (running > 0) {
-            doneChanged.wait_for(lock, std::chrono::milliseconds(100));
-            lock.unlock();
-            outOfMemory([&] { board.Draw(SteadyMs()); });
-            lock.lock();
-        }
-    }
-    for (auto& thread : threads) thread.join();
+    const bool exhausted = AllAtOnce(devices.size(), board, [&](std::size_t i) {
+        outcomes[i] = job(*sessions[i], streams[i]->io);
+        // The board keeps it short; the result line says why.
+        const std::string& summary = outcomes[i].summary;
+        board.State(i, summary.substr(0, summary.find(" :")), false);
+    });
     if (exhausted) {
         // Each port's exchange has ended (the end line out where a programming had begun):
         // the ports go back as they were found before the message.
