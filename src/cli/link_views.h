@@ -15,7 +15,8 @@
 
 namespace tr8::cli {
 
-// The bar's line (without the carriage return that redraws it): "LABEL [####....] 40 %".
+// The bar's line (without the carriage return that redraws it): "LABEL [####....] 40 %";
+// `total` above 0.
 std::string RenderProgress(std::string_view label, std::size_t done, std::size_t total);
 // The line of a wait: "  attente : 12 s".
 std::string RenderWaiting(std::int64_t seconds);
