@@ -6,6 +6,7 @@
 
 #include "config/config_file.h"
 #include "link/network_line.h"
+#include "link/port_name.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
@@ -171,20 +172,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
 }
 
 std::string BackupPortName(const std::string& device) {
-    if (IsNetworkPort(device)) return NetworkPortFileName(device);
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::canonical(device, error);
-    if (error) path = device;
-    const std::filesystem::path below = path.lexically_relative("/dev");
-    const std::string text = below.empty() || below.native().starts_with("..")
-                                 ? path.filename().string()
-                                 : below.string();
-    std::string name;
-    for (const char c : text)
-        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
-            name += c;
-    if (name.empty()) name = "port";
-    return name;
+    return PortFileName(NamePort(device));
 }
 
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation) {

@@ -40,9 +40,7 @@ BackupResult WriteBackup(const RadioImage& image, BackupOperation operation,
                          const std::filesystem::path& dir,
                          std::chrono::system_clock::time_point now, std::string_view port = {});
 
-// The short name of a serial device for a backup's name: its name below /dev with only its
-// letters and digits ("/dev/ttyUSB0": "ttyUSB0", "/dev/pts/3": "pts3"), links followed, so that
-// two names of one device give one name. "port" when nothing is left.
+// The short name of a port for a backup's name (link::PortFileName).
 std::string BackupPortName(const std::string& device);
 // The same into BackupDirectory() at the present time.
 BackupResult WriteBackup(const RadioImage& image, BackupOperation operation);

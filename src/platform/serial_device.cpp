@@ -424,6 +424,12 @@ bool WaitReadable(std::span<const int> fds, int timeoutMs) {
     }
 }
 
+Arrival WaitInputOrWake(int wakeFd) {
+    const int fds[] = {STDIN_FILENO, wakeFd};
+    (void)WaitReadable(fds, -1);
+    return WaitReadable(std::span(fds, 1), 0) ? Arrival::Input : Arrival::Wake;
+}
+
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;

@@ -169,6 +169,15 @@ class WakeSignal {
 // (negative: no limit). True when one is readable.
 bool WaitReadable(std::span<const int> fds, int timeoutMs);
 
+// What ended a wait for standard input.
+enum class Arrival {
+    Input,  // standard input is readable: a line, or its end
+    Wake,   // only the other descriptor is
+};
+
+// Blocks until standard input or `wakeFd` is readable.
+Arrival WaitInputOrWake(int wakeFd);
+
 // Raises `signal` on SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives, instead of ending the
 // program; the previous handlers come back when it goes. One at a time: a command that drives
 // several ports at once has one watch, whose `signal` the waits of every port look at. A second

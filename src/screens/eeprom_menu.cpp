@@ -7,6 +7,7 @@
 
 #include "config/radio_words.h"
 #include "link/backups.h"
+#include "link/port_name.h"
 #include "link/safe_programming.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -259,9 +260,8 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     const auto fits = [&] { return portLine.size() + device.size() + 3 < width; };
     if (!device.empty() && !fits()) {
         // A stable name under /dev/serial/by-id is long; the device it stands for is short.
-        std::error_code error;
-        const auto resolved = std::filesystem::canonical(device, error);
-        if (!error) device = resolved.string();
+        const PortName name = NamePort(device);
+        if (!name.resolved.empty()) device = name.resolved;
     }
     if (!device.empty() && fits()) portLine += " (" + platform::WithoutControlBytes(device) + ")";
     window.Put(1, 6, portLine);
