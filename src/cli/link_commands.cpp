@@ -33,7 +33,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_discovery.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 #include "report/report_text.h"
 
 namespace tr8::cli {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/file_picker.h"
@@ -208,7 +208,7 @@ bool AskReplace(std::string_view existingName) {
     // The title's blanks on each side must stay within the frame.
     if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
-    platform::Write("remplacement du fichier existant : O/N? ");
+    terminal::Write("remplacement du fichier existant : O/N? ");
     const bool replace = ui::AskYesNo();
     ui::HideCursor();
     box.Done();

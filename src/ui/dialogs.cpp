@@ -4,9 +4,9 @@
 #include <functional>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
@@ -63,13 +63,13 @@ std::string AskField(int y, const Field& field) {
     do {
         if (!input.empty()) AlarmBeep();
         ClearLine();
-        platform::Write(field.prompt);
+        terminal::Write(field.prompt);
         if (!field.unit.empty()) {
-            const int column = platform::WhereX();
-            const int row = platform::WhereY();
-            platform::GotoXY(column + 5, row);
-            platform::Write(field.unit);
-            platform::GotoXY(column, row);
+            const int column = terminal::WhereX();
+            const int row = terminal::WhereY();
+            terminal::GotoXY(column + 5, row);
+            terminal::Write(field.unit);
+            terminal::GotoXY(column, row);
         }
         input = ReadLine(*field.allowed, field.maxLength, field.mustFill, field.upperCase);
     } while (!input.empty() && field.valid && !field.valid(input));
@@ -270,10 +270,10 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
         Window box;
         OpenBox(box, x, x + 24, y);
         ShowCursor();
-        platform::Write("Ton ");
-        platform::WriteNumber(i);
-        platform::Write(' ');
-        platform::Write("variable O/N ?");
+        terminal::Write("Ton ");
+        terminal::WriteNumber(i);
+        terminal::Write(' ');
+        terminal::Write("variable O/N ?");
         variable[static_cast<std::size_t>(i - 1)] = AskYesNo();
         HideCursor();
         box.Done();
@@ -321,7 +321,7 @@ void OpenAlertBox::Close() {
 void ShowAlertBox(const AlertBox& box) {
     OpenAlertBox shown(box);
     if (box.alarm) AlarmBeep();
-    platform::WaitForKey(-1);
+    terminal::WaitForKey(-1);
     FlushKeyboard();
 }
 

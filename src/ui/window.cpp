@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/exit.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 
@@ -22,7 +22,7 @@ constexpr FrameChars kSingle{218, 191, 192, 217, 196, 179};
 constexpr FrameChars kDouble{201, 187, 200, 188, 205, 186};
 
 void PutCell(int x, int y, std::uint8_t character) {
-    platform::TheConsole().PutCell(x, y, character);
+    terminal::TheConsole().PutCell(x, y, character);
 }
 
 void WholeScreen() {
@@ -63,8 +63,8 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
     hasSavedBackground = false;
     isOpen = true;
 
-    platform::TextColor(style.colours.foreground);
-    platform::TextBackground(style.colours.background);
+    terminal::TextColor(style.colours.foreground);
+    terminal::TextBackground(style.colours.background);
     SetOutputArea(x1, y1, x2, y2);
     if (framed) {
         const int s = style.shadow ? 1 : 0;
@@ -115,7 +115,7 @@ void Window::Draw() {
         DrawFrameRow(false);
     }
     Select();
-    platform::ClrScr();
+    terminal::ClrScr();
 }
 
 void Window::Select() {
@@ -124,16 +124,16 @@ void Window::Select() {
 
 void Window::Activate() {
     Select();
-    platform::TextColor(style.colours.foreground);
-    platform::TextBackground(style.colours.background);
+    terminal::TextColor(style.colours.foreground);
+    terminal::TextBackground(style.colours.background);
 }
 
 void Window::Put(int column, int row, std::string_view text, ColourPair colours) const {
     if (row < 1 || row > Height()) return;
-    const std::uint8_t callerAttribute = platform::TextAttr();
+    const std::uint8_t callerAttribute = terminal::TextAttr();
     ApplyColours(colours);
     PutCells(x + column - 1, y + row - 1, text, x, lowerRight.x);
-    platform::SetTextAttr(callerAttribute);
+    terminal::SetTextAttr(callerAttribute);
 }
 
 void Window::Put(int column, int row, std::string_view text) const {
@@ -171,13 +171,13 @@ void WindowWriter::MoveTo(int column, int row) {
 }
 
 void Window::WriteBorderText(int row, std::string_view text) {
-    const std::uint8_t callerAttribute = platform::TextAttr();
-    const int cursorX = platform::WhereX();
-    const int cursorY = platform::WhereY();
+    const std::uint8_t callerAttribute = terminal::TextAttr();
+    const int cursorX = terminal::WhereX();
+    const int cursorY = terminal::WhereY();
     WholeScreen();
     ApplyColours(style.colours);
     DrawFrameRow(row < y);
-    platform::SetTextAttr(callerAttribute);
+    terminal::SetTextAttr(callerAttribute);
     if (!text.empty()) {
         const int width = lowerRight.x - x + 1;
         const int n = static_cast<int>(text.size());
@@ -186,7 +186,7 @@ void Window::WriteBorderText(int row, std::string_view text) {
         PutCells(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
     }
     Select();
-    platform::GotoXY(cursorX, cursorY);
+    terminal::GotoXY(cursorX, cursorY);
 }
 
 void Window::SetTitle(std::string_view text) {
@@ -231,8 +231,8 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
         shift(frameBottomRight, dx, dy);
         return;
     }
-    const int cursorX = platform::WhereX();
-    const int cursorY = platform::WhereY();
+    const int cursorX = terminal::WhereX();
+    const int cursorY = terminal::WhereY();
     ScreenBuffer image;
     SaveScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y, frameBottomRight.x);
     if (hasSavedBackground) {
@@ -250,7 +250,7 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
     RestoreScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                       frameBottomRight.x);
     Select();
-    platform::GotoXY(cursorX, cursorY);
+    terminal::GotoXY(cursorX, cursorY);
 }
 
 MessageLine::MessageLine(std::string_view lineText) {
@@ -267,10 +267,10 @@ void MessageLine::Init(std::string_view lineText) {
 void MessageLine::Draw() {
     Select();
     ApplyColours(MessageColours.normal);
-    platform::ClrScr();
+    terminal::ClrScr();
     const int visible = VisibleLength(text);
     if (visible > ScreenColumns() - 2) platform::RunTimeError(210);
-    platform::Write(Spaces((ScreenColumns() - visible) / 2));
+    terminal::Write(Spaces((ScreenColumns() - visible) / 2));
     WriteMarked(text, MessageColours.normal, MessageColours.highlight);
 }
 

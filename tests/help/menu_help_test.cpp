@@ -8,8 +8,8 @@
 
 #include "help/show_help.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 
@@ -41,7 +41,7 @@ class MenuHelpTest : public test::HeadlessTest {
         const std::optional<std::string> result = shown;
         if (!result) {
             // The help waited for nothing: the script is still all there.
-            EXPECT_EQ(platform::ReadKey(), 13);
+            EXPECT_EQ(terminal::ReadKey(), 13);
             EXPECT_TRUE(term.ScriptFinished());
         }
         return result;
@@ -93,7 +93,7 @@ TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
     const std::vector<std::string> items = {"Chargement", "Sauvegarde", "Impression"};
     term.FillWithPattern();
     const auto before = term.Cells();
-    platform::ScreenBuffer menuShown;
+    terminal::ScreenBuffer menuShown;
     bool helpShown = false;
     term.TypeKeys("{Down}");
     term.Then([&] { menuShown = term.Cells(); });

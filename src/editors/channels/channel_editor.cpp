@@ -5,9 +5,9 @@
 #include <string>
 
 #include "help/menu_help.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
@@ -59,7 +59,7 @@ void OpenEntryBox(ui::Window& box, int x, int y, int width) {
 }
 
 void Write(std::string_view text) {
-    platform::Write(text);
+    terminal::Write(text);
 }
 
 std::string RightAligned(int value, std::size_t width) {
@@ -248,7 +248,7 @@ void ShowChannel(ui::Window& window, config::WorkingTables& tables, const Editor
     config::ChannelRecord& channel = tables.channels[state.currentChannel];
     channel.present = ChannelPresent(channel);
     window.Activate();
-    platform::ClrScr();
+    terminal::ClrScr();
     window.Put(1, 1,
                std::string("               canal n°"_cp) + std::to_string(state.currentChannel));
     const auto frequency = [](std::uint16_t freq, std::uint16_t fine) {
@@ -307,7 +307,7 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
         // An extended key comes as 0 and then its scan code: the 0 is passed over and the scan
         // codes of Up, PgUp, Down and PgDn are the letters H, I, P and Q.
         int move = 0;
-        const std::uint8_t key = platform::ReadKey();
+        const std::uint8_t key = terminal::ReadKey();
         switch (key) {
             case 'H':
                 move = 1;
@@ -321,13 +321,13 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
             case 'Q':
                 move = -kListRows;
                 break;
-            case platform::keys::Esc:
+            case terminal::keys::Esc:
                 break;
             default:
                 continue;
         }
         ui::FlushKeyboard();
-        if (key == platform::keys::Esc) break;
+        if (key == terminal::keys::Esc) break;
         state.listTop =
             static_cast<std::uint16_t>(std::clamp(state.listTop + move, 1, kLastListTop));
         ShowChannelList(window, tables, state);

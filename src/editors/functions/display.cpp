@@ -5,9 +5,9 @@
 
 #include "config/editor_rules.h"
 #include "help/menu_help.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -58,7 +58,7 @@ void PutLetters(const ui::Window& window, int column, const config::WorkingTable
 void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
                  const DisplayComposition& composition) {
     preview.Activate();
-    platform::ClrScr();
+    terminal::ClrScr();
     PutLetters(preview, 3, tables, composition.Layout(), composition.Filled());
 }
 
@@ -125,7 +125,7 @@ bool DisplayComposition::Store() {
 
 void ShowDisplay(ui::Window& window, const config::WorkingTables& tables) {
     window.Activate();
-    platform::ClrScr();
+    terminal::ClrScr();
     window.Put(1, 1, "Afficheur : ");
     PutLetters(window, 13, tables, tables.displayPositions, config::kDisplayPositions);
     for (int i = 1; i <= CallButtonCount(tables); ++i) {
@@ -147,7 +147,7 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
     entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
                {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
     ui::ShowCursor();
-    platform::Write("Nouveau symbole :");
+    terminal::Write("Nouveau symbole :");
     DisplayComposition composition(tables);
 
     ui::Window preview;

@@ -1,7 +1,7 @@
 #include "editors/functions/volume_entry.h"
 
-#include "platform/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -35,7 +35,7 @@ void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
     do {
         if (!input.empty()) ui::AlarmBeep();
         ui::ClearLine();
-        platform::Write("Nouvelle valeur du volume BF : ");
+        terminal::Write("Nouvelle valeur du volume BF : ");
         input = ui::ReadLine(kDigits, 1, false, false);
     } while (!input.empty() && (input.front() < '1' || input.front() > '7'));
     if (!input.empty()) volume = static_cast<std::uint8_t>(input.front() - '0');

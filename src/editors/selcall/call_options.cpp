@@ -7,8 +7,8 @@
 #include "config/setting_lines.h"
 #include "editors/selcall/tone_rules.h"
 #include "help/menu_help.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -56,10 +56,10 @@ class OptionsEditor {
 
   private:
     void Redraw() {
-        const std::uint8_t attribute = platform::TextAttr();
+        const std::uint8_t attribute = terminal::TextAttr();
         window_.Activate();
         ShowCallOptions(window_, tables_);
-        platform::SetTextAttr(attribute);
+        terminal::SetTextAttr(attribute);
     }
 
     void OnOption(int entry, std::int16_t x, std::int16_t y) {

@@ -9,8 +9,8 @@
 #include "editors/selcall/sequence_window.h"
 #include "editors/selcall/tone_rules.h"
 #include "help/menu_help.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -90,10 +90,10 @@ class SequenceEditor {
     config::ToneSequence& Current() { return tables_.sequences.at(current_); }
 
     void Redraw() {
-        const std::uint8_t attribute = platform::TextAttr();
+        const std::uint8_t attribute = terminal::TextAttr();
         window_.Activate();
         ShowSequences(window_, tables_);
-        platform::SetTextAttr(attribute);
+        terminal::SetTextAttr(attribute);
     }
 
     void RunSequencesMenu(std::int16_t x, std::int16_t y) {
@@ -324,10 +324,10 @@ void RunSelCallBranch(config::WorkingTables& tables, int x, int y) {
         [&tables, &menu, &window, entryX](int entry) {
             const bool yes = entry == 1;
             SetSelCallPresent(tables, yes);
-            const std::uint8_t attribute = platform::TextAttr();
+            const std::uint8_t attribute = terminal::TextAttr();
             window.Activate();
             ShowSelCallPresence(window, tables);
-            platform::SetTextAttr(attribute);
+            terminal::SetTextAttr(attribute);
             if (!yes) return true;
             RunSelCallYesMenu(tables, entryX, Below(PositionOf(menu).y));
             // The sequences may have changed under "OUI".
