@@ -166,8 +166,7 @@ class ProgressWindow {
     }
     // A new step: the window shows only `text`, and the dots start over.
     void Say(std::string_view text) {
-        window_.Activate();
-        terminal::ClrScr();
+        window_.Clear();
         window_.Put(1, 1, text);
         dots_ = 0;
     }

@@ -208,7 +208,7 @@ bool AskReplace(std::string_view existingName) {
     // The title's blanks on each side must stay within the frame.
     if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
-    terminal::Write("remplacement du fichier existant : O/N? ");
+    box.Prompt("remplacement du fichier existant : O/N? ");
     const bool replace = ui::AskYesNo();
     ui::HideCursor();
     box.Done();

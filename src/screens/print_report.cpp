@@ -81,9 +81,8 @@ bool WaitOrAbandon(int fd, int timeoutMs) {
 std::string AskSerialNumber() {
     ui::Window box(17, 7, 51, 7, {.frame = ui::Frame::Single, .colours = {15, 0}});
     ui::MessageLine hint(kSerialHint);
-    box.Activate();
     ui::ShowCursor();
-    terminal::Write("Numéro de série : "_cp);
+    box.Prompt("Numéro de série : "_cp);
     std::string serial = ui::ReadLine(ui::CharSet("0123456789"), 6, true, false);
     ui::HideCursor();
     hint.Done();

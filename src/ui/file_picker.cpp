@@ -66,7 +66,7 @@ void Picker::Open(int x1, int y1, std::string_view hintText, std::string_view fu
     terminal::Present();
     names.InitDir(mask, path, directoriesOnly);
 
-    terminal::ClrScr();
+    Clear();
     selected = 1;
 }
 

@@ -128,6 +128,18 @@ void Window::Activate() {
     terminal::TextBackground(style.colours.background);
 }
 
+void Window::Clear() {
+    Activate();
+    terminal::ClrScr();
+}
+
+void Window::Prompt(std::string_view text) {
+    Activate();
+    PutRow(1, text);
+    terminal::GotoXY(static_cast<int>(std::min(text.size(), static_cast<std::size_t>(Width()))) + 1,
+                     1);
+}
+
 void Window::Put(int column, int row, std::string_view text, ColourPair colours) const {
     if (row < 1 || row > Height()) return;
     const std::uint8_t callerAttribute = terminal::TextAttr();

@@ -92,6 +92,11 @@ class Window : public Point {
     // Selects the window and makes its colours current, for code that comes back to it after
     // working in another one.
     void Activate();
+    // Activates the window and blanks its interior in its colours, the cursor at (1, 1).
+    void Clear();
+    // An entry's prompt: row 1 of the interior shows `text` and blanks after it, the window is
+    // active and the cursor stands right after the text, where what is typed next appears.
+    void Prompt(std::string_view text);
 
     // Writes the text on `row` of the interior from `column` on (both counted from the
     // interior's upper-left corner, 1-based), in the given colours or the window's: each

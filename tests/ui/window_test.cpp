@@ -222,6 +222,34 @@ TEST_F(HeadlessTest, WindowWriterRunsTextOnWithoutWrappingOrScrolling) {
     EXPECT_EQ(out.Row(), 2);
 }
 
+TEST_F(HeadlessTest, ClearAndPromptWorkInTheirWindowWhateverIsActive) {
+    ui::Window box(5, 3, 20, 4, {.frame = ui::Frame::Single, .colours = {15, 1}});
+    box.Put(1, 1, "old text on row1");
+    box.Put(1, 2, "old text on row2");
+    ui::Window other(40, 10, 50, 10, {.colours = {0, 7}});
+
+    box.Prompt("Valeur : ");
+    EXPECT_EQ(term.Text(5, 3, 16), "Valeur :        ");
+    EXPECT_EQ(term.Text(5, 4, 16), "old text on row2");
+    for (int x = 5; x <= 20; ++x) EXPECT_EQ(term.AttributeAt(x, 3), kBlueOnGrey) << x;
+    // What is typed next appears right after the prompt, in the box's colours.
+    EXPECT_EQ(term.CursorColumn(), 14);
+    EXPECT_EQ(term.CursorRow(), 3);
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{5, 3, 20, 4}));
+    EXPECT_EQ(terminal::TextAttr(), kBlueOnGrey);
+
+    other.Activate();
+    box.Clear();
+    for (int y = 3; y <= 4; ++y) {
+        EXPECT_EQ(term.Text(5, y, 16), std::string(16, ' ')) << y;
+        for (int x = 5; x <= 20; ++x) EXPECT_EQ(term.AttributeAt(x, y), kBlueOnGrey) << x;
+    }
+    EXPECT_EQ(term.Text(4, 3, 1), "│");
+    EXPECT_EQ(term.CursorColumn(), 5);
+    EXPECT_EQ(term.CursorRow(), 3);
+    other.Done();
+}
+
 TEST_F(HeadlessTest, DestructorClosesAWindowLeftOpen) {
     term.FillWithPattern();
     const auto before = term.Cells();

@@ -58,10 +58,6 @@ void OpenEntryBox(ui::Window& box, int x, int y, int width) {
              {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
 }
 
-void Write(std::string_view text) {
-    terminal::Write(text);
-}
-
 std::string RightAligned(int value, std::size_t width) {
     std::string text = std::to_string(value);
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -210,8 +206,7 @@ std::optional<Frequency> EnterFrequency(int x, int y, const config::FrequencyLim
     std::string text;
     do {
         if (!text.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        Write("Nouvelle fréquence en Mhz : "_cp);
+        box.Prompt("Nouvelle fréquence en Mhz : "_cp);
         text = ui::ReadLine(FrequencyCharacters(), 8, false, false);
         if (!text.empty()) frequency = ParseFrequency(text, limits);
     } while (!text.empty() && !frequency);
@@ -233,8 +228,7 @@ void EnterBandStep(int x, int y, EditorState& state) {
     std::string text;
     do {
         if (!text.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        Write("Espacement canaux en Hz :");
+        box.Prompt("Espacement canaux en Hz :");
         text = ui::ReadLine(FrequencyCharacters(), 5, false, false);
         if (!text.empty()) step = ParseBandStep(text);
     } while (!text.empty() && !step);
@@ -247,8 +241,7 @@ void EnterBandStep(int x, int y, EditorState& state) {
 void ShowChannel(ui::Window& window, config::WorkingTables& tables, const EditorState& state) {
     config::ChannelRecord& channel = tables.channels[state.currentChannel];
     channel.present = ChannelPresent(channel);
-    window.Activate();
-    terminal::ClrScr();
+    window.Clear();
     window.Put(1, 1,
                std::string("               canal n°"_cp) + std::to_string(state.currentChannel));
     const auto frequency = [](std::uint16_t freq, std::uint16_t fine) {

@@ -57,8 +57,7 @@ void PutLetters(const ui::Window& window, int column, const config::WorkingTable
 
 void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
                  const DisplayComposition& composition) {
-    preview.Activate();
-    terminal::ClrScr();
+    preview.Clear();
     PutLetters(preview, 3, tables, composition.Layout(), composition.Filled());
 }
 
@@ -124,8 +123,7 @@ bool DisplayComposition::Store() {
 }
 
 void ShowDisplay(ui::Window& window, const config::WorkingTables& tables) {
-    window.Activate();
-    terminal::ClrScr();
+    window.Clear();
     window.Put(1, 1, "Afficheur : ");
     PutLetters(window, 13, tables, tables.displayPositions, config::kDisplayPositions);
     for (int i = 1; i <= CallButtonCount(tables); ++i) {
@@ -147,7 +145,7 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
     entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
                {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
     ui::ShowCursor();
-    terminal::Write("Nouveau symbole :");
+    entry.Prompt("Nouveau symbole :");
     DisplayComposition composition(tables);
 
     ui::Window preview;

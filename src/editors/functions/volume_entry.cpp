@@ -34,8 +34,7 @@ void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
     std::string input;
     do {
         if (!input.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        terminal::Write("Nouvelle valeur du volume BF : ");
+        box.Prompt("Nouvelle valeur du volume BF : ");
         input = ui::ReadLine(kDigits, 1, false, false);
     } while (!input.empty() && (input.front() < '1' || input.front() > '7'));
     if (!input.empty()) volume = static_cast<std::uint8_t>(input.front() - '0');
