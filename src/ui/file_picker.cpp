@@ -84,9 +84,9 @@ void Picker::DrawItems() {
 
     if (count > kPickerPageSize) {
         terminal::Console& console = terminal::TheConsole();
-        const int markColumn = lowerRight.x + 1;
+        const int markColumn = LowerRight().x + 1;
         ApplyColours(page.entriesAfter ? ListColours.highlight : ListColours.normal);
-        console.PutCell(markColumn, lowerRight.y + 1,
+        console.PutCell(markColumn, LowerRight().y + 1,
                         page.entriesAfter ? kDownMark : kLowerRightCorner);
         ApplyColours(page.entriesBefore ? ListColours.highlight : ListColours.normal);
         console.PutCell(markColumn, y - 1, page.entriesBefore ? kUpMark : kUpperRightCorner);

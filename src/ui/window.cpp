@@ -55,10 +55,12 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
         y2 < y1) {
         platform::RunTimeError(200);
     }
-    Point::Init(x1, y1);
-    lowerRight.Init(x2, y2);
-    frameTopLeft.Init(x1, y1);
-    frameBottomRight.Init(x2, y2);
+    x = x1;
+    y = y1;
+    width_ = static_cast<std::int16_t>(x2 - x1 + 1);
+    height_ = static_cast<std::int16_t>(y2 - y1 + 1);
+    frameTopLeft = {x1, y1};
+    frameBottomRight = {x2, y2};
     savedBackground.clear();
     hasSavedBackground = false;
     isOpen = true;
@@ -68,9 +70,9 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
     SetOutputArea(x1, y1, x2, y2);
     if (framed) {
         const int s = style.shadow ? 1 : 0;
-        frameTopLeft.Init(static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1));
-        frameBottomRight.Init(static_cast<std::int16_t>(x2 + 1 + s),
-                              static_cast<std::int16_t>(y2 + 1 + s));
+        frameTopLeft = {static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1)};
+        frameBottomRight = {static_cast<std::int16_t>(x2 + 1 + s),
+                            static_cast<std::int16_t>(y2 + 1 + s)};
     }
     if (style.saveUnder) {
         SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
@@ -119,7 +121,7 @@ void Window::Draw() {
 }
 
 void Window::Select() {
-    SetOutputArea(x, y, lowerRight.x, lowerRight.y);
+    SetOutputArea(x, y, LowerRight().x, LowerRight().y);
 }
 
 void Window::Activate() {
@@ -144,7 +146,7 @@ void Window::Put(int column, int row, std::string_view text, ColourPair colours)
     if (row < 1 || row > Height()) return;
     const std::uint8_t callerAttribute = terminal::TextAttr();
     ApplyColours(colours);
-    PutCells(x + column - 1, y + row - 1, text, x, lowerRight.x);
+    PutCells(x + column - 1, y + row - 1, text, x, LowerRight().x);
     terminal::SetTextAttr(callerAttribute);
 }
 
@@ -191,9 +193,8 @@ void Window::WriteBorderText(int row, std::string_view text) {
     DrawFrameRow(row < y);
     terminal::SetTextAttr(callerAttribute);
     if (!text.empty()) {
-        const int width = lowerRight.x - x + 1;
         const int n = static_cast<int>(text.size());
-        const int column = (width - n) / 2 + x - 1;
+        const int column = (Width() - n) / 2 + x - 1;
         // A text longer than the interior is cut at the screen's edges.
         PutCells(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
     }
@@ -208,7 +209,7 @@ void Window::SetTitle(std::string_view text) {
 
 void Window::SetFooter(std::string_view text) {
     if (style.frame == Frame::None) platform::RunTimeError(200);
-    WriteBorderText(lowerRight.y + 1, text);
+    WriteBorderText(LowerRight().y + 1, text);
 }
 
 void Window::Done() {
@@ -228,19 +229,23 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
     const int dy = newY - y;
     const int columns = ScreenColumns();
     const int rows = ScreenRows();
+    const Point lowerRight = LowerRight();
     if (newX > columns || newY > rows || lowerRight.x + dx > columns || lowerRight.y + dy > rows ||
         frameTopLeft.x + dx < 1 || frameTopLeft.y + dy < 1 || frameBottomRight.x + dx > columns ||
         frameBottomRight.y + dy > rows) {
         platform::RunTimeError(200);
     }
-    const auto shift = [](Point& p, int ddx, int ddy) {
-        p.Init(static_cast<std::int16_t>(p.x + ddx), static_cast<std::int16_t>(p.y + ddy));
+    const auto shift = [dx, dy](Point& p) {
+        p = {static_cast<std::int16_t>(p.x + dx), static_cast<std::int16_t>(p.y + dy)};
+    };
+    const auto shiftAll = [&] {
+        x = newX;
+        y = newY;
+        shift(frameTopLeft);
+        shift(frameBottomRight);
     };
     if (!isOpen) {
-        shift(*this, dx, dy);
-        shift(lowerRight, dx, dy);
-        shift(frameTopLeft, dx, dy);
-        shift(frameBottomRight, dx, dy);
+        shiftAll();
         return;
     }
     const int cursorX = terminal::WhereX();
@@ -251,10 +256,7 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
         RestoreScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                           frameBottomRight.x);
     }
-    shift(*this, dx, dy);
-    shift(lowerRight, dx, dy);
-    shift(frameTopLeft, dx, dy);
-    shift(frameBottomRight, dx, dy);
+    shiftAll();
     if (hasSavedBackground) {
         SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                        frameBottomRight.x);

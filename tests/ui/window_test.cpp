@@ -327,7 +327,7 @@ TEST_F(HeadlessTest, MoveToCarriesTheImageAndPutsTheOldPlaceBack) {
 
     window.MoveTo(30, 10);
     EXPECT_EQ(window.x, 30);
-    EXPECT_EQ(window.lowerRight.x, 39);
+    EXPECT_EQ(window.LowerRight().x, 39);
     EXPECT_EQ(window.frameTopLeft.y, 9);
     EXPECT_EQ(window.frameBottomRight.x, 41);
     ui::ScreenBuffer moved;
@@ -478,7 +478,7 @@ TEST(MessageLine, FollowsTheScreenSize) {
     ui::MessageLine line(std::string(130, 'x'));
     EXPECT_EQ(term.Row(43), " " + std::string(130, 'x') + " ");
     EXPECT_EQ(line.y, 43);
-    EXPECT_EQ(line.lowerRight.x, 132);
+    EXPECT_EQ(line.LowerRight().x, 132);
 }
 
 TEST(MessageLine, UsesTheMessageColoursInForce) {
