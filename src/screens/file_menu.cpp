@@ -79,9 +79,8 @@ std::string AskSaveName(std::string_view directory) {
     // The footer's blanks on each side must stay within the frame.
     box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
     ui::MessageLine hint("Entrez le nom du fichier");
-    box.Activate();
     ui::ShowCursor();
-    ui::ClearLine();
+    box.Prompt("");
     ui::CharSet allowed;
     allowed.AddRange('0', '9').AddRange('A', 'Z').AddRange('a', 'z').Add("_");
     std::string name = ui::ReadLine(allowed, 8, false, true);

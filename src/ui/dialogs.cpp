@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -62,15 +63,8 @@ std::string AskField(int y, const Field& field) {
     std::string input;
     do {
         if (!input.empty()) AlarmBeep();
-        ClearLine();
-        terminal::Write(field.prompt);
-        if (!field.unit.empty()) {
-            const int column = terminal::WhereX();
-            const int row = terminal::WhereY();
-            terminal::GotoXY(column + 5, row);
-            terminal::Write(field.unit);
-            terminal::GotoXY(column, row);
-        }
+        box.Prompt(field.prompt);
+        if (!field.unit.empty()) box.Put(terminal::WhereX() + 5, 1, field.unit);
         input = ReadLine(*field.allowed, field.maxLength, field.mustFill, field.upperCase);
     } while (!input.empty() && field.valid && !field.valid(input));
     HideCursor();
@@ -270,10 +264,7 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
         Window box;
         OpenBox(box, x, x + 24, y);
         ShowCursor();
-        terminal::Write("Ton ");
-        terminal::WriteNumber(i);
-        terminal::Write(' ');
-        terminal::Write("variable O/N ?");
+        box.Prompt("Ton " + std::to_string(i) + " variable O/N ?");
         variable[static_cast<std::size_t>(i - 1)] = AskYesNo();
         HideCursor();
         box.Done();
