@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "support/recording_terminal.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 #include "ui/screen.h"
@@ -23,8 +23,8 @@ void DrawScreen() {
     ui::SetScreenMode(3);
     ui::HideCursor();
     ui::ApplyColours(ui::MainMenuColours.inactive);
-    platform::ClrScr();
-    platform::Write("Fichier  Personnalisation  EEPROM  Options  Sortie");
+    terminal::ClrScr();
+    terminal::Write("Fichier  Personnalisation  EEPROM  Options  Sortie");
 }
 
 // The items of a pull-down menu, redrawn whole with `current` highlighted, as a menu does after
@@ -32,18 +32,18 @@ void DrawScreen() {
 void DrawItems(ui::Window& box, int current) {
     box.Select();
     for (int i = 1; i <= kItems; ++i) {
-        platform::GotoXY(1, i);
+        terminal::GotoXY(1, i);
         const std::string text = " Canal de priorite " + std::to_string(i);
         if (i == current) {
             ui::ApplyColours(ui::MainMenuColours.active);
-            platform::Write(text);
+            terminal::Write(text);
         } else {
             ui::ApplyColours(ui::MainMenuColours.firstLetter);
-            platform::Write(text.substr(0, 2));
+            terminal::Write(text.substr(0, 2));
             ui::ApplyColours(ui::MainMenuColours.inactive);
-            platform::Write(text.substr(2));
+            terminal::Write(text.substr(2));
         }
-        platform::ClrEol();
+        terminal::ClrEol();
     }
 }
 
@@ -110,7 +110,7 @@ void BM_OpenCloseWindow(benchmark::State& state) {
                        {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
         box.SetTitle("Personnalisation");
         box.Done();
-        benchmark::DoNotOptimize(platform::TheScreen().At(12, 3));
+        benchmark::DoNotOptimize(terminal::TheScreen().At(12, 3));
     }
 }
 BENCHMARK(BM_OpenCloseWindow);
@@ -122,7 +122,7 @@ void BM_OpenCloseLargeWindow(benchmark::State& state) {
         ui::Window box(2, 2, 129, 40,
                        {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
         box.Done();
-        benchmark::DoNotOptimize(platform::TheScreen().At(2, 2));
+        benchmark::DoNotOptimize(terminal::TheScreen().At(2, 2));
     }
 }
 BENCHMARK(BM_OpenCloseLargeWindow);

@@ -9,7 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/serial_discovery.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace tr8::cli {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "cli/text_layout.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace tr8::cli {
 

@@ -16,7 +16,7 @@
 #include "link/port_name.h"
 #include "platform/exit.h"
 #include "platform/serial_discovery.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace tr8::cli {
 

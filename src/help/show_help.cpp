@@ -7,7 +7,7 @@
 #include "help/topics.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 
@@ -52,7 +52,7 @@ void ShowHelp(std::string_view topic) {
     // Control bytes in the file show as characters instead of moving the cursor.
     for (int row = 1; row <= rows; ++row)
         window.Put(1, row, text->lines[static_cast<std::size_t>(row - 1)]);
-    platform::WaitForKey(-1);
+    terminal::WaitForKey(-1);
     ui::FlushKeyboard();
     window.Done();
     hint.Done();

@@ -1,6 +1,6 @@
 #include "options/colour_choice.h"
 
-#include "platform/keys.h"
+#include "terminal/keys.h"
 
 namespace tr8::options {
 
@@ -56,7 +56,7 @@ ui::ColourPair PairOf(PickerCell cell) {
 }
 
 PickerCell MoveCell(PickerCell cell, std::uint8_t scan) {
-    namespace scan_codes = platform::scan;
+    namespace scan_codes = terminal::scan;
     switch (scan) {
         case scan_codes::Up:
             cell.background = Wrapped(cell.background - 1, kLastBackground);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
@@ -82,7 +82,7 @@ bool ColourPicker::Init(const PreviewProcedure& preview, std::uint8_t& attribute
                   .shadow = true,
                   .colours = {kPickerBackground, kPickerForeground}});
     SetTitle(kColourPickerTitle);
-    platform::TextColor(kFooterForeground);
+    terminal::TextColor(kFooterForeground);
     SetFooter(footer);
     DrawGrid();
 
@@ -92,12 +92,12 @@ bool ColourPicker::Init(const PreviewProcedure& preview, std::uint8_t& attribute
     do {
         OpenCursor(cell);
         preview(previewWindow, AttributeOf(cell), first);
-        key = platform::ReadKey();
-        if (key == 0) cell = MoveCell(cell, platform::ReadKey());
+        key = terminal::ReadKey();
+        if (key == 0) cell = MoveCell(cell, terminal::ReadKey());
         cursorWindow.Done();
-    } while (key != platform::keys::Enter && key != platform::keys::Esc);
+    } while (key != terminal::keys::Enter && key != terminal::keys::Esc);
     previewWindow.Done();
-    const bool chosen = key == platform::keys::Enter;
+    const bool chosen = key == terminal::keys::Enter;
     if (chosen) attribute = AttributeOf(cell);
     Done();
     return chosen;

@@ -6,10 +6,10 @@
 
 #include "options/colour_picker.h"
 #include "options/options.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"

@@ -19,7 +19,7 @@
 #include <mutex>
 
 #include "platform/exit.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace tr8::platform {
 

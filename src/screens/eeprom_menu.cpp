@@ -9,11 +9,11 @@
 #include "link/backups.h"
 #include "link/port_name.h"
 #include "link/safe_programming.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
@@ -42,8 +42,8 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
     // The dots go into `progress`; without one (the connection) there are none.
     explicit TerminalLinkHost(ProgressWindow* progress = nullptr) : progress_(progress) {}
 
-    std::int64_t NowMs() override { return platform::NowMs(); }
-    void Delay(int ms) override { platform::Delay(ms); }
+    std::int64_t NowMs() override { return terminal::NowMs(); }
+    void Delay(int ms) override { terminal::Delay(ms); }
     bool WaitReadable(std::span<const int> fds, int timeoutMs) override {
         int lineFd = -1;
         bool keys = false;
@@ -54,16 +54,16 @@ class TerminalLinkHost final : public LinkClock, public KeyHook, public Exchange
                 lineFd = fd;
         }
         if (keys)
-            return platform::WaitForKeyOr(lineFd, timeoutMs) != platform::WaitResult::TimedOut;
+            return terminal::WaitForKeyOr(lineFd, timeoutMs) != terminal::WaitResult::TimedOut;
         // A wait for the radio alone (a reply, a slice of the wait after "FIN") ends as soon as
         // a line is in, so a reply that an adapter hands over late still counts in time.
-        return platform::WaitForDescriptor(lineFd, timeoutMs);
+        return terminal::WaitForDescriptor(lineFd, timeoutMs);
     }
 
     int WaitFd() const override { return kTerminalKeysFd; }
     // A terminating signal during an exchange is its Esc (see EndingTheExchange).
-    bool KeyWaiting() override { return Interrupted() || platform::KeyPressed(); }
-    std::uint8_t ReadKey() override { return Interrupted() ? kEscKey : platform::ReadKey(); }
+    bool KeyWaiting() override { return Interrupted() || terminal::KeyPressed(); }
+    std::uint8_t ReadKey() override { return Interrupted() ? kEscKey : terminal::ReadKey(); }
     void FlushKeys() override { ui::FlushKeyboard(); }
 
     void ProgressDot() override;
@@ -167,8 +167,7 @@ class ProgressWindow {
     }
     // A new step: the window shows only `text`, and the dots start over.
     void Say(std::string_view text) {
-        window_.Activate();
-        platform::ClrScr();
+        window_.Clear();
         window_.Put(1, 1, text);
         dots_ = 0;
     }
@@ -211,7 +210,7 @@ void ShowSuccess(std::int16_t x, std::int16_t y, std::string_view text) {
     done.colours = {kProgressBackground, kProgressText};
     done.hint = {};
     ui::OpenAlertBox shown(done);
-    platform::Delay(2000);
+    terminal::Delay(2000);
 }
 
 }  // namespace
@@ -226,9 +225,9 @@ bool AskProgramUnread() {
     question.hint = "Tapez O ou N (Esc : rien n'est envoyé)"_cp;
     ui::OpenAlertBox shown(question);
     for (;;) {
-        const std::uint8_t key = platform::ReadKey();
+        const std::uint8_t key = terminal::ReadKey();
         if (key == 0) {
-            (void)platform::ReadKey();  // an extended key is no answer
+            (void)terminal::ReadKey();  // an extended key is no answer
         } else if (key == 'O' || key == 'o') {
             return true;
         } else if (key == 'N' || key == 'n' || key == kEscKey) {

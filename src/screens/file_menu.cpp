@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/file_picker.h"
@@ -87,9 +87,8 @@ std::string AskSaveName(std::string_view directory) {
     // The footer's blanks on each side must stay within the frame.
     box.SetFooter(FitForDisplay(platform::ShownName(directory), kNameRight - kNameLeft - 1));
     ui::MessageLine hint("Entrez le nom du fichier");
-    box.Activate();
     ui::ShowCursor();
-    ui::ClearLine();
+    box.Prompt("");
     ui::CharSet allowed;
     allowed.AddRange('0', '9').AddRange('A', 'Z').AddRange('a', 'z').Add("_");
     std::string name = ui::ReadLine(allowed, 8, false, true);
@@ -215,7 +214,7 @@ bool AskReplace(std::string_view existingName) {
     // The title's blanks on each side must stay within the frame.
     if (!existingName.empty()) box.SetTitle(FitForDisplay(existingName, 50 - 6 - 1));
     ui::ShowCursor();
-    platform::Write("remplacement du fichier existant : O/N? ");
+    box.Prompt("remplacement du fichier existant : O/N? ");
     const bool replace = ui::AskYesNo();
     ui::HideCursor();
     box.Done();

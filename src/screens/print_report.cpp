@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/keys.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
 #include "report/report_text.h"
+#include "terminal/console.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
@@ -63,17 +63,17 @@ ui::AlertBox NotReadyBox(std::vector<std::string> more) {
 
 // Reads one key; an extended key is read whole (its 0 and its scan code). True for Esc.
 bool ReadKeyIsEsc() {
-    const std::uint8_t code = platform::ReadKey();
+    const std::uint8_t code = terminal::ReadKey();
     if (code == 0) {
-        platform::ReadKey();
+        terminal::ReadKey();
         return false;
     }
-    return code == platform::keys::Esc;
+    return code == terminal::keys::Esc;
 }
 
 // While a print waits on its destination: Esc abandons it, other keys are read and ignored.
 bool WaitOrAbandon(int fd, int timeoutMs) {
-    return platform::WaitForKeyOr(fd, timeoutMs) == platform::WaitResult::Key && ReadKeyIsEsc();
+    return terminal::WaitForKeyOr(fd, timeoutMs) == terminal::WaitResult::Key && ReadKeyIsEsc();
 }
 
 }  // namespace
@@ -81,9 +81,8 @@ bool WaitOrAbandon(int fd, int timeoutMs) {
 std::string AskSerialNumber() {
     ui::Window box(17, 7, 51, 7, {.frame = ui::Frame::Single, .colours = {15, 0}});
     ui::MessageLine hint(kSerialHint);
-    box.Activate();
     ui::ShowCursor();
-    platform::Write("Numéro de série : "_cp);
+    box.Prompt("Numéro de série : "_cp);
     std::string serial = ui::ReadLine(ui::CharSet("0123456789"), 6, true, false);
     ui::HideCursor();
     hint.Done();
@@ -107,7 +106,7 @@ bool WaitForPrinter(platform::Printer& printer) {
             box.Open(notReady);
         }
         // The wait for a key is also the pause between two questions to the printer.
-        if (platform::WaitForKey(kPrinterPollMs) && ReadKeyIsEsc()) {
+        if (terminal::WaitForKey(kPrinterPollMs) && ReadKeyIsEsc()) {
             abandon = true;
             break;
         }

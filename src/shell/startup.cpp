@@ -18,9 +18,9 @@
 #include "platform/files.h"
 #include "platform/serial_device.h"
 #include "platform/system_text.h"
-#include "platform/terminal.h"
 #include "shell/program_state.h"
 #include "shell/top_menu.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
@@ -37,7 +37,7 @@ struct StartupFault {
 int RunProgram(const StartupSettings& options) {
     platform::StartDirectory();
     platform::InstallExitHandlers();
-    if (auto problem = platform::StartTerminal()) {
+    if (auto problem = terminal::StartTerminal()) {
         platform::MessageStream(std::cerr) << "tr8: " << *problem << '\n';
         return 1;
     }
@@ -46,7 +46,7 @@ int RunProgram(const StartupSettings& options) {
 
     // 1, 2: the cursor shape and the screen mode found, put back by the exit procedure.
     ui::SaveCursor();
-    const std::uint16_t startupMode = platform::StartupTextMode();
+    const std::uint16_t startupMode = terminal::StartupTextMode();
     ui::SetScreenMode(startupMode);
 
     // 3, 6, 8: channels absent, the five sequences named, the call train cleared, the display
@@ -106,7 +106,7 @@ int RunProgram(const StartupSettings& options) {
     platform::AddExitAction([startupMode] { ui::SetScreenMode(startupMode); });
 
     // 13.
-    if (platform::MonochromeScreen()) options::UseMonochromeOverride();
+    if (terminal::MonochromeScreen()) options::UseMonochromeOverride();
 
     // 14.
     ui::HideCursor();

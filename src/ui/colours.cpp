@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace tr8::ui {
 
@@ -74,8 +74,8 @@ ColourSettings* HiddenUserColours() {
 }
 
 void ApplyColours(ColourPair pair) {
-    platform::TextBackground(pair.background);
-    platform::TextColor(pair.foreground);
+    terminal::TextBackground(pair.background);
+    terminal::TextColor(pair.foreground);
 }
 
 }  // namespace tr8::ui

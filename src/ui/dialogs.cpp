@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
@@ -62,15 +63,8 @@ std::string AskField(int y, const Field& field) {
     std::string input;
     do {
         if (!input.empty()) AlarmBeep();
-        ClearLine();
-        platform::Write(field.prompt);
-        if (!field.unit.empty()) {
-            const int column = platform::WhereX();
-            const int row = platform::WhereY();
-            platform::GotoXY(column + 5, row);
-            platform::Write(field.unit);
-            platform::GotoXY(column, row);
-        }
+        box.Prompt(field.prompt);
+        if (!field.unit.empty()) box.Put(terminal::WhereX() + 5, 1, field.unit);
         input = ReadLine(*field.allowed, field.maxLength, field.mustFill, field.upperCase);
     } while (!input.empty() && field.valid && !field.valid(input));
     HideCursor();
@@ -278,10 +272,7 @@ void AskVariableTones(std::int16_t x, std::int16_t y, int count, std::span<bool>
         Window box;
         OpenBox(box, x, x + 24, y);
         ShowCursor();
-        platform::Write("Ton ");
-        platform::WriteNumber(i);
-        platform::Write(' ');
-        platform::Write("variable O/N ?");
+        box.Prompt("Ton " + std::to_string(i) + " variable O/N ?");
         variable[static_cast<std::size_t>(i - 1)] = AskYesNo();
         HideCursor();
         box.Done();
@@ -329,7 +320,7 @@ void OpenAlertBox::Close() {
 void ShowAlertBox(const AlertBox& box) {
     OpenAlertBox shown(box);
     if (box.alarm) AlarmBeep();
-    platform::WaitForKey(-1);
+    terminal::WaitForKey(-1);
     FlushKeyboard();
 }
 

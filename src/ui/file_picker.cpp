@@ -1,11 +1,11 @@
 #include "ui/file_picker.h"
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
 #include "platform/exit.h"
-#include "platform/keys.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/file_picker_grid.h"
 #include "ui/hints.h"
@@ -57,16 +57,16 @@ void Picker::Open(int x1, int y1, std::string_view hintText, std::string_view fu
                  {.frame = Frame::Double, .colours = ListColours.normal});
     // The title is written over the window's background in the colour of the highlight's
     // background.
-    platform::TextColor(ListColours.highlight.background);
+    terminal::TextColor(ListColours.highlight.background);
     SetTitle(PickerTitle(fullPath));
-    platform::TextColor(ListColours.normal.foreground);
+    terminal::TextColor(ListColours.normal.foreground);
 
     Put(10, 10, "Veuillez patienter S.V.P."_cp);
     // A slow directory (a network mount, a large stick) shows the request while it is read.
-    platform::Present();
+    terminal::Present();
     names.InitDir(mask, path, directoriesOnly);
 
-    platform::ClrScr();
+    Clear();
     selected = 1;
 }
 
@@ -83,10 +83,10 @@ void Picker::DrawItems() {
     const PickerPage page = PageOf(selected, count);
 
     if (count > kPickerPageSize) {
-        platform::Console& console = platform::TheConsole();
-        const int markColumn = lowerRight.x + 1;
+        terminal::Console& console = terminal::TheConsole();
+        const int markColumn = LowerRight().x + 1;
         ApplyColours(page.entriesAfter ? ListColours.highlight : ListColours.normal);
-        console.PutCell(markColumn, lowerRight.y + 1,
+        console.PutCell(markColumn, LowerRight().y + 1,
                         page.entriesAfter ? kDownMark : kLowerRightCorner);
         ApplyColours(page.entriesBefore ? ListColours.highlight : ListColours.normal);
         console.PutCell(markColumn, y - 1, page.entriesBefore ? kUpMark : kUpperRightCorner);
@@ -113,45 +113,45 @@ void Picker::DrawItems() {
 Picker::Ending Picker::RunKeys(bool f10Ends) {
     for (;;) {
         DrawItems();
-        const std::uint8_t key = platform::ReadKey();
-        if (key == platform::keys::Enter) return Ending::Enter;
-        if (key == platform::keys::Esc) return Ending::Esc;
+        const std::uint8_t key = terminal::ReadKey();
+        if (key == terminal::keys::Enter) return Ending::Enter;
+        if (key == terminal::keys::Esc) return Ending::Esc;
         if (key != 0) continue;
         const std::size_t count = names.Count();
-        switch (platform::ReadKey()) {
-            case platform::scan::Down:
+        switch (terminal::ReadKey()) {
+            case terminal::scan::Down:
                 Forward(kPickerColumns);
                 break;
-            case platform::scan::Up:
+            case terminal::scan::Up:
                 Back(kPickerColumns);
                 break;
-            case platform::scan::Right:
+            case terminal::scan::Right:
                 Forward(1);
                 break;
-            case platform::scan::Left:
+            case terminal::scan::Left:
                 Back(1);
                 break;
-            case platform::scan::Home:
+            case terminal::scan::Home:
                 selected = 1;
                 break;
-            case platform::scan::End:
+            case terminal::scan::End:
                 if (count > 0) selected = count;
                 break;
-            case platform::scan::PgDn:
+            case terminal::scan::PgDn:
                 if (selected + kPickerPageSize <= count) {
                     Forward(kPickerPageSize);
                 } else {
                     while (selected + kPickerColumns <= count) Forward(kPickerColumns);
                 }
                 break;
-            case platform::scan::PgUp:
+            case terminal::scan::PgUp:
                 if (selected > kPickerPageSize) {
                     Back(kPickerPageSize);
                 } else {
                     while (selected > kPickerColumns) Back(kPickerColumns);
                 }
                 break;
-            case platform::scan::F10:
+            case terminal::scan::F10:
                 if (f10Ends) return Ending::F10;
                 break;
             default:

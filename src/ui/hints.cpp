@@ -1,7 +1,7 @@
 #include "ui/hints.h"
 
-#include "platform/console.h"
 #include "platform/exit.h"
+#include "terminal/console.h"
 
 namespace tr8::ui {
 
@@ -52,14 +52,14 @@ void WriteMarked(std::string_view marked, ColourPair normal, ColourPair highligh
     while (!marked.empty()) {
         const std::size_t start = marked.find(kHighlightStart);
         if (start == std::string_view::npos) {
-            platform::Write(marked);
+            terminal::Write(marked);
             return;
         }
-        platform::Write(marked.substr(0, start));
+        terminal::Write(marked.substr(0, start));
         const std::size_t end = marked.find(kHighlightEnd, start + 1);
         if (end == std::string_view::npos) platform::RunTimeError(210);
         ApplyColours(highlight);
-        platform::Write(marked.substr(start + 1, end - start - 1));
+        terminal::Write(marked.substr(start + 1, end - start - 1));
         ApplyColours(normal);
         marked.remove_prefix(end + 1);
     }

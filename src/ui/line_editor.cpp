@@ -1,8 +1,8 @@
 #include "ui/line_editor.h"
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 
 namespace tr8::ui {
 
@@ -11,42 +11,42 @@ namespace {
 bool insertMode = true;
 
 void Beep() {
-    platform::Write(static_cast<char>(platform::keys::Bell));
+    terminal::Write(static_cast<char>(terminal::keys::Bell));
 }
 
 int AreaWidth() {
-    const platform::Area& area = platform::TheConsole().GetArea();
+    const terminal::Area& area = terminal::TheConsole().GetArea();
     return area.right - area.left + 1;
 }
 
 // One column left; from the first column to the last column of the row above.
 void CursorLeft() {
-    const int x = platform::WhereX();
-    const int y = platform::WhereY();
+    const int x = terminal::WhereX();
+    const int y = terminal::WhereY();
     if (x > 1) {
-        platform::GotoXY(x - 1, y);
+        terminal::GotoXY(x - 1, y);
     } else {
-        platform::GotoXY(AreaWidth(), y - 1);
+        terminal::GotoXY(AreaWidth(), y - 1);
     }
 }
 
 // One column right; from the last column to the first column of the row below.
 void CursorRight() {
-    const int x = platform::WhereX();
-    const int y = platform::WhereY();
+    const int x = terminal::WhereX();
+    const int y = terminal::WhereY();
     if (x < AreaWidth()) {
-        platform::GotoXY(x + 1, y);
+        terminal::GotoXY(x + 1, y);
     } else {
-        platform::GotoXY(1, y + 1);
+        terminal::GotoXY(1, y + 1);
     }
 }
 
 // Writes text at the cursor and puts the cursor back where it was.
 void WriteInPlace(std::string_view text) {
-    const int x = platform::WhereX();
-    const int y = platform::WhereY();
-    platform::Write(text);
-    platform::GotoXY(x, y);
+    const int x = terminal::WhereX();
+    const int y = terminal::WhereY();
+    terminal::Write(text);
+    terminal::GotoXY(x, y);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ std::string ReadLine(const CharSet& allowed, std::uint8_t maxLen, bool mustFill,
     std::string left;
     std::string right;
     for (;;) {
-        std::uint8_t key = platform::ReadKey();
+        std::uint8_t key = terminal::ReadKey();
         if (upperCase && key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
 
         if (allowed.Contains(key)) {
@@ -81,41 +81,41 @@ std::string ReadLine(const CharSet& allowed, std::uint8_t maxLen, bool mustFill,
                 Beep();
                 continue;
             }
-            const int targetX = platform::WhereX() + 1;
-            const int targetY = platform::WhereY();
+            const int targetX = terminal::WhereX() + 1;
+            const int targetY = terminal::WhereY();
             const char c = static_cast<char>(key);
             if (insertMode) {
-                platform::Write(c);
-                platform::Write(right);
-                platform::GotoXY(targetX, targetY);
+                terminal::Write(c);
+                terminal::Write(right);
+                terminal::GotoXY(targetX, targetY);
                 left.push_back(c);
             } else {
                 left.push_back(c);
                 if (!right.empty()) right.erase(0, 1);
-                platform::Write(c);
-                platform::Write(right);
-                platform::GotoXY(targetX, targetY);
+                terminal::Write(c);
+                terminal::Write(right);
+                terminal::GotoXY(targetX, targetY);
             }
             if (left.size() + right.size() == maxLen) break;
             continue;
         }
 
         switch (key) {
-            case platform::keys::Esc:
+            case terminal::keys::Esc:
                 return {};
             case 0: {
-                const std::uint8_t scan = platform::ReadKey();
-                if (scan == platform::scan::Left && !left.empty()) {
+                const std::uint8_t scan = terminal::ReadKey();
+                if (scan == terminal::scan::Left && !left.empty()) {
                     CursorLeft();
                     right.insert(right.begin(), left.back());
                     left.pop_back();
-                } else if (scan == platform::scan::Right && !right.empty()) {
+                } else if (scan == terminal::scan::Right && !right.empty()) {
                     CursorRight();
                     left.push_back(right.front());
                     right.erase(0, 1);
-                } else if (scan == platform::scan::Ins) {
+                } else if (scan == terminal::scan::Ins) {
                     insertMode = !insertMode;
-                } else if (scan == platform::scan::Del && !right.empty()) {
+                } else if (scan == terminal::scan::Del && !right.empty()) {
                     right.erase(0, 1);
                     WriteInPlace(right + ' ');
                 } else {
@@ -123,7 +123,7 @@ std::string ReadLine(const CharSet& allowed, std::uint8_t maxLen, bool mustFill,
                 }
                 break;
             }
-            case platform::keys::Backspace:
+            case terminal::keys::Backspace:
                 if (left.empty()) {
                     Beep();
                 } else {
@@ -132,7 +132,7 @@ std::string ReadLine(const CharSet& allowed, std::uint8_t maxLen, bool mustFill,
                     WriteInPlace(right + ' ');
                 }
                 break;
-            case platform::keys::Enter:
+            case terminal::keys::Enter:
                 if (!mustFill) return left + right;
                 Beep();
                 break;

@@ -1,7 +1,7 @@
 #include "ui/list.h"
 
-#include "platform/console.h"
 #include "platform/exit.h"
+#include "terminal/console.h"
 
 namespace tr8::ui {
 
@@ -67,8 +67,8 @@ void List::Insert(Data data) {
 void List::Print() {
     Node* const kept = position;
     for (First(); !AtEnd(); Next()) {
-        platform::Write(CurrentText());
-        platform::Write("\r\n");
+        terminal::Write(CurrentText());
+        terminal::Write("\r\n");
     }
     position = kept;
 }

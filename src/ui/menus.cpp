@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
 #include "platform/exit.h"
-#include "platform/keys.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 #include "ui/hints.h"
 #include "ui/screen.h"
 
 namespace tr8::ui {
 
-namespace keys = platform::keys;
-namespace scan = platform::scan;
+namespace keys = terminal::keys;
+namespace scan = terminal::scan;
 
 int BarSpacing(int columns, int totalLength, int count) {
     return (columns - totalLength) / count;
@@ -55,20 +55,20 @@ void Menu::PrevItem() {
 
 bool Menu::Run() {
     for (;;) {
-        const std::uint8_t key = platform::ReadKey();
+        const std::uint8_t key = terminal::ReadKey();
         bool choose = false;
         if (key == 0) {
-            const std::uint8_t code = platform::ReadKey();
+            const std::uint8_t code = terminal::ReadKey();
             if (code == keys.next) {
                 NextItem();
             } else if (code == keys.previous) {
                 PrevItem();
             } else if (code == scan::F1 && keys.help) {
-                const int cursorX = platform::WhereX();
-                const int cursorY = platform::WhereY();
+                const int cursorX = terminal::WhereX();
+                const int cursorY = terminal::WhereY();
                 if (helpCallback) helpCallback(current);
                 Select();
-                platform::GotoXY(cursorX, cursorY);
+                terminal::GotoXY(cursorX, cursorY);
                 return false;
             }
         } else if (key >= 32) {
@@ -86,11 +86,11 @@ bool Menu::Run() {
             return true;
         }
         if (choose) {
-            const int cursorX = platform::WhereX();
-            const int cursorY = platform::WhereY();
+            const int cursorX = terminal::WhereX();
+            const int cursorY = terminal::WhereY();
             const bool closes = itemCallback ? itemCallback(current) : true;
             Select();
-            platform::GotoXY(cursorX, cursorY);
+            terminal::GotoXY(cursorX, cursorY);
             return closes;
         }
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
 #include "platform/exit.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 
 namespace tr8::ui {
 
@@ -34,7 +34,7 @@ int ScreenRows() {
 
 std::uint16_t CurrentScreenMode() {
     const ScreenState& state = State();
-    return state.modeSet ? state.mode : platform::StartupTextMode();
+    return state.modeSet ? state.mode : terminal::StartupTextMode();
 }
 
 void SetScreenMode(std::uint16_t mode) {
@@ -60,20 +60,20 @@ void SetScreenMode(std::uint16_t mode) {
         if (base == 0 || base == 1) columns = 40;
         if (mode & kModeFont8x8) rows = 50;
     }
-    platform::Screen& screen = platform::TheScreen();
+    terminal::Screen& screen = terminal::TheScreen();
     screen.Resize(columns, rows);
-    platform::TheConsole().Reset();
-    const platform::Area& area = platform::TheConsole().GetArea();
+    terminal::TheConsole().Reset();
+    const terminal::Area& area = terminal::TheConsole().GetArea();
     ScreenState& state = State();
     state.columns = area.right;
     state.rows = area.bottom;
     state.mode = mode;
     state.modeSet = true;
-    state.savedCursor = platform::CursorShape();
+    state.savedCursor = terminal::CursorShape();
 }
 
 void SetOutputArea(int x1, int y1, int x2, int y2) {
-    platform::Console& console = platform::TheConsole();
+    terminal::Console& console = terminal::TheConsole();
     if (ScreenColumns() <= 80 && ScreenRows() != 28) {
         console.SetArea(x1, y1, x2, y2);
         return;
@@ -86,44 +86,44 @@ void SetOutputArea(int x1, int y1, int x2, int y2) {
 }
 
 void SaveCursor() {
-    State().savedCursor = platform::CursorShape();
+    State().savedCursor = terminal::CursorShape();
 }
 void ShowCursor() {
-    platform::SetCursorShape(State().savedCursor);
+    terminal::SetCursorShape(State().savedCursor);
 }
 void HideCursor() {
-    platform::SetCursorShape(0x2000);
+    terminal::SetCursorShape(0x2000);
 }
 std::uint16_t GetCursorShape() {
-    return platform::CursorShape();
+    return terminal::CursorShape();
 }
 void SetCursorShape(std::uint16_t shape) {
-    platform::SetCursorShape(shape);
+    terminal::SetCursorShape(shape);
 }
 
 bool IsEgaOrBetter() {
     return true;
 }
 std::uint8_t BiosScreenColumns() {
-    return static_cast<std::uint8_t>(platform::TheScreen().Columns());
+    return static_cast<std::uint8_t>(terminal::TheScreen().Columns());
 }
 std::uint8_t BiosScreenRows() {
-    return static_cast<std::uint8_t>(platform::TheScreen().Rows());
+    return static_cast<std::uint8_t>(terminal::TheScreen().Rows());
 }
 std::uint8_t ActivePage() {
     return 0;
 }
 
 void SaveScreenRect(ScreenBuffer& buffer, int y1, int x1, int y2, int x2) {
-    buffer = platform::TheScreen().SaveRect(y1, x1, y2, x2);
+    buffer = terminal::TheScreen().SaveRect(y1, x1, y2, x2);
 }
 
 void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x2) {
-    platform::TheScreen().RestoreRect(buffer, y1, x1, y2, x2);
+    terminal::TheScreen().RestoreRect(buffer, y1, x1, y2, x2);
 }
 
 void PutCells(int x, int y, std::string_view text, int left, int right) {
-    platform::Console& console = platform::TheConsole();
+    terminal::Console& console = terminal::TheConsole();
     for (const char c : text) {
         if (x >= left && x <= right) console.PutCell(x, y, static_cast<std::uint8_t>(c));
         ++x;
@@ -137,17 +137,17 @@ std::string FitName(std::string_view name, std::size_t width) {
 }
 
 void ShowBeforeBusy() {
-    platform::Present();
-    platform::KeepKeysTypedAhead();
+    terminal::Present();
+    terminal::KeepKeysTypedAhead();
 }
 
 void DropKeysTypedWhileBusy() {
-    platform::DropKeysTypedSince();
+    terminal::DropKeysTypedSince();
 }
 
 void ClearLine() {
-    platform::GotoXY(1, platform::WhereY());
-    platform::ClrEol();
+    terminal::GotoXY(1, terminal::WhereY());
+    terminal::ClrEol();
 }
 
 std::string Spaces(int n) {
@@ -156,9 +156,9 @@ std::string Spaces(int n) {
 
 void FlushKeyboard() {
     do {
-        platform::DiscardKeys();
-        platform::Delay(100);
-    } while (platform::KeyPressed());
+        terminal::DiscardKeys();
+        terminal::Delay(100);
+    } while (terminal::KeyPressed());
 }
 
 }  // namespace tr8::ui

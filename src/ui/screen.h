@@ -3,15 +3,15 @@
 // The toolkit's lowest layer: the text modes and the screen size, the output area, copying
 // screen rectangles, writing characters without touching colours, the cursor shape, the sound
 // signals and the keyboard flush. Screen positions count from 1; the output area is the
-// console's current rectangle (platform/console.h), to which writes and cursor moves relate.
+// console's current rectangle (terminal/console.h), to which writes and cursor moves relate.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-#include "platform/screen.h"
-#include "platform/speaker.h"
+#include "terminal/screen.h"
+#include "terminal/speaker.h"
 
 namespace tr8::ui {
 
@@ -53,7 +53,7 @@ std::uint8_t ActivePage();
 
 // Rectangle copies; note the argument order: buffer, top row, left column, bottom row, right
 // column. The buffer holds the rows top to bottom, each row's cells left to right.
-using ScreenBuffer = platform::ScreenBuffer;
+using ScreenBuffer = terminal::ScreenBuffer;
 void SaveScreenRect(ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 void RestoreScreenRect(const ScreenBuffer& buffer, int y1, int x1, int y2, int x2);
 
@@ -81,8 +81,8 @@ void ClearLine();
 // A string of n blanks (n is cut to 0..255).
 std::string Spaces(int n);
 
-using platform::AlarmBeep;
-using platform::PlayNote;
+using terminal::AlarmBeep;
+using terminal::PlayNote;
 
 // Empties the keyboard buffer: discards what is typed, waits 100 ms, and again while keys keep
 // coming.

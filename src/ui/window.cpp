@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/exit.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 
@@ -22,7 +22,7 @@ constexpr FrameChars kSingle{218, 191, 192, 217, 196, 179};
 constexpr FrameChars kDouble{201, 187, 200, 188, 205, 186};
 
 void PutCell(int x, int y, std::uint8_t character) {
-    platform::TheConsole().PutCell(x, y, character);
+    terminal::TheConsole().PutCell(x, y, character);
 }
 
 void WholeScreen() {
@@ -55,22 +55,24 @@ void Window::Init(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_
         y2 < y1) {
         platform::RunTimeError(200);
     }
-    Point::Init(x1, y1);
-    lowerRight.Init(x2, y2);
-    frameTopLeft.Init(x1, y1);
-    frameBottomRight.Init(x2, y2);
+    x = x1;
+    y = y1;
+    width_ = static_cast<std::int16_t>(x2 - x1 + 1);
+    height_ = static_cast<std::int16_t>(y2 - y1 + 1);
+    frameTopLeft = {x1, y1};
+    frameBottomRight = {x2, y2};
     savedBackground.clear();
     hasSavedBackground = false;
     isOpen = true;
 
-    platform::TextColor(style.colours.foreground);
-    platform::TextBackground(style.colours.background);
+    terminal::TextColor(style.colours.foreground);
+    terminal::TextBackground(style.colours.background);
     SetOutputArea(x1, y1, x2, y2);
     if (framed) {
         const int s = style.shadow ? 1 : 0;
-        frameTopLeft.Init(static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1));
-        frameBottomRight.Init(static_cast<std::int16_t>(x2 + 1 + s),
-                              static_cast<std::int16_t>(y2 + 1 + s));
+        frameTopLeft = {static_cast<std::int16_t>(x1 - 1), static_cast<std::int16_t>(y1 - 1)};
+        frameBottomRight = {static_cast<std::int16_t>(x2 + 1 + s),
+                            static_cast<std::int16_t>(y2 + 1 + s)};
     }
     if (style.saveUnder) {
         SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
@@ -115,25 +117,37 @@ void Window::Draw() {
         DrawFrameRow(false);
     }
     Select();
-    platform::ClrScr();
+    terminal::ClrScr();
 }
 
 void Window::Select() {
-    SetOutputArea(x, y, lowerRight.x, lowerRight.y);
+    SetOutputArea(x, y, LowerRight().x, LowerRight().y);
 }
 
 void Window::Activate() {
     Select();
-    platform::TextColor(style.colours.foreground);
-    platform::TextBackground(style.colours.background);
+    terminal::TextColor(style.colours.foreground);
+    terminal::TextBackground(style.colours.background);
+}
+
+void Window::Clear() {
+    Activate();
+    terminal::ClrScr();
+}
+
+void Window::Prompt(std::string_view text) {
+    Activate();
+    PutRow(1, text);
+    terminal::GotoXY(static_cast<int>(std::min(text.size(), static_cast<std::size_t>(Width()))) + 1,
+                     1);
 }
 
 void Window::Put(int column, int row, std::string_view text, ColourPair colours) const {
     if (row < 1 || row > Height()) return;
-    const std::uint8_t callerAttribute = platform::TextAttr();
+    const std::uint8_t callerAttribute = terminal::TextAttr();
     ApplyColours(colours);
-    PutCells(x + column - 1, y + row - 1, text, x, lowerRight.x);
-    platform::SetTextAttr(callerAttribute);
+    PutCells(x + column - 1, y + row - 1, text, x, LowerRight().x);
+    terminal::SetTextAttr(callerAttribute);
 }
 
 void Window::Put(int column, int row, std::string_view text) const {
@@ -171,22 +185,21 @@ void WindowWriter::MoveTo(int column, int row) {
 }
 
 void Window::WriteBorderText(int row, std::string_view text) {
-    const std::uint8_t callerAttribute = platform::TextAttr();
-    const int cursorX = platform::WhereX();
-    const int cursorY = platform::WhereY();
+    const std::uint8_t callerAttribute = terminal::TextAttr();
+    const int cursorX = terminal::WhereX();
+    const int cursorY = terminal::WhereY();
     WholeScreen();
     ApplyColours(style.colours);
     DrawFrameRow(row < y);
-    platform::SetTextAttr(callerAttribute);
+    terminal::SetTextAttr(callerAttribute);
     if (!text.empty()) {
-        const int width = lowerRight.x - x + 1;
         const int n = static_cast<int>(text.size());
-        const int column = (width - n) / 2 + x - 1;
+        const int column = (Width() - n) / 2 + x - 1;
         // A text longer than the interior is cut at the screen's edges.
         PutCells(column, row, " " + std::string(text) + " ", 1, ScreenColumns());
     }
     Select();
-    platform::GotoXY(cursorX, cursorY);
+    terminal::GotoXY(cursorX, cursorY);
 }
 
 void Window::SetTitle(std::string_view text) {
@@ -196,7 +209,7 @@ void Window::SetTitle(std::string_view text) {
 
 void Window::SetFooter(std::string_view text) {
     if (style.frame == Frame::None) platform::RunTimeError(200);
-    WriteBorderText(lowerRight.y + 1, text);
+    WriteBorderText(LowerRight().y + 1, text);
 }
 
 void Window::Done() {
@@ -216,33 +229,34 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
     const int dy = newY - y;
     const int columns = ScreenColumns();
     const int rows = ScreenRows();
+    const Point lowerRight = LowerRight();
     if (newX > columns || newY > rows || lowerRight.x + dx > columns || lowerRight.y + dy > rows ||
         frameTopLeft.x + dx < 1 || frameTopLeft.y + dy < 1 || frameBottomRight.x + dx > columns ||
         frameBottomRight.y + dy > rows) {
         platform::RunTimeError(200);
     }
-    const auto shift = [](Point& p, int ddx, int ddy) {
-        p.Init(static_cast<std::int16_t>(p.x + ddx), static_cast<std::int16_t>(p.y + ddy));
+    const auto shift = [dx, dy](Point& p) {
+        p = {static_cast<std::int16_t>(p.x + dx), static_cast<std::int16_t>(p.y + dy)};
+    };
+    const auto shiftAll = [&] {
+        x = newX;
+        y = newY;
+        shift(frameTopLeft);
+        shift(frameBottomRight);
     };
     if (!isOpen) {
-        shift(*this, dx, dy);
-        shift(lowerRight, dx, dy);
-        shift(frameTopLeft, dx, dy);
-        shift(frameBottomRight, dx, dy);
+        shiftAll();
         return;
     }
-    const int cursorX = platform::WhereX();
-    const int cursorY = platform::WhereY();
+    const int cursorX = terminal::WhereX();
+    const int cursorY = terminal::WhereY();
     ScreenBuffer image;
     SaveScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y, frameBottomRight.x);
     if (hasSavedBackground) {
         RestoreScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                           frameBottomRight.x);
     }
-    shift(*this, dx, dy);
-    shift(lowerRight, dx, dy);
-    shift(frameTopLeft, dx, dy);
-    shift(frameBottomRight, dx, dy);
+    shiftAll();
     if (hasSavedBackground) {
         SaveScreenRect(savedBackground, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                        frameBottomRight.x);
@@ -250,7 +264,7 @@ void Window::MoveTo(std::int16_t newX, std::int16_t newY) {
     RestoreScreenRect(image, frameTopLeft.y, frameTopLeft.x, frameBottomRight.y,
                       frameBottomRight.x);
     Select();
-    platform::GotoXY(cursorX, cursorY);
+    terminal::GotoXY(cursorX, cursorY);
 }
 
 MessageLine::MessageLine(std::string_view lineText) {
@@ -267,10 +281,10 @@ void MessageLine::Init(std::string_view lineText) {
 void MessageLine::Draw() {
     Select();
     ApplyColours(MessageColours.normal);
-    platform::ClrScr();
+    terminal::ClrScr();
     const int visible = VisibleLength(text);
     if (visible > ScreenColumns() - 2) platform::RunTimeError(210);
-    platform::Write(Spaces((ScreenColumns() - visible) / 2));
+    terminal::Write(Spaces((ScreenColumns() - visible) / 2));
     WriteMarked(text, MessageColours.normal, MessageColours.highlight);
 }
 

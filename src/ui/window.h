@@ -20,25 +20,10 @@
 
 namespace tr8::ui {
 
-class Point {
-  public:
-    Point() = default;
-    Point(std::int16_t startX, std::int16_t startY) : x(startX), y(startY) {}
-    virtual ~Point() = default;
-
-    void Init(std::int16_t newX, std::int16_t newY) {
-        x = newX;
-        y = newY;
-    }
-    virtual void MoveTo(std::int16_t newX, std::int16_t newY) {
-        x = newX;
-        y = newY;
-    }
-    std::int16_t GetX() const { return x; }
-    std::int16_t GetY() const { return y; }
-
-    std::int16_t x = 0;  // screen column, 1-based
-    std::int16_t y = 0;  // screen row, 1-based
+// A cell of the screen: column and row, 1-based.
+struct Point {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
 };
 
 enum class Frame : std::uint8_t { None, Single, Double };
@@ -55,14 +40,14 @@ struct WindowStyle {
     ColourPair colours;  // only the low three bits of the background show
 };
 
-// The inherited x, y are the upper-left corner of the interior.
-class Window : public Point {
+// A window holds its place as the upper-left corner of its interior and the interior's size.
+class Window {
   public:
     Window() = default;
     // Opens the window at once (see Init).
     Window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
            const WindowStyle& style);
-    ~Window() override;
+    virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -74,7 +59,7 @@ class Window : public Point {
               const WindowStyle& style);
 
     // Moves the window with what it shows; the screen under it is put back and saved anew.
-    void MoveTo(std::int16_t newX, std::int16_t newY) override;
+    virtual void MoveTo(std::int16_t newX, std::int16_t newY);
     // Closes the window: puts back the screen under it when it was saved. A second Done does
     // nothing. The output area and colours are left as they are.
     virtual void Done();
@@ -92,6 +77,11 @@ class Window : public Point {
     // Selects the window and makes its colours current, for code that comes back to it after
     // working in another one.
     void Activate();
+    // Activates the window and blanks its interior in its colours, the cursor at (1, 1).
+    void Clear();
+    // An entry's prompt: row 1 of the interior shows `text` and blanks after it, the window is
+    // active and the cursor stands right after the text, where what is typed next appears.
+    void Prompt(std::string_view text);
 
     // Writes the text on `row` of the interior from `column` on (both counted from the
     // interior's upper-left corner, 1-based), in the given colours or the window's: each
@@ -103,11 +93,17 @@ class Window : public Point {
     // The text from column 1 of `row` and blanks after it to the right edge, in the window's
     // colours: the row shows nothing of what it showed before.
     void PutRow(int row, std::string_view text) const;
-    int Width() const { return lowerRight.x - x + 1; }
-    int Height() const { return lowerRight.y - y + 1; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The lower-right corner of the interior.
+    Point LowerRight() const {
+        return {static_cast<std::int16_t>(x + width_ - 1),
+                static_cast<std::int16_t>(y + height_ - 1)};
+    }
 
+    std::int16_t x = 0;  // upper-left corner of the interior
+    std::int16_t y = 0;
     WindowStyle style;
-    Point lowerRight;    // lower-right corner of the interior
     Point frameTopLeft;  // the rectangle drawn and saved, shadow included
     Point frameBottomRight;
     ScreenBuffer savedBackground;
@@ -119,6 +115,9 @@ class Window : public Point {
 
   private:
     void WriteBorderText(int row, std::string_view text);
+
+    std::int16_t width_ = 0;
+    std::int16_t height_ = 0;
 };
 
 // Writes into a window the way text runs on a page: from column 1 of row 1, each text after the

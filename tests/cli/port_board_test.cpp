@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace tr8::cli {
 namespace {

@@ -7,9 +7,10 @@
 
 #include "help/show_help.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "shell/top_menu.h"
 #include "support/headless_terminal.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 
@@ -41,7 +42,7 @@ class MenuHelpTest : public test::HeadlessTest {
         const std::optional<std::string> result = shown;
         if (!result) {
             // The help waited for nothing: the script is still all there.
-            EXPECT_EQ(platform::ReadKey(), 13);
+            EXPECT_EQ(terminal::ReadKey(), 13);
             EXPECT_TRUE(term.ScriptFinished());
         }
         return result;
@@ -68,7 +69,7 @@ TEST_F(MenuHelpTest, F1InAMenuShowsTheTopicAndTheMenuTakesTheNextKey) {
     Nothing nothing;
     term.FillWithPattern();
     const auto before = term.Cells();
-    platform::ScreenBuffer menuShown;
+    terminal::ScreenBuffer menuShown;
     bool helpShown = false;
     term.TypeKeys("{Down}");
     term.Then([&] { menuShown = term.Cells(); });

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "terminal/terminal.h"
 
 namespace tr8::help {
 namespace {
@@ -39,9 +39,9 @@ std::string TextRow(const std::string& utf8) {
 }
 
 // Every cell outside the rectangle (x1, y1)-(x2, y2) and the hint row is as in `before`.
-void ExpectUntouchedOutside(const HeadlessTerminal& term, const platform::ScreenBuffer& before,
+void ExpectUntouchedOutside(const HeadlessTerminal& term, const terminal::ScreenBuffer& before,
                             int x1, int y1, int x2, int y2) {
-    const platform::ScreenBuffer now = term.Cells();
+    const terminal::ScreenBuffer now = term.Cells();
     for (int y = 1; y <= 24; ++y) {
         for (int x = 1; x <= 80; ++x) {
             if (x >= x1 && x <= x2 && y >= y1 && y <= y2) continue;
@@ -105,7 +105,7 @@ TEST_F(ShowHelpTest, OneLineTopicShowsAOneRowWindowUntilAKeyAndPutsTheScreenBack
     EXPECT_TRUE(checked);
     EXPECT_EQ(term.Cells(), before);
     EXPECT_FALSE(term.ScriptFinished());
-    EXPECT_EQ(platform::ReadKey(), 'z');
+    EXPECT_EQ(terminal::ReadKey(), 'z');
 }
 
 TEST_F(ShowHelpTest, WindowHasOneRowPerTextLineUpToFifteen) {
@@ -179,7 +179,7 @@ TEST_F(ShowHelpTest, WithoutAHelpFileNothingShowsAndNoKeyIsRead) {
     term.TypeKeys("q");
     ShowHelp("*TR/TRX");
     EXPECT_EQ(term.Cells(), before);
-    EXPECT_EQ(platform::ReadKey(), 'q');
+    EXPECT_EQ(terminal::ReadKey(), 'q');
 }
 
 TEST_F(ShowHelpTest, StartUpCheckShowsThePreliminaryTopicWhenTheFileIsThere) {

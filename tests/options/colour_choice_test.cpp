@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "terminal/keys.h"
 
 using namespace tr8;
 using namespace tr8::options;
-namespace scan = tr8::platform::scan;
+namespace scan = tr8::terminal::scan;
 
 TEST(ColourChoice, PickerMovesWrapAroundTheGrid) {
     struct Case {

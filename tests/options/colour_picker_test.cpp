@@ -162,7 +162,7 @@ TEST(ColourPickerPreview, MenuPreviewsFollowTheCandidate) {
         screen.Then([&, start] { check(start); });
         screen.TypeKeys("{Right}");
         screen.Then(
-            [&, start] { check(AttributeOf(MoveCell(CellOf(start), platform::scan::Right))); });
+            [&, start] { check(AttributeOf(MoveCell(CellOf(start), terminal::scan::Right))); });
         screen.TypeKeys("{Esc}");
         EXPECT_FALSE(ChooseColours(c.entry));
         EXPECT_TRUE(screen.ScriptFinished());

@@ -139,7 +139,7 @@ TEST_F(OptionsMenuTest, EscInThePickerKeepsTheColoursButStillRedraws) {
     term.TypeKeys("OC{Down}{Enter}");  // "Item actif"
     term.Then([&] {
         // Something spoils the bar while the picker is open: only a redraw mends it.
-        platform::TheScreen().At(2, 1) = {'#', 0x47};
+        terminal::TheScreen().At(2, 1) = {'#', 0x47};
     });
     term.TypeKeys("{Down}{Esc}");
     term.Then([&] {

@@ -85,7 +85,7 @@ class EepromMenuTest : public test::HeadlessTest {
     int statusShown = 0;
     std::vector<std::string> helped;
     EepromContext context;
-    platform::ScreenBuffer before;
+    terminal::ScreenBuffer before;
 };
 
 // A line to the radio that fails on its `failAt`-th batch (the greeting is the first) in the way

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/glyphs.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/glyphs.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -14,13 +14,13 @@ namespace tr8::test {
 
 namespace {
 
-using platform::ExtendedKey;
-using platform::Key;
-using platform::PlainKey;
+using terminal::ExtendedKey;
+using terminal::Key;
+using terminal::PlainKey;
 
 Key NamedKey(std::string_view name) {
-    namespace scan = platform::scan;
-    namespace keys = platform::keys;
+    namespace scan = terminal::scan;
+    namespace keys = terminal::keys;
     struct Named {
         std::string_view name;
         Key key;
@@ -66,7 +66,7 @@ Key NamedKey(std::string_view name) {
 std::string GlyphsToUtf8(std::string_view cells) {
     std::string out;
     for (const char c : cells) {
-        const char32_t code = platform::Cp437Glyph(static_cast<std::uint8_t>(c));
+        const char32_t code = terminal::Cp437Glyph(static_cast<std::uint8_t>(c));
         if (code < 0x80) {
             out.push_back(static_cast<char>(code));
         } else if (code < 0x800) {
@@ -84,8 +84,8 @@ std::string GlyphsToUtf8(std::string_view cells) {
 }  // namespace
 
 HeadlessTerminal::HeadlessTerminal(std::uint16_t mode) {
-    platform::SetBackend(&backend_);
-    platform::SetCursorShape(0x0607);
+    terminal::SetBackend(&backend_);
+    terminal::SetCursorShape(0x0607);
     ui::SetScreenMode(mode);
     ui::SaveCursor();
     ui::ResetColourSettings();
@@ -93,7 +93,7 @@ HeadlessTerminal::HeadlessTerminal(std::uint16_t mode) {
 }
 
 HeadlessTerminal::~HeadlessTerminal() {
-    platform::SetBackend(nullptr);
+    terminal::SetBackend(nullptr);
 }
 
 std::vector<Key> HeadlessTerminal::ParseKeys(std::string_view keys) {
@@ -140,7 +140,7 @@ HeadlessTerminal& HeadlessTerminal::Then(std::function<void()> step) {
 }
 
 std::string HeadlessTerminal::Row(int y) const {
-    return GlyphsToUtf8(platform::TheScreen().RowText(y));
+    return GlyphsToUtf8(terminal::TheScreen().RowText(y));
 }
 
 std::string HeadlessTerminal::Text(int x, int y, int length) const {
@@ -150,26 +150,26 @@ std::string HeadlessTerminal::Text(int x, int y, int length) const {
 }
 
 std::uint8_t HeadlessTerminal::CharAt(int x, int y) const {
-    return platform::TheScreen().At(x, y).character;
+    return terminal::TheScreen().At(x, y).character;
 }
 
 std::uint8_t HeadlessTerminal::AttributeAt(int x, int y) const {
-    return platform::TheScreen().At(x, y).attribute;
+    return terminal::TheScreen().At(x, y).attribute;
 }
 
-platform::ScreenBuffer HeadlessTerminal::Cells() const {
-    const platform::Screen& screen = platform::TheScreen();
+terminal::ScreenBuffer HeadlessTerminal::Cells() const {
+    const terminal::Screen& screen = terminal::TheScreen();
     return screen.SaveRect(1, 1, screen.Rows(), screen.Columns());
 }
 
 std::string HeadlessTerminal::Dump() const {
     std::string all;
-    for (int y = 1; y <= platform::TheScreen().Rows(); ++y) all += Row(y) + "\n";
+    for (int y = 1; y <= terminal::TheScreen().Rows(); ++y) all += Row(y) + "\n";
     return all;
 }
 
 void HeadlessTerminal::FillWithPattern() {
-    platform::Screen& screen = platform::TheScreen();
+    terminal::Screen& screen = terminal::TheScreen();
     for (int y = 1; y <= screen.Rows(); ++y) {
         for (int x = 1; x <= screen.Columns(); ++x) {
             screen.At(x, y) = {static_cast<std::uint8_t>('!' + (x * 7 + y * 3) % 90),
@@ -179,13 +179,13 @@ void HeadlessTerminal::FillWithPattern() {
 }
 
 bool HeadlessTerminal::CursorVisible() const {
-    return (platform::CursorShape() & 0x2000) == 0;
+    return (terminal::CursorShape() & 0x2000) == 0;
 }
 int HeadlessTerminal::CursorColumn() const {
-    return platform::TheConsole().CursorColumn();
+    return terminal::TheConsole().CursorColumn();
 }
 int HeadlessTerminal::CursorRow() const {
-    return platform::TheConsole().CursorRow();
+    return terminal::TheConsole().CursorRow();
 }
 
 }  // namespace tr8::test

@@ -30,9 +30,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "terminal/headless_backend.h"
+#include "terminal/keys.h"
+#include "terminal/screen.h"
 
 namespace tr8::test {
 
@@ -46,7 +46,7 @@ class HeadlessTerminal {
     // Appends one burst of typing to the script.
     HeadlessTerminal& TypeKeys(std::string_view keys);
     // Appends one key.
-    HeadlessTerminal& TypeKey(platform::Key key);
+    HeadlessTerminal& TypeKey(terminal::Key key);
     // Keys typed while the program is busy (from inside a step or a stand-in the program calls):
     // they are waiting at once, ahead of the rest of the script.
     HeadlessTerminal& TypeWhileBusy(std::string_view keys);
@@ -63,7 +63,7 @@ class HeadlessTerminal {
     std::uint8_t CharAt(int x, int y) const;
     std::uint8_t AttributeAt(int x, int y) const;
     // Every cell, rows top to bottom, for before/after comparisons.
-    platform::ScreenBuffer Cells() const;
+    terminal::ScreenBuffer Cells() const;
     // All rows, one a line, for failure messages.
     std::string Dump() const;
 
@@ -73,22 +73,22 @@ class HeadlessTerminal {
 
     std::int64_t NowMs() { return backend_.Time().NowMs(); }
     int Bells() const { return backend_.Bells(); }
-    const std::vector<platform::ToneEvent>& Tones() const { return backend_.Tones(); }
+    const std::vector<terminal::ToneEvent>& Tones() const { return backend_.Tones(); }
     void ClearSounds() { backend_.ClearSounds(); }
     bool CursorVisible() const;
     int CursorColumn() const;  // screen coordinates
     int CursorRow() const;
-    platform::HeadlessBackend& Backend() { return backend_; }
+    terminal::HeadlessBackend& Backend() { return backend_; }
 
     // A PC attribute byte.
     static std::uint8_t Attribute(int background, int foreground) {
         return static_cast<std::uint8_t>(((background & 7) << 4) | (foreground & 15));
     }
     // Parses the key notation above (throws std::invalid_argument on an unknown name).
-    static std::vector<platform::Key> ParseKeys(std::string_view keys);
+    static std::vector<terminal::Key> ParseKeys(std::string_view keys);
 
   private:
-    platform::HeadlessBackend backend_;
+    terminal::HeadlessBackend backend_;
 };
 
 // A row read back without the spaces that pad it on the right, and without those on both sides.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/terminal.h"
 #include "support/scratch_dir.h"
+#include "terminal/terminal.h"
 
 namespace tr8::test {
 
@@ -21,18 +21,18 @@ RecordingTerminal::RecordingTerminal(int columns, int rows, const std::string& t
     path_ = pattern;
     ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
     ::setenv("LINES", std::to_string(rows).c_str(), 1);
-    backend_ = platform::MakeNcursesBackend({input_[0], output_, type});
+    backend_ = terminal::MakeNcursesBackend({input_[0], output_, type});
     if (const auto error = backend_->Open()) {
         error_ = *error;
         backend_.reset();
         return;
     }
-    platform::SetBackend(backend_.get());
+    terminal::SetBackend(backend_.get());
 }
 
 RecordingTerminal::~RecordingTerminal() {
     if (backend_) {
-        platform::SetBackend(nullptr);
+        terminal::SetBackend(nullptr);
         backend_->Close();
     }
     for (const int fd : {output_, input_[0], input_[1]}) {
@@ -55,7 +55,7 @@ std::string RecordingTerminal::Sent() const {
 
 std::size_t RecordingTerminal::Present() {
     const std::size_t before = BytesSent();
-    platform::Present();
+    terminal::Present();
     return BytesSent() - before;
 }
 

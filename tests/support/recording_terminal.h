@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ncurses_backend.h"
+#include "terminal/ncurses_backend.h"
 
 namespace tr8::test {
 
@@ -31,7 +31,7 @@ class RecordingTerminal {
     std::string Sent() const;
 
   private:
-    std::unique_ptr<platform::TerminalBackend> backend_;
+    std::unique_ptr<terminal::TerminalBackend> backend_;
     std::string path_;
     std::string error_;
     int output_ = -1;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
@@ -54,7 +54,7 @@ class DialogTest : public test::HeadlessTest {
                                               [](const auto& t) { return t.hz == 782; })) /
                5;
     }
-    void ExpectScreenAsBefore(const platform::ScreenBuffer& before) {
+    void ExpectScreenAsBefore(const terminal::ScreenBuffer& before) {
         EXPECT_EQ(term.Cells(), before) << term.Dump();
         EXPECT_FALSE(term.CursorVisible());
         EXPECT_TRUE(term.ScriptFinished());
@@ -356,7 +356,7 @@ TEST(YesNo, StoreAndText) {
 }
 
 TEST_F(DialogTest, AskYesNoIgnoresEscBeepsOnEnterAndEchoesTheAnswer) {
-    platform::GotoXY(5, 3);
+    terminal::GotoXY(5, 3);
     term.TypeKeys("{Esc}{Enter}xn");
     EXPECT_FALSE(AskYesNo());
     EXPECT_EQ(term.Bells(), 2);
@@ -400,7 +400,7 @@ TEST_F(DialogTest, DriveNotReadyWaitsForAKeyAndDiscardsWhatWasTyped) {
     ShowDriveNotReady();
     EXPECT_EQ(term.Cells(), before);
     EXPECT_TRUE(term.ScriptFinished());
-    EXPECT_FALSE(platform::KeyPressed());
+    EXPECT_FALSE(terminal::KeyPressed());
 }
 
 TEST_F(DialogTest, AlertBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
@@ -444,7 +444,7 @@ TEST_F(DialogTest, AlertBoxSizesItselfToItsLinesAndPutsEveryCellBack) {
         term.TypeKeys("x{Enter}");
         ShowAlertBox(c.box);
         EXPECT_EQ(term.Cells(), before) << term.Dump();
-        EXPECT_FALSE(platform::KeyPressed());
+        EXPECT_FALSE(terminal::KeyPressed());
     }
     EXPECT_TRUE(term.ScriptFinished());
     EXPECT_EQ(Alarms(), 0);

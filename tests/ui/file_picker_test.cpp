@@ -79,7 +79,7 @@ TEST_F(PickerTest, FilePickerShowsFilesThenParentThenDirectoriesAndRestoresTheSc
     MakeDirectory("ALPHA");
     MakeDirectory(".git");
     term.FillWithPattern();
-    const platform::ScreenBuffer before = term.Cells();
+    const terminal::ScreenBuffer before = term.Cells();
 
     term.TypeKeys("{Right}");
     term.Then([&] {
@@ -237,7 +237,7 @@ TEST_F(PickerTest, ChooseFileWalksDownAndUpThroughDirectories) {
     MakeFile("ALPHA/X.TR8");
     MakeFile("ALPHA/BETA/Y.TR8");
     term.FillWithPattern();
-    const platform::ScreenBuffer before = term.Cells();
+    const terminal::ScreenBuffer before = term.Cells();
 
     std::string path = root.string() + "/";
     term.TypeKeys("{End}{Enter}");  // ALPHA
@@ -323,7 +323,7 @@ TEST_F(PickerTest, ChooseDirectoryEntersOnEnterChoosesOnF10OrTheTitleOnEsc) {
         "\xFF"
         "MARK/INSIDE");
     term.FillWithPattern();
-    const platform::ScreenBuffer before = term.Cells();
+    const terminal::ScreenBuffer before = term.Cells();
 
     struct Case {
         std::vector<const char*> keys;  // one burst for each picker

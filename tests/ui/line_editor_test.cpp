@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "support/headless_terminal.h"
+#include "terminal/console.h"
 #include "ui/screen.h"
 
 using namespace tr8;
@@ -18,8 +18,8 @@ class ReadLineTest : public HeadlessTest {
     // Types keys into a field at column 10 of row 5, in attribute 1Eh.
     std::string Edit(std::string_view keys, std::uint8_t maxLen, bool mustFill = false,
                      bool upperCase = false, const ui::CharSet& allowed = kDigits) {
-        platform::SetTextAttr(0x1E);
-        platform::GotoXY(10, 5);
+        terminal::SetTextAttr(0x1E);
+        terminal::GotoXY(10, 5);
         term.TypeKeys(keys);
         return ui::ReadLine(allowed, maxLen, mustFill, upperCase);
     }
@@ -61,7 +61,7 @@ TEST_F(ReadLineTest, LeftThenADigitOverwritesOrInserts) {
 }
 
 TEST_F(ReadLineTest, InsertedKeyLeavesTheCursorRightAfterIt) {
-    platform::GotoXY(10, 5);
+    terminal::GotoXY(10, 5);
     term.TypeKeys("123{Left}{Left}9");
     term.Then([&] {
         EXPECT_EQ(term.Text(10, 5, 4), "1923");
@@ -73,7 +73,7 @@ TEST_F(ReadLineTest, InsertedKeyLeavesTheCursorRightAfterIt) {
 
 TEST_F(ReadLineTest, OverwritingKeepsTheLengthSoOnlyGrowingEndsTheEdit) {
     ui::SetInsertMode(false);
-    platform::GotoXY(10, 5);
+    terminal::GotoXY(10, 5);
     term.TypeKeys("12{Left}{Left}34");
     term.Then([&] {
         EXPECT_EQ(term.Text(10, 5, 3), "34 ");
@@ -124,7 +124,7 @@ TEST_F(ReadLineTest, UpperCaseIsAppliedBeforeTheAllowedTest) {
 
 TEST_F(ReadLineTest, CursorMovesWrapAcrossRowsOfTheOutputArea) {
     ui::SetOutputArea(10, 5, 12, 6);  // three columns, two rows
-    platform::SetTextAttr(0x1E);
+    terminal::SetTextAttr(0x1E);
     term.TypeKeys("1234{Left}{Left}{Left}{Right}{Right}{Bksp}{Enter}");
     EXPECT_EQ(ui::ReadLine(kDigits, 6, false, false), "124");
     EXPECT_EQ(term.Text(10, 5, 3), "124");

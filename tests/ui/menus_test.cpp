@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/ncurses_backend.h"
-#include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "terminal/ncurses_backend.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/screen.h"
 
@@ -306,9 +306,9 @@ TEST_F(MenuBarTest, ItemsThatFillTheRowExactlyDoNotScrollIt) {
 
 // Keys from the headless script, the grid shown by the real terminal backend into a scratch
 // file: each presented frame's byte count is what the terminal would have received.
-class MeasuringBackend final : public platform::Backend {
+class MeasuringBackend final : public terminal::Backend {
   public:
-    explicit MeasuringBackend(platform::HeadlessBackend& keys) : keys_(keys) {
+    explicit MeasuringBackend(terminal::HeadlessBackend& keys) : keys_(keys) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tr8-menu-output-XXXXXX").string();
         output_ = ::mkstemp(pattern.data());
@@ -316,7 +316,7 @@ class MeasuringBackend final : public platform::Backend {
         if (output_ < 0 || ::pipe(input_) != 0) return;
         ::setenv("COLUMNS", "80", 1);
         ::setenv("LINES", "25", 1);
-        terminal_ = platform::MakeNcursesBackend({input_[0], output_, "xterm-256color"});
+        terminal_ = terminal::MakeNcursesBackend({input_[0], output_, "xterm-256color"});
         if (terminal_->Open()) terminal_.reset();
     }
     ~MeasuringBackend() override {
@@ -330,13 +330,13 @@ class MeasuringBackend final : public platform::Backend {
     }
     bool Open() const { return terminal_ != nullptr; }
 
-    void Present(const platform::Screen& screen, const platform::CursorState& cursor) override {
+    void Present(const terminal::Screen& screen, const terminal::CursorState& cursor) override {
         keys_.Present(screen, cursor);
         const std::size_t before = Size();
         terminal_->Present(screen, cursor);
         frames.push_back(Size() - before);
     }
-    platform::WaitResult WaitKey(int timeoutMs, int extraFd, platform::Key& key) override {
+    terminal::WaitResult WaitKey(int timeoutMs, int extraFd, terminal::Key& key) override {
         return keys_.WaitKey(timeoutMs, extraFd, key);
     }
     void Bell() override { keys_.Bell(); }
@@ -352,8 +352,8 @@ class MeasuringBackend final : public platform::Backend {
         return ::fstat(output_, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     }
 
-    platform::HeadlessBackend& keys_;
-    std::unique_ptr<platform::TerminalBackend> terminal_;
+    terminal::HeadlessBackend& keys_;
+    std::unique_ptr<terminal::TerminalBackend> terminal_;
     std::string path_;
     int output_ = -1;
     int input_[2] = {-1, -1};
@@ -362,7 +362,7 @@ class MeasuringBackend final : public platform::Backend {
 TEST_F(MenuBarTest, EachMoveSendsAtMost200BytesToTheTerminal) {
     MeasuringBackend measuring(term.Backend());
     ASSERT_TRUE(measuring.Open());
-    platform::SetBackend(&measuring);
+    terminal::SetBackend(&measuring);
     std::array<std::string, 6> personalisation{
         "Canaux",    std::string("Appel sélectif"_cp),  std::string("Fonctionnalités"_cp),
         "Afficheur", std::string("Choix du modèle"_cp), std::string("Numéro de série"_cp)};
@@ -386,7 +386,7 @@ TEST_F(MenuBarTest, EachMoveSendsAtMost200BytesToTheTerminal) {
             return false;
         },
         nullptr, &MainMenuColours);
-    platform::SetBackend(&term.Backend());
+    terminal::SetBackend(&term.Backend());
     ASSERT_EQ(measuring.frames.size(), 15u);
     std::string shown;
     for (const std::size_t bytes : measuring.frames) shown += std::to_string(bytes) + " ";
@@ -440,7 +440,7 @@ const std::array<MenuEntry<EntryLog>, 3> kEntries{{
 TEST_F(MenuScreenTest, EntriesRunTheirActionsAndShowTheirTopics) {
     EntryLog log;
     std::vector<std::string> topics;
-    platform::ScreenBuffer ofTexts;
+    terminal::ScreenBuffer ofTexts;
     term.Then([&] { ofTexts = term.Cells(); });
     term.TypeKeys("{Esc}");
     OpenFileMenu(Record(true));

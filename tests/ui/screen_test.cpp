@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/terminal.h"
 #include "support/headless_terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 
 using namespace tr8;
 using tr8::test::HeadlessTerminal;
@@ -28,9 +28,9 @@ TEST(ScreenMode, ModesGiveTheirGridSizes) {
         HeadlessTerminal term(c.mode);
         EXPECT_EQ(ui::ScreenColumns(), c.columns) << c.mode;
         EXPECT_EQ(ui::ScreenRows(), c.rows) << c.mode;
-        EXPECT_EQ(platform::TheScreen().Columns(), c.columns);
-        EXPECT_EQ(platform::TheScreen().Rows(), c.rows);
-        EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{1, 1, c.columns, c.rows}));
+        EXPECT_EQ(terminal::TheScreen().Columns(), c.columns);
+        EXPECT_EQ(terminal::TheScreen().Rows(), c.rows);
+        EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{1, 1, c.columns, c.rows}));
         EXPECT_EQ(ui::CurrentScreenMode(), c.mode);
     }
 }
@@ -62,7 +62,7 @@ TEST(ScreenModeDeathTest, BadOutputAreaInAnExtendedModeIsRunTimeError200) {
 TEST(ScreenMode, OutputAreaInAnExtendedModeReachesTheWholeGrid) {
     HeadlessTerminal term(ui::kMode132x43);
     ui::SetOutputArea(100, 30, 132, 43);
-    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{100, 30, 132, 43}));
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{100, 30, 132, 43}));
     EXPECT_EQ(term.CursorColumn(), 100);
     EXPECT_EQ(term.CursorRow(), 30);
 }
@@ -70,13 +70,13 @@ TEST(ScreenMode, OutputAreaInAnExtendedModeReachesTheWholeGrid) {
 TEST_F(HeadlessTest, BadOutputAreaInTheStandardModeIsIgnored) {
     ui::SetOutputArea(5, 5, 20, 10);
     ui::SetOutputArea(1, 1, 81, 25);
-    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{5, 5, 20, 10}));
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{5, 5, 20, 10}));
 }
 
 TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDropped) {
-    platform::Write("Sauvegarde en cours");
+    terminal::Write("Sauvegarde en cours");
     term.TypeKeys("ab");
-    EXPECT_EQ(platform::ReadKey(), 'a');  // "b" is typed ahead of the step
+    EXPECT_EQ(terminal::ReadKey(), 'a');  // "b" is typed ahead of the step
     const int result = ui::WhileBusy([&] {
         // What the user sees while the step runs is the screen as it stands.
         EXPECT_EQ(term.Backend().Presented().At(1, 1).character, 'S');
@@ -84,22 +84,22 @@ TEST_F(HeadlessTest, ABusyStepIsRunWithTheScreenShownAndTheKeysTypedMeanwhileDro
         return 7;
     });
     EXPECT_EQ(result, 7);
-    EXPECT_EQ(platform::ReadKey(), 'b');
-    EXPECT_FALSE(platform::KeyPressed());
+    EXPECT_EQ(terminal::ReadKey(), 'b');
+    EXPECT_FALSE(terminal::KeyPressed());
     ui::WhileBusy([] {});
 }
 
 TEST_F(HeadlessTest, ClearLineBlanksTheRowOfTheAreaFromItsFirstColumn) {
     term.FillWithPattern();
     ui::SetOutputArea(11, 5, 20, 8);
-    platform::SetTextAttr(0x2F);
-    platform::GotoXY(6, 3);
+    terminal::SetTextAttr(0x2F);
+    terminal::GotoXY(6, 3);
     ui::ClearLine();
     EXPECT_EQ(term.Text(11, 7, 10), "          ");
     EXPECT_EQ(term.AttributeAt(20, 7), 0x2F);
     EXPECT_NE(term.CharAt(10, 7), ' ');
     EXPECT_NE(term.CharAt(21, 7), ' ');
-    EXPECT_EQ(platform::WhereX(), 1);
+    EXPECT_EQ(terminal::WhereX(), 1);
 }
 
 TEST_F(HeadlessTest, CursorShapeHideAndShow) {
@@ -116,7 +116,7 @@ TEST_F(HeadlessTest, CursorShapeHideAndShow) {
     EXPECT_EQ(ui::GetCursorShape(), 0x0007);
     // The backend is told before each wait.
     ui::HideCursor();
-    platform::Delay(1);
+    terminal::Delay(1);
     EXPECT_FALSE(term.Backend().PresentedCursor().visible);
 }
 
@@ -130,10 +130,10 @@ TEST_F(HeadlessTest, SpacesIsCutTo255) {
 TEST_F(HeadlessTest, FlushKeyboardDiscardsTheTypingItFindsAndKeepsWhatComesAfter) {
     term.TypeKeys("abc");
     term.TypeKeys("x");
-    ASSERT_TRUE(platform::WaitForKey(-1));  // the first burst arrives
+    ASSERT_TRUE(terminal::WaitForKey(-1));  // the first burst arrives
     const std::int64_t start = term.NowMs();
     ui::FlushKeyboard();
     EXPECT_GE(term.NowMs() - start, 100);
-    EXPECT_EQ(platform::ReadKey(), 'x');
+    EXPECT_EQ(terminal::ReadKey(), 'x');
     EXPECT_TRUE(term.ScriptFinished());
 }

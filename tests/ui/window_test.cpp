@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "support/headless_terminal.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/hints.h"
 
@@ -18,9 +18,9 @@ using tr8::test::HeadlessTest;
 namespace {
 
 // Every cell of the grid outside the rectangle (x1, y1)-(x2, y2) is as in `before`.
-void ExpectUntouchedOutside(const HeadlessTerminal& term, const platform::ScreenBuffer& before,
+void ExpectUntouchedOutside(const HeadlessTerminal& term, const terminal::ScreenBuffer& before,
                             int x1, int y1, int x2, int y2) {
-    const platform::ScreenBuffer now = term.Cells();
+    const terminal::ScreenBuffer now = term.Cells();
     const int columns = ui::ScreenColumns();
     for (int y = 1; y <= ui::ScreenRows(); ++y) {
         for (int x = 1; x <= columns; ++x) {
@@ -54,10 +54,10 @@ TEST_F(HeadlessTest, FramedWindowDrawsAndSavesTheFrameRectangle) {
     ExpectUntouchedOutside(term, before, 1, 1, 11, 5);
 
     // The interior is the output area, cursor at its corner, the window's colours current.
-    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{2, 2, 10, 4}));
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{2, 2, 10, 4}));
     EXPECT_EQ(term.CursorColumn(), 2);
     EXPECT_EQ(term.CursorRow(), 2);
-    EXPECT_EQ(platform::TextAttr(), kBlueOnGrey);
+    EXPECT_EQ(terminal::TextAttr(), kBlueOnGrey);
 
     window.Done();
     EXPECT_EQ(term.Cells(), before);
@@ -119,13 +119,13 @@ TEST_F(HeadlessTest, NestedWindowsClosedInReverseOrderPutEveryCellBack) {
     ui::Window outer(3, 3, 40, 12,
                      {.frame = ui::Frame::Double, .shadow = true, .colours = {1, 14}});
     outer.SetTitle("dehors");
-    platform::Write("texte dans la fenêtre"_cp);
+    terminal::Write("texte dans la fenêtre"_cp);
     const auto withOuter = term.Cells();
     {
         ui::Window inner(10, 8, 60, 20,
                          {.frame = ui::Frame::Single, .shadow = true, .colours = {2, 15}});
         inner.SetFooter("pied");
-        platform::Write("dedans");
+        terminal::Write("dedans");
         ui::MessageLine hint(ui::kPickListHint);
         hint.Done();
         inner.Done();
@@ -153,9 +153,9 @@ TEST_F(HeadlessTest, PutWritesWithinTheInteriorAndNeverScrollsIt) {
     const auto before = term.Cells();
     // Interior (11, 6)-(16, 8), six columns and three rows; the frame around it.
     ui::Window window(11, 6, 16, 8, {.frame = ui::Frame::Single, .colours = {1, 14}});
-    platform::GotoXY(3, 2);
-    platform::TextColor(4);
-    const std::uint8_t callerAttribute = platform::TextAttr();
+    terminal::GotoXY(3, 2);
+    terminal::TextColor(4);
+    const std::uint8_t callerAttribute = terminal::TextAttr();
     const ui::ColourPair highlight{5, 14};
     struct Case {
         const char* what;
@@ -190,9 +190,9 @@ TEST_F(HeadlessTest, PutWritesWithinTheInteriorAndNeverScrollsIt) {
     EXPECT_EQ(term.Text(11, 8, 6), "uvwxyz");
     ExpectUntouchedOutside(term, before, 10, 5, 17, 9);
     // Cursor and colours are the caller's.
-    EXPECT_EQ(platform::WhereX(), 3);
-    EXPECT_EQ(platform::WhereY(), 2);
-    EXPECT_EQ(platform::TextAttr(), callerAttribute);
+    EXPECT_EQ(terminal::WhereX(), 3);
+    EXPECT_EQ(terminal::WhereY(), 2);
+    EXPECT_EQ(terminal::TextAttr(), callerAttribute);
 
     // A row put whole leaves none of what the row showed, in the window's colours.
     window.PutRow(3, "ab");
@@ -222,6 +222,34 @@ TEST_F(HeadlessTest, WindowWriterRunsTextOnWithoutWrappingOrScrolling) {
     EXPECT_EQ(out.Row(), 2);
 }
 
+TEST_F(HeadlessTest, ClearAndPromptWorkInTheirWindowWhateverIsActive) {
+    ui::Window box(5, 3, 20, 4, {.frame = ui::Frame::Single, .colours = {15, 1}});
+    box.Put(1, 1, "old text on row1");
+    box.Put(1, 2, "old text on row2");
+    ui::Window other(40, 10, 50, 10, {.colours = {0, 7}});
+
+    box.Prompt("Valeur : ");
+    EXPECT_EQ(term.Text(5, 3, 16), "Valeur :        ");
+    EXPECT_EQ(term.Text(5, 4, 16), "old text on row2");
+    for (int x = 5; x <= 20; ++x) EXPECT_EQ(term.AttributeAt(x, 3), kBlueOnGrey) << x;
+    // What is typed next appears right after the prompt, in the box's colours.
+    EXPECT_EQ(term.CursorColumn(), 14);
+    EXPECT_EQ(term.CursorRow(), 3);
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{5, 3, 20, 4}));
+    EXPECT_EQ(terminal::TextAttr(), kBlueOnGrey);
+
+    other.Activate();
+    box.Clear();
+    for (int y = 3; y <= 4; ++y) {
+        EXPECT_EQ(term.Text(5, y, 16), std::string(16, ' ')) << y;
+        for (int x = 5; x <= 20; ++x) EXPECT_EQ(term.AttributeAt(x, y), kBlueOnGrey) << x;
+    }
+    EXPECT_EQ(term.Text(4, 3, 1), "│");
+    EXPECT_EQ(term.CursorColumn(), 5);
+    EXPECT_EQ(term.CursorRow(), 3);
+    other.Done();
+}
+
 TEST_F(HeadlessTest, DestructorClosesAWindowLeftOpen) {
     term.FillWithPattern();
     const auto before = term.Cells();
@@ -236,7 +264,7 @@ TEST_F(HeadlessTest, DrawRunsTheDerivedTypesDraw) {
     struct Marked : ui::Window {
         void Draw() override {
             Window::Draw();
-            platform::Write("X");
+            terminal::Write("X");
         }
     };
     Marked window;
@@ -246,8 +274,8 @@ TEST_F(HeadlessTest, DrawRunsTheDerivedTypesDraw) {
 
 TEST_F(HeadlessTest, TitleIsCentredInTheTopBorderInTheCallersColours) {
     ui::Window window(6, 5, 25, 7, {.frame = ui::Frame::Single, .colours = {1, 14}});
-    platform::GotoXY(3, 2);
-    platform::TextColor(12);
+    terminal::GotoXY(3, 2);
+    terminal::TextColor(12);
     window.SetTitle("erreur");
 
     // Interior width 20 at column 6: the blank at column 12, the text from 13, a blank after.
@@ -257,10 +285,10 @@ TEST_F(HeadlessTest, TitleIsCentredInTheTopBorderInTheCallersColours) {
     EXPECT_EQ(term.AttributeAt(13, 4), 0x1C);
     EXPECT_EQ(term.AttributeAt(11, 4), 0x1E);  // the line keeps the window's colours
     // Interior selected again, cursor back where it was, the caller's colours still current.
-    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{6, 5, 25, 7}));
-    EXPECT_EQ(platform::WhereX(), 3);
-    EXPECT_EQ(platform::WhereY(), 2);
-    EXPECT_EQ(platform::TextAttr(), 0x1C);
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{6, 5, 25, 7}));
+    EXPECT_EQ(terminal::WhereX(), 3);
+    EXPECT_EQ(terminal::WhereY(), 2);
+    EXPECT_EQ(terminal::TextAttr(), 0x1C);
 
     window.SetTitle("ok");
     EXPECT_EQ(term.Text(5, 4, 22), "┌──────── ok ────────┐");
@@ -293,21 +321,21 @@ TEST_F(HeadlessTest, MoveToCarriesTheImageAndPutsTheOldPlaceBack) {
     ui::Window window(5, 5, 14, 7,
                       {.frame = ui::Frame::Single, .shadow = true, .colours = {1, 14}});
     window.SetTitle("titre");
-    platform::Write("abc");
+    terminal::Write("abc");
     ui::ScreenBuffer image;
     ui::SaveScreenRect(image, 4, 4, 9, 16);
 
     window.MoveTo(30, 10);
     EXPECT_EQ(window.x, 30);
-    EXPECT_EQ(window.lowerRight.x, 39);
+    EXPECT_EQ(window.LowerRight().x, 39);
     EXPECT_EQ(window.frameTopLeft.y, 9);
     EXPECT_EQ(window.frameBottomRight.x, 41);
     ui::ScreenBuffer moved;
     ui::SaveScreenRect(moved, 9, 29, 14, 41);
     EXPECT_EQ(moved, image);
     ExpectUntouchedOutside(term, before, 29, 9, 41, 14);
-    EXPECT_EQ(platform::TheConsole().GetArea(), (platform::Area{30, 10, 39, 12}));
-    EXPECT_EQ(platform::WhereX(), 4);
+    EXPECT_EQ(terminal::TheConsole().GetArea(), (terminal::Area{30, 10, 39, 12}));
+    EXPECT_EQ(terminal::WhereX(), 4);
 
     window.Done();
     EXPECT_EQ(term.Cells(), before);
@@ -450,7 +478,7 @@ TEST(MessageLine, FollowsTheScreenSize) {
     ui::MessageLine line(std::string(130, 'x'));
     EXPECT_EQ(term.Row(43), " " + std::string(130, 'x') + " ");
     EXPECT_EQ(line.y, 43);
-    EXPECT_EQ(line.lowerRight.x, 132);
+    EXPECT_EQ(line.LowerRight().x, 132);
 }
 
 TEST(MessageLine, UsesTheMessageColoursInForce) {

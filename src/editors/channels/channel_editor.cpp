@@ -6,9 +6,10 @@
 
 #include "config/report_labels.h"
 #include "help/show_help.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/hints.h"
@@ -57,10 +58,6 @@ const ui::CharSet& FrequencyCharacters() {
 void OpenEntryBox(ui::Window& box, int x, int y, int width) {
     box.Init(S16(x), S16(y + 2), S16(x + width - 1), S16(y + 2),
              {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
-}
-
-void Write(std::string_view text) {
-    platform::Write(text);
 }
 
 std::string RightAligned(int value, std::size_t width) {
@@ -240,8 +237,7 @@ std::optional<Frequency> EnterFrequency(int x, int y, const config::FrequencyLim
     std::string text;
     do {
         if (!text.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        Write("Nouvelle fréquence en Mhz : "_cp);
+        box.Prompt("Nouvelle fréquence en Mhz : "_cp);
         text = ui::ReadLine(FrequencyCharacters(), 8, false, false);
         if (!text.empty()) frequency = ParseFrequency(text, limits);
     } while (!text.empty() && !frequency);
@@ -263,8 +259,7 @@ void EnterBandStep(int x, int y, EditorState& state) {
     std::string text;
     do {
         if (!text.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        Write("Espacement canaux en Hz :");
+        box.Prompt("Espacement canaux en Hz :");
         text = ui::ReadLine(FrequencyCharacters(), 5, false, false);
         if (!text.empty()) step = ParseBandStep(text);
     } while (!text.empty() && !step);
@@ -277,8 +272,7 @@ void EnterBandStep(int x, int y, EditorState& state) {
 void ShowChannel(ui::Window& window, config::WorkingTables& tables, const EditorState& state) {
     config::ChannelRecord& channel = tables.channels[state.currentChannel];
     channel.present = ChannelPresent(channel);
-    window.Activate();
-    platform::ClrScr();
+    window.Clear();
     window.Put(1, 1,
                std::string("               canal n°"_cp) + std::to_string(state.currentChannel));
     const auto frequency = [](std::uint16_t freq, std::uint16_t fine) {
@@ -337,7 +331,7 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
         // An extended key comes as 0 and then its scan code: the 0 is passed over and the scan
         // codes of Up, PgUp, Down and PgDn are the letters H, I, P and Q.
         int move = 0;
-        const std::uint8_t key = platform::ReadKey();
+        const std::uint8_t key = terminal::ReadKey();
         switch (key) {
             case 'H':
                 move = 1;
@@ -351,13 +345,13 @@ void RunChannelList(const config::WorkingTables& tables, EditorState& state) {
             case 'Q':
                 move = -kListRows;
                 break;
-            case platform::keys::Esc:
+            case terminal::keys::Esc:
                 break;
             default:
                 continue;
         }
         ui::FlushKeyboard();
-        if (key == platform::keys::Esc) break;
+        if (key == terminal::keys::Esc) break;
         state.listTop =
             static_cast<std::uint16_t>(std::clamp(state.listTop + move, 1, kLastListTop));
         ShowChannelList(window, tables, state);

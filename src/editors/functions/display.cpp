@@ -5,9 +5,10 @@
 
 #include "config/editor_rules.h"
 #include "help/show_help.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "terminal/console.h"
+#include "terminal/terminal.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -57,8 +58,7 @@ void PutLetters(const ui::Window& window, int column, const config::WorkingTable
 
 void ShowPreview(ui::Window& preview, const config::WorkingTables& tables,
                  const DisplayComposition& composition) {
-    preview.Activate();
-    platform::ClrScr();
+    preview.Clear();
     PutLetters(preview, 3, tables, composition.Layout(), composition.Filled());
 }
 
@@ -205,8 +205,7 @@ bool DisplayComposition::Store() {
 }
 
 void ShowDisplay(ui::Window& window, const config::WorkingTables& tables) {
-    window.Activate();
-    platform::ClrScr();
+    window.Clear();
     window.Put(1, 1, "Afficheur : ");
     PutLetters(window, 13, tables, tables.displayPositions, config::kDisplayPositions);
     for (int i = 1; i <= CallButtonCount(tables); ++i) {
@@ -225,7 +224,7 @@ void ComposeDisplay(config::WorkingTables& tables, ui::Window& display, int x, i
     entry.Init(S16(x), S16(y + 2), S16(x + 19), S16(y + 2),
                {.frame = ui::Frame::Single, .colours = {kBackground, kForeground}});
     ui::ShowCursor();
-    platform::Write("Nouveau symbole :");
+    entry.Prompt("Nouveau symbole :");
     DisplayComposition composition(tables);
 
     ui::Window preview;

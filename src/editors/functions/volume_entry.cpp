@@ -1,8 +1,9 @@
 #include "editors/functions/volume_entry.h"
 
 #include "config/settings.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/hints.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -48,8 +49,7 @@ void EnterVolume(std::int16_t x, std::int16_t y, std::uint8_t& volume) {
     std::string input;
     do {
         if (!input.empty()) ui::AlarmBeep();
-        ui::ClearLine();
-        platform::Write("Nouvelle valeur du volume BF : ");
+        box.Prompt("Nouvelle valeur du volume BF : ");
         input = ui::ReadLine(kDigits, 1, false, false);
     } while (!input.empty() &&
              (input.front() < Digit(Volume().min) || input.front() > Digit(Volume().max)));

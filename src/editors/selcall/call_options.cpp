@@ -9,8 +9,9 @@
 #include "config/setting_lines.h"
 #include "editors/selcall/tone_rules.h"
 #include "help/show_help.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -60,10 +61,10 @@ class OptionsEditor {
     }
 
     void Redraw() {
-        const std::uint8_t attribute = platform::TextAttr();
+        const std::uint8_t attribute = terminal::TextAttr();
         window_.Activate();
         ShowCallOptions(window_, tables_);
-        platform::SetTextAttr(attribute);
+        terminal::SetTextAttr(attribute);
     }
 
     // The entry's step at the entry, then the options window drawn again; the menu stays.

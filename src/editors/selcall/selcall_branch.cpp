@@ -12,8 +12,9 @@
 #include "editors/selcall/sequence_window.h"
 #include "editors/selcall/tone_rules.h"
 #include "help/show_help.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "platform/cp437.h"
+#include "terminal/console.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -76,10 +77,10 @@ class SequenceEditor {
     }
 
     void Redraw() {
-        const std::uint8_t attribute = platform::TextAttr();
+        const std::uint8_t attribute = terminal::TextAttr();
         window_.Activate();
         ShowSequences(window_, tables_);
-        platform::SetTextAttr(attribute);
+        terminal::SetTextAttr(attribute);
     }
 
     // The entry's step, then the sequence window drawn again; the menu stays.
@@ -332,10 +333,10 @@ struct PresenceMenu {
 template <bool Yes>
 bool AnswerPresence(PresenceMenu& on) {
     SetSelCallPresent(on.tables, Yes);
-    const std::uint8_t attribute = platform::TextAttr();
+    const std::uint8_t attribute = terminal::TextAttr();
     on.window.Activate();
     ShowSelCallPresence(on.window, on.tables);
-    platform::SetTextAttr(attribute);
+    terminal::SetTextAttr(attribute);
     if (!Yes) return true;
     RunSelCallYesMenu(on.tables, on.entryX, Below(ui::ItemAt(on.menu).y));
     // The sequences may have changed under "OUI".

@@ -492,7 +492,7 @@ TEST_F(ChannelsBranchTest, F1ShowsTheTopicOfTheHighlightedItem) {
     term.Then([&] { EXPECT_EQ(term.Text(20, 8, 3), "ton"); });
     term.TypeKeys("x");
     // "Canal suivant" has no topic: F1 there opens nothing and the menu reads the next key.
-    platform::ScreenBuffer onNext;
+    terminal::ScreenBuffer onNext;
     term.TypeKeys("{Down}{Down}{Down}");
     term.Then([&] { onNext = term.Cells(); });
     term.TypeKeys("{F1}");

@@ -70,7 +70,7 @@ class FunctionsEditorTest : public test::HeadlessTest {
     }
 
     config::WorkingTables tables;
-    platform::ScreenBuffer before;
+    terminal::ScreenBuffer before;
 };
 
 TEST_F(FunctionsEditorTest, WindowAndMenuOpenBesideTheEntryAndCloseWithEsc) {

@@ -9,9 +9,9 @@
 #include "config/working_tables.h"
 #include "editors/selcall/selcall_branch.h"
 #include "help/show_help.h"
-#include "platform/headless_backend.h"
 #include "support/headless_terminal.h"
 #include "support/scratch_dir.h"
+#include "terminal/headless_backend.h"
 
 namespace tr8::editors::selcall {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(SelCallHelpTest, EachMenuShowsTheTopicOfItsEntry) {
         screen.TypeKeys(c.keys).TypeKeys("{F1}");
         screen.Then([&] { shown = screen.Text(20, 8, 45); });
         // The script ends inside the menus: the branch is left by the exhausted script.
-        EXPECT_THROW(RunSelCallBranch(tables, 7, 5), platform::HeadlessScriptExhausted) << c.keys;
+        EXPECT_THROW(RunSelCallBranch(tables, 7, 5), terminal::HeadlessScriptExhausted) << c.keys;
         EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), c.topic) << c.keys;
     }
 }
