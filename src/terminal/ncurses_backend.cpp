@@ -29,7 +29,7 @@
 #include "terminal/terminal_description.h"
 
 // curses last: its macros (OK, ERR, timeout, erase, ...) must not reach the headers above.
-#include <curses.h>
+#include "terminal/curses_library.h"
 
 namespace tr8::terminal {
 
@@ -191,6 +191,8 @@ std::optional<std::string> NcursesBackend::Open() {
     std::optional<std::string> refused;
     if (term == nullptr || *term == '\0') {
         refused = "TERM n'est pas défini";
+    } else if (auto unloaded = LoadCurses()) {
+        refused = std::move(*unloaded);
     } else {
         switch (DescribeTerminal(type, out)) {
             case TerminalFitness::Usable:
@@ -203,52 +205,57 @@ std::optional<std::string> NcursesBackend::Open() {
                 break;
         }
     }
-    if (!refused && inFile_ && outFile_) screen_ = newterm(type, outFile_, inFile_);
+    if (!refused && inFile_ && outFile_) screen_ = Curses().newTerm(type, outFile_, inFile_);
     if (screen_ == nullptr) {
         ::sigaction(SIGWINCH, &previousWinch_, nullptr);
         CloseWinchPipe();
         CloseFiles();
         return refused ? *refused : std::string("terminal inconnu : ") + term;
     }
-    set_term(screen_);
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
+    const CursesLibrary& curses = Curses();
+    curses.setTerm(screen_);
+    curses.rawMode();
+    curses.noEcho();
+    curses.noNl();
+    WINDOW* const window = *curses.stdScr;
+    curses.intrFlush(window, FALSE);
+    curses.keyPad(window, FALSE);
+    curses.scrollOk(window, FALSE);
+    curses.leaveOk(window, FALSE);
 
-    if (has_colors() && !HasValue("NO_COLOR") && start_color() == OK) {
-        if (COLORS >= 256 && COLOR_PAIRS >= 129) {
+    if (curses.hasColors() && !HasValue("NO_COLOR") && curses.startColor() == OK) {
+        const int colours = *curses.colors;
+        const int pairs = *curses.colorPairs;
+        if (colours >= 256 && pairs >= 129) {
             // The fixed entries nearest to the PC's colours, so that every terminal shows the
             // same screens whatever its theme does to the first sixteen.
             palette_ = Palette::Fixed256;
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 16; ++fg) {
-                    init_pair(static_cast<short>(1 + bg * 16 + fg),
-                              static_cast<short>(PcColourPaletteEntry(fg)),
-                              static_cast<short>(PcColourPaletteEntry(bg)));
+                    curses.initPair(static_cast<short>(1 + bg * 16 + fg),
+                                    static_cast<short>(PcColourPaletteEntry(fg)),
+                                    static_cast<short>(PcColourPaletteEntry(bg)));
                 }
             }
-        } else if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        } else if (colours >= 16 && pairs >= 129) {
             palette_ = Palette::Sixteen;
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 16; ++fg) {
                     const short colour = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-                    init_pair(static_cast<short>(1 + bg * 16 + fg), colour, kCursesColour[bg]);
+                    curses.initPair(static_cast<short>(1 + bg * 16 + fg), colour,
+                                    kCursesColour[bg]);
                 }
             }
-        } else if (COLOR_PAIRS >= 64) {
+        } else if (pairs >= 64) {
             // Eight-colour terminals usually have exactly 64 pairs, pair 0 included, which cannot
             // be redefined: it is made light grey on black, the one combination that needs no
             // pair of its own (see EightColourPair).
             palette_ = Palette::Eight;
-            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            curses.assumeDefaultColors(COLOR_WHITE, COLOR_BLACK);
             for (short bg = 0; bg < 8; ++bg) {
                 for (short fg = 0; fg < 8; ++fg) {
                     const short pair = EightColourPair(bg, fg);
-                    if (pair != 0) init_pair(pair, kCursesColour[fg], kCursesColour[bg]);
+                    if (pair != 0) curses.initPair(pair, kCursesColour[fg], kCursesColour[bg]);
                 }
             }
         }
@@ -265,9 +272,10 @@ void NcursesBackend::Close() {
     if (screen_ == nullptr) return;
     GiveWindowSizeBack();
     if (hasTone_) Tone(0);
-    curs_set(1);
-    endwin();
-    delscreen(screen_);
+    const CursesLibrary& curses = Curses();
+    curses.cursSet(1);
+    curses.endWin();
+    curses.delScreen(screen_);
     screen_ = nullptr;
     ::sigaction(SIGWINCH, &previousWinch_, nullptr);
     CloseWinchPipe();
@@ -285,15 +293,16 @@ void NcursesBackend::CloseFiles() {
 }
 
 bool NcursesBackend::TooSmall() const {
-    return COLS < last_.Columns() || LINES < last_.Rows();
+    const CursesLibrary& curses = Curses();
+    return *curses.cols < last_.Columns() || *curses.lines < last_.Rows();
 }
 
 void NcursesBackend::Resize() {
     winsize size{};
     if (::ioctl(streams_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resize_term(size.ws_row, size.ws_col);
+        Curses().resizeTerm(size.ws_row, size.ws_col);
     }
-    clearok(curscr, TRUE);
+    Curses().clearOk(*Curses().curScr, TRUE);
 }
 
 // Reads the window changes signalled; true when there was one (the size is then read anew).
@@ -322,8 +331,8 @@ bool NcursesBackend::MayAskForWindowSize() const {
 void NcursesBackend::AskForWindowSize() {
     windowSizeAsked_ = true;
     if (!MayAskForWindowSize()) return;
-    const int rows = LINES;
-    const int columns = COLS;
+    const int rows = *Curses().lines;
+    const int columns = *Curses().cols;
     const std::string request =
         WindowSizeRequest(std::max(rows, last_.Rows()), std::max(columns, last_.Columns()));
     std::fflush(outFile_);
@@ -359,6 +368,8 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
     const int bg = (cell.attribute >> 4) & 0x07;
     attr_t attrs = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
     short pair = 0;
+    const CursesLibrary& curses = Curses();
+    WINDOW* const window = *curses.stdScr;
     switch (palette_) {
         case Palette::Sixteen:
         case Palette::Fixed256:
@@ -376,8 +387,9 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
     if (utf8_) {
         const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
         cchar_t wide;
-        setcchar(&wide, text, attrs, pair, nullptr);
-        mvadd_wch(y - 1, x - 1, &wide);
+        curses.setCChar(&wide, text, attrs, pair, nullptr);
+        curses.wMove(window, y - 1, x - 1);
+        curses.wAddWch(window, &wide);
         return;
     }
     const AsciiGlyph glyph = Cp437Ascii(cell.character);
@@ -452,7 +464,8 @@ void NcursesBackend::DrawCell(int x, int y, const Cell& cell) {
         case LineArt::None:
             break;
     }
-    mvaddch(y - 1, x - 1, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+    curses.wMove(window, y - 1, x - 1);
+    curses.wAddCh(window, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 
 void NcursesBackend::DrawTooSmall(int width) {
@@ -477,17 +490,22 @@ void NcursesBackend::DrawTooSmall(int width) {
         }
         shown.push_back(c);
     }
-    attrset(A_NORMAL);
-    mvaddstr(0, 0, shown.c_str());
+    const CursesLibrary& curses = Curses();
+    WINDOW* const window = *curses.stdScr;
+    curses.wAttrSet(window, A_NORMAL);
+    curses.wMove(window, 0, 0);
+    curses.wAddStr(window, shown.c_str());
 }
 
 void NcursesBackend::Draw() {
     if (TooSmall() && !windowSizeAsked_) AskForWindowSize();
-    erase();
+    const CursesLibrary& curses = Curses();
+    WINDOW* const window = *curses.stdScr;
+    curses.wErase(window);
     if (TooSmall()) {
-        if (COLS > 0 && LINES > 0) DrawTooSmall(COLS - 1);
-        curs_set(0);
-        refresh();
+        if (*curses.cols > 0 && *curses.lines > 0) DrawTooSmall(*curses.cols - 1);
+        curses.cursSet(0);
+        curses.wRefresh(window);
         return;
     }
     for (int y = 1; y <= last_.Rows(); ++y) {
@@ -495,12 +513,12 @@ void NcursesBackend::Draw() {
     }
     gridShown_ = true;
     if (last_.Contains(cursor_.column, cursor_.row)) {
-        move(cursor_.row - 1, cursor_.column - 1);
-        curs_set(cursor_.visible ? 1 : 0);
+        curses.wMove(window, cursor_.row - 1, cursor_.column - 1);
+        curses.cursSet(cursor_.visible ? 1 : 0);
     } else {
-        curs_set(0);
+        curses.cursSet(0);
     }
-    refresh();
+    curses.wRefresh(window);
 }
 
 void NcursesBackend::Present(const Screen& screen, const CursorState& cursor) {
@@ -614,7 +632,7 @@ void NcursesBackend::TakeBlindKey(const Key& key) {
 }
 
 void NcursesBackend::Bell() {
-    beep();
+    Curses().beepOnce();
 }
 
 bool NcursesBackend::Tone(int hz) {

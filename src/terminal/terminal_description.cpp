@@ -1,18 +1,16 @@
 #include "terminal/terminal_description.h"
 
-// curses and its description of capabilities by name: their macros (columns, lines, ...) stay in
-// this file.
-#include <curses.h>
-#include <term.h>
+#include "terminal/curses_library.h"
 
 namespace tr8::terminal {
 
 TerminalFitness DescribeTerminal(const char* type, int fd) {
+    const CursesLibrary& curses = Curses();
     int error = 0;
-    if (setupterm(type, fd, &error) != OK) return TerminalFitness::Unknown;
-    const char* move = tigetstr("cup");
+    if (curses.setUpTerm(type, fd, &error) != OK) return TerminalFitness::Unknown;
+    const char* move = curses.tiGetStr("cup");
     const bool canPlace = move != nullptr && move != reinterpret_cast<char*>(-1) && *move != '\0';
-    del_curterm(cur_term);
+    curses.delCurTerm(*curses.curTerm);
     return canPlace ? TerminalFitness::Usable : TerminalFitness::CannotPlace;
 }
 

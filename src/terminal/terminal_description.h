@@ -12,7 +12,7 @@ enum class TerminalFitness {
 };
 
 // What the description of `type` (null: the type TERM names) says; `fd` is the terminal's
-// output. Nothing is sent to the terminal.
+// output. Nothing is sent to the terminal. Needs curses loaded (LoadCurses).
 TerminalFitness DescribeTerminal(const char* type, int fd);
 
 }  // namespace tr8::terminal
