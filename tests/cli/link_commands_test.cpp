@@ -15,6 +15,7 @@
 #include "radiosim/radio_sim.h"
 #include "support/fake_machine.h"
 #include "support/link_host.h"
+#include "support/random_images.h"
 #include "support/scratch_dir.h"
 
 namespace tr8::cli {
@@ -26,10 +27,7 @@ using tr8::testing::ReadBytes;
 using tr8::testing::ScratchDir;
 
 config::Image Pattern(std::uint16_t seed) {
-    config::Image image{};
-    for (std::size_t w = 0; w < image.size(); ++w)
-        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
-    return image;
+    return tr8::testing::PatternImage(seed);
 }
 
 std::string Record(std::uint8_t count, std::uint16_t address, std::vector<std::uint8_t> data) {

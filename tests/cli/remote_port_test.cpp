@@ -29,6 +29,7 @@
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
 #include "support/loopback_server.h"
+#include "support/random_images.h"
 #include "support/scratch_dir.h"
 #include "support/ser2net_process.h"
 
@@ -44,10 +45,7 @@ using tr8::testing::Ser2net;
 using tr8::testing::Ser2netProgram;
 
 config::Image Pattern(std::uint16_t seed) {
-    config::Image image{};
-    for (std::size_t w = 0; w < image.size(); ++w)
-        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
-    return image;
+    return tr8::testing::PatternImage(seed);
 }
 
 // A blank radio's memory once programmed with `file`: the file as programming sends it (loaded,

@@ -19,6 +19,7 @@
 #include "radiosim/radio_sim.h"
 #include "support/holding_process.h"
 #include "support/link_host.h"
+#include "support/random_images.h"
 #include "support/serial_ops.h"
 
 namespace tr8::link {
@@ -66,10 +67,7 @@ struct PtyRig {
 };
 
 RadioImage Pattern(std::uint16_t seed) {
-    RadioImage image{};
-    for (std::size_t w = 0; w < image.size(); ++w)
-        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
-    return image;
+    return tr8::testing::PatternImage(seed);
 }
 
 TEST(PtyLink, ConnectProgramReadBackAndVerify) {

@@ -11,6 +11,7 @@
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
 #include "support/link_host.h"
+#include "support/random_images.h"
 
 namespace tr8::link {
 namespace {
@@ -19,10 +20,7 @@ using radiosim::DirectLine;
 using radiosim::RadioSim;
 
 RadioImage Pattern(std::uint16_t seed) {
-    RadioImage image{};
-    for (std::size_t w = 0; w < image.size(); ++w)
-        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
-    return image;
+    return tr8::testing::PatternImage(seed);
 }
 
 struct SafeRig {

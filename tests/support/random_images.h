@@ -6,12 +6,22 @@
 // over words that still hold what an earlier configuration left in them.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
 #include "config/image.h"
 
 namespace tr8::testing {
+
+// An image every word of which differs from its neighbours, and from another seed's: what a
+// test sends and reads back to see that each word arrived at its own place.
+inline config::Image PatternImage(std::uint16_t seed) {
+    config::Image image{};
+    for (std::size_t w = 0; w < image.size(); ++w)
+        image[w] = static_cast<std::uint16_t>((w * 40503u) ^ seed);
+    return image;
+}
 
 inline config::Image RandomImage(std::mt19937& random) {
     config::Image image{};
