@@ -186,14 +186,21 @@ std::optional<PortFailure> NetworkLine::Open(std::uint16_t portNumber, SerialPor
         return failure;
     }
     // ser2net keeps a port a moment after its client has gone, while it puts the device back:
-    // a command right after another is turned away as busy for that moment.
+    // a command right after another is turned away as busy for that moment. A loaded ser2net
+    // may turn a client away without its notice, closing before a word: that is asked again
+    // too, and once the server has said the port is busy, a later silent close means the same.
     auto failure = client_.Open(*endpoint);
     const auto giveUp = std::chrono::steady_clock::now() + kBusyPatience;
-    while (failure && failure->error == platform::RemoteError::Busy &&
-           std::chrono::steady_clock::now() < giveUp) {
+    const auto again = [](const std::optional<platform::RemoteFailure>& f) {
+        return f && (f->error == platform::RemoteError::Busy || f->unanswered);
+    };
+    bool saidBusy = failure && failure->error == platform::RemoteError::Busy;
+    while (again(failure) && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         failure = client_.Open(*endpoint);
+        saidBusy = saidBusy || (failure && failure->error == platform::RemoteError::Busy);
     }
+    if (failure && failure->unanswered && saidBusy) failure->error = platform::RemoteError::Busy;
     if (failure) {
         PortFailure explained{ErrorOf(failure->error), Shown(*endpoint), failure->systemError};
         explained.remote = true;

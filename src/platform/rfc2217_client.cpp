@@ -193,9 +193,11 @@ std::optional<RemoteFailure> Rfc2217Client::Open(const NetworkEndpoint& endpoint
         if (got <= 0) {
             const int error = got < 0 ? errno : 0;
             const bool busy = ContainsInUse(textBeforeOption_);
+            const bool unanswered = !sawTelnet_ && textBeforeOption_.empty();
             ::close(fd_);
             fd_ = -1;
-            return RemoteFailure{busy ? RemoteError::Busy : RemoteError::Lost, error, {}};
+            return RemoteFailure{
+                busy ? RemoteError::Busy : RemoteError::Lost, error, {}, !busy && unanswered};
         }
         const bool hadBaud = baud_.has_value();
         std::uint8_t data[sizeof buffer];

@@ -50,6 +50,9 @@ struct RemoteFailure {
     RemoteError error = RemoteError::Other;
     int systemError = 0;  // errno, or the resolver's code for Unresolved
     std::string detail;   // SettingsRefused: what the server answered
+    // Lost: the server closed the connection before it sent a single byte. ser2net turning a
+    // client away as busy may close so, its notice unsent, when it is loaded.
+    bool unanswered = false;
 };
 
 class Rfc2217Client {

@@ -173,6 +173,21 @@ TEST(NetworkLine, ARefusedSettingABusyPortOrAnotherServerIsNamed) {
                             'y', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
          },
          PortError::RemoteBusy, "port occupé sur 127.0.0.1:"},
+        // A loaded ser2net may turn a client away without sending its notice.
+        {"a port turned away first without a word, then as busy",
+         [calls = std::make_shared<int>(0)](int fd) {
+             if ((*calls)++ > 0)
+                 Send(fd, Bytes{'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e'});
+         },
+         PortError::RemoteBusy, "port occupé sur 127.0.0.1:"},
+        {"a port turned away as busy, then without a word",
+         [calls = std::make_shared<int>(0)](int fd) {
+             if ((*calls)++ == 0)
+                 Send(fd, Bytes{'P', 'o', 'r', 't', ' ', 'i', 'n', ' ', 'u', 's', 'e'});
+         },
+         PortError::RemoteBusy, "port occupé sur 127.0.0.1:"},
+        {"a server that always closes without a word", [](int) {}, PortError::Lost,
+         "liaison perdue avec 127.0.0.1:"},
         {"a server that speaks no telnet",
          [](int fd) {
              Send(fd, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
