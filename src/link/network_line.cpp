@@ -133,8 +133,11 @@ std::string NetworkFailureText(const PortFailure& failure) {
                                " ne répond pas en RFC 2217 ; dans ser2net, l'accepteur doit être "
                                "telnet(rfc2217)"_cp);
         case PortError::Lost: {
-            std::string text = platform::Text("liaison perdue avec "_cp) + where +
-                               platform::Text(" ; vérifiez le réseau et le serveur"_cp);
+            std::string text = platform::Text("liaison perdue avec "_cp) + where;
+            if (!failure.detail.empty())
+                text += platform::Text(" (le serveur a dit « "_cp) + failure.detail +
+                        platform::Text(" »)"_cp);
+            text += platform::Text(" ; vérifiez le réseau et le serveur"_cp);
             if (failure.endUnsent) text += EndUnsentText();
             return text;
         }
@@ -186,9 +189,9 @@ std::optional<PortFailure> NetworkLine::Open(std::uint16_t portNumber, SerialPor
         return failure;
     }
     // ser2net keeps a port a moment after its client has gone, while it puts the device back:
-    // a command right after another is turned away as busy for that moment. A loaded ser2net
-    // may turn a client away without its notice, closing before a word: that is asked again
-    // too, and once the server has said the port is busy, a later silent close means the same.
+    // a command right after another is turned away as busy for that moment. Its notice may be
+    // lost to the reset that follows it: a connection closed before a word is asked again too,
+    // and once the server has said the port is busy, a later silent close means the same.
     auto failure = client_.Open(*endpoint);
     const auto giveUp = std::chrono::steady_clock::now() + kBusyPatience;
     const auto again = [](const std::optional<platform::RemoteFailure>& f) {

@@ -96,6 +96,21 @@ int ConnectOne(const addrinfo& address, Clock::time_point end) {
     return fd;
 }
 
+// The first line of printable text a server said before it closed, short enough for a message:
+// ser2net says why it turns a client away ("Port already in use", a device it cannot open).
+std::string FirstWords(const std::vector<std::uint8_t>& text) {
+    std::string line;
+    for (const auto byte : text) {
+        if (byte == '\r' || byte == '\n') {
+            if (!line.empty()) break;
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x7f && line.size() < 80) line += static_cast<char>(byte);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 bool ContainsInUse(const std::vector<std::uint8_t>& text) {
     std::string lower;
     for (const auto byte : text) lower += static_cast<char>(std::tolower(byte));
@@ -193,11 +208,13 @@ std::optional<RemoteFailure> Rfc2217Client::Open(const NetworkEndpoint& endpoint
         if (got <= 0) {
             const int error = got < 0 ? errno : 0;
             const bool busy = ContainsInUse(textBeforeOption_);
-            const bool unanswered = !sawTelnet_ && textBeforeOption_.empty();
+            std::string words = FirstWords(textBeforeOption_);
+            // A reset throws away what the server said and was not read yet.
+            const bool unanswered = !busy && words.empty();
             ::close(fd_);
             fd_ = -1;
-            return RemoteFailure{
-                busy ? RemoteError::Busy : RemoteError::Lost, error, {}, !busy && unanswered};
+            return RemoteFailure{busy ? RemoteError::Busy : RemoteError::Lost, error,
+                                 std::move(words), unanswered};
         }
         const bool hadBaud = baud_.has_value();
         std::uint8_t data[sizeof buffer];

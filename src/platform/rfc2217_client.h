@@ -49,9 +49,9 @@ enum class RemoteError {
 struct RemoteFailure {
     RemoteError error = RemoteError::Other;
     int systemError = 0;  // errno, or the resolver's code for Unresolved
-    std::string detail;   // SettingsRefused: what the server answered
-    // Lost: the server closed the connection before it sent a single byte. ser2net turning a
-    // client away as busy may close so, its notice unsent, when it is loaded.
+    std::string detail;   // SettingsRefused and Lost: what the server said
+    // Lost: the server closed the connection before it said a word. ser2net turns a client away
+    // as busy with a notice, then a reset that throws the notice away if it was not read yet.
     bool unanswered = false;
 };
 

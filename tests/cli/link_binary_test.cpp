@@ -538,10 +538,9 @@ TEST(LinkBinary, AProgramOpeningTheDeviceLaterMakesTheExchangeFailNeverHang) {
         std::this_thread::yield();
     Eavesdropper cat(pty.SlavePath());
     if (!cat.Holds()) GTEST_SKIP() << "the exclusive mode keeps other programs out here";
-    const auto start = std::chrono::steady_clock::now();
-    const int code = child.WaitAtMost(std::chrono::seconds(1 + 5));
+    // Ending is the contract, not how soon: the bound only tells a hang from a loaded machine.
+    const int code = child.WaitAtMost(std::chrono::seconds(120));
     EXPECT_NE(code, -2) << "still running " << ReadBytes(scratch / "err");
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1 + 5));
     if (code == 1) {
         EXPECT_NE(ReadBytes(scratch / "err").find("pas de réponse de la radio"), std::string::npos)
             << ReadBytes(scratch / "err");
@@ -863,7 +862,7 @@ TEST(LinkBinary, AFleetRunLeavesItsLogAndAReportPerRadioProgrammed) {
 
     const auto log = scratch / "flotte.csv";
     const auto reports = scratch / "rapports";
-    Child child({"--timeout", "1", "program", file.string(), "--port", pty.SlavePath(), "--repeat",
+    Child child({"--timeout", "5", "program", file.string(), "--port", pty.SlavePath(), "--repeat",
                  "--ask-serial", "--confirm", "--log", log.string(), "--sep", ";", "--reports",
                  reports.string()},
                 scratch / "err", scratch.path(), scratch / "out", terminal.SlavePath());

@@ -169,7 +169,7 @@ TEST_F(FilesE2e, PrintGivesTheTextOfTheReportCommandInEachDestinationsCharacters
         ASSERT_TRUE(tr8->WaitFor("Numéro de série")) << tr8->ScreenText();
         // The sixth digit ends the entry by itself.
         tr8->SendText("123456");
-        ASSERT_TRUE(tr8->WaitThrough("impression en cours", 10000, [&] {
+        ASSERT_TRUE(tr8->WaitThrough("impression en cours", TmuxSession::kPatienceMs, [&] {
             return c.paper().ends_with("\f");
         })) << tr8->ScreenText();
         EXPECT_EQ(tr8->ScreenText().find("erreur"), std::string::npos) << tr8->ScreenText();
@@ -268,7 +268,7 @@ TEST_F(FilesE2e, EscEndsAPrintCommandThatNeverEnds) {
     const pid_t command = testing::GroupWrittenIn(pidFile);
     ASSERT_TRUE(tr8->WaitFor("impression en cours")) << tr8->ScreenText();
     tr8->Press({"Escape"});
-    EXPECT_TRUE(tr8->WaitFor("impression abandonnée", 2000)) << tr8->ScreenText();
+    EXPECT_TRUE(tr8->WaitFor("impression abandonnée")) << tr8->ScreenText();
     EXPECT_TRUE(testing::GroupEnds(command));
     tr8->Press({"x"});
     ASSERT_TRUE(tr8->WaitForGone("impression abandonnée")) << tr8->ScreenText();

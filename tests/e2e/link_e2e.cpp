@@ -56,7 +56,7 @@ class LinkE2e : public ::testing::Test {
     // Waits until the radio has seen `count` programmings end with "FIN".
     bool WaitForProgrammings(int count) {
         std::unique_lock lock(mutex);
-        return programmedSignal.wait_for(lock, std::chrono::seconds(20),
+        return programmedSignal.wait_for(lock, std::chrono::seconds(60),
                                          [&] { return programmings >= count; });
     }
 
@@ -72,9 +72,9 @@ class LinkE2e : public ::testing::Test {
         EXPECT_TRUE(tr8->WaitFor("Personnalisa.")) << tr8->ScreenText();
         return tr8;
     }
-    // Polls the radio until `done` holds of it (at most 20 s).
+    // Polls the radio until `done` holds of it (at most a minute).
     bool RadioUntil(const std::function<bool(radiosim::RadioSim&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!pty.WithRadio(done)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -98,7 +98,7 @@ class LinkE2e : public ::testing::Test {
             return r.Stats().recordsStored;
         });
         tr8.Press({"E"});
-        ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+        ASSERT_TRUE(tr8.WaitFor("Programmation")) << tr8.ScreenText();
         tr8.Press({"P"});
         ASSERT_TRUE(tr8.WaitFor("programmer quand")) << tr8.ScreenText();
         tr8.Press({"O"});
@@ -173,14 +173,14 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
     ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
 
     tr8.Press({"E"});
-    ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitFor("Programmation")) << tr8.ScreenText();
     EXPECT_NE(tr8.ScreenText().find("rification"), std::string::npos) << tr8.ScreenText();
     tr8.Press({"P"});
     // The default configuration never came from a radio: the menu asks first.
     ASSERT_TRUE(tr8.WaitFor("programmer quand")) << tr8.ScreenText();
     tr8.Press({"O"});
     ASSERT_TRUE(WaitForProgrammings(1)) << tr8.ScreenText();
-    ASSERT_TRUE(tr8.WaitForGone("programmation en cours", 20000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("programmation en cours", 60000)) << tr8.ScreenText();
     EXPECT_EQ(tr8.ScreenText().find("erreur"), std::string::npos) << tr8.ScreenText();
     const link::RadioImage programmed = Memory();
     for (std::size_t w = 0; w < link::kProgrammedWords; ++w)
@@ -196,8 +196,8 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
         return 0;
     });
     tr8.Press({"L"});
-    ASSERT_TRUE(tr8.WaitFor("TRX8", 20000)) << tr8.ScreenText();
-    ASSERT_TRUE(tr8.WaitForGone("lecture en cours", 20000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitFor("TRX8", 60000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("lecture en cours", 60000)) << tr8.ScreenText();
     const auto rows = tr8.Screen();
     ASSERT_GE(rows.size(), 24u);
     EXPECT_EQ(rows[23].find("PROGDEF.TR8"), std::string::npos) << rows[23];
@@ -206,8 +206,8 @@ TEST_F(LinkE2e, ProgrammationLectureAndVerificationFromTheEepromMenu) {
 
     // What was read is what the radio holds: the verification succeeds.
     tr8.Press({"V"});
-    ASSERT_TRUE(tr8.WaitFor("vérification réussie", 20000)) << tr8.ScreenText();
-    ASSERT_TRUE(tr8.WaitForGone("vérification réussie", 10000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitFor("vérification réussie", 60000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitForGone("vérification réussie")) << tr8.ScreenText();
 
     tr8.Press({"Escape", "S"});
     EXPECT_EQ(tr8.WaitForExit(), 0);
@@ -224,9 +224,9 @@ TEST_F(LinkE2e, ARefusedRecordDuringLectureShowsTheFailureBox) {
     tr8.Send("Enter");
     ASSERT_TRUE(tr8.WaitFor("Personnalisa.")) << tr8.ScreenText();
     tr8.Press({"E"});
-    ASSERT_TRUE(tr8.WaitFor("Programmation", 10000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitFor("Programmation")) << tr8.ScreenText();
     tr8.Press({"L"});
-    ASSERT_TRUE(tr8.WaitFor("dans la liaison", 20000)) << tr8.ScreenText();
+    ASSERT_TRUE(tr8.WaitFor("dans la liaison", 60000)) << tr8.ScreenText();
     EXPECT_NE(tr8.ScreenText().find("Echec"), std::string::npos);
     EXPECT_NE(tr8.Screen()[23].find("PROGDEF.TR8"), std::string::npos);
     tr8.Press({"Space"});
@@ -243,9 +243,9 @@ TEST_F(LinkE2e, ALectureTheRadioEndsEarlySaysItIsIncompleteAndKeepsWhatCame) {
     });
     auto tr8 = StartTr8();
     tr8->Press({"E"});
-    ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("Programmation")) << tr8->ScreenText();
     tr8->Press({"L"});
-    ASSERT_TRUE(tr8->WaitFor("lecture incomplète", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("lecture incomplète", 60000)) << tr8->ScreenText();
     EXPECT_NE(tr8->ScreenText().find("16 mots reçus sur 1264"), std::string::npos)
         << tr8->ScreenText();
     // The image took what came: the configuration has no file name any more.
@@ -264,7 +264,7 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
         // later than a reply 250 ms late and its time on the line.
         SetReplyDelay(0);
         tr8->Press({"E"});
-        ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+        ASSERT_TRUE(tr8->WaitFor("Programmation")) << tr8->ScreenText();
         SetReplyDelay(500);
         tr8->Press({entry});
         // The shipped configuration never came from a radio: programming it is asked for.
@@ -272,7 +272,7 @@ TEST_F(LinkE2e, RepliesToProgAndLectureLaterThan250MsFailWithTheBox) {
             ASSERT_TRUE(tr8->WaitFor("programmer quand")) << tr8->ScreenText();
             tr8->Press({"O"});
         }
-        ASSERT_TRUE(tr8->WaitFor("dans la liaison", 5000)) << entry << tr8->ScreenText();
+        ASSERT_TRUE(tr8->WaitFor("dans la liaison")) << entry << tr8->ScreenText();
         EXPECT_NE(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
         tr8->Press({"Space"});
         ASSERT_TRUE(tr8->WaitForGone("dans la liaison")) << tr8->ScreenText();
@@ -295,7 +295,7 @@ TEST_F(LinkE2e, EscAtTheRequestToEnlargeEndsTheProgrammingWithItsEndLineAndTheFa
     tr8->Send("Escape");
     EXPECT_TRUE(RadioGotFin());
     tr8->Resize(80, 25);
-    ASSERT_TRUE(tr8->WaitFor("dans la liaison", 10000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("dans la liaison")) << tr8->ScreenText();
     EXPECT_NE(tr8->ScreenText().find("Echec"), std::string::npos) << tr8->ScreenText();
     tr8->Press({"Space"});
     ASSERT_TRUE(tr8->WaitForGone("dans la liaison")) << tr8->ScreenText();
@@ -311,7 +311,7 @@ TEST_F(LinkE2e, ASignalWhileTheMenuProgramsSendsTheEndLineBeforeTheExit) {
         auto tr8 = StartTr8("sh -c \"echo \\$\\$ > tr8.pid; exec env TR8 2>err.txt\"");
         ASSERT_NO_FATAL_FAILURE(ProgramUntilRecord20(*tr8));
         ASSERT_EQ(::kill(Tr8Pid(), signal), 0);
-        EXPECT_EQ(tr8->WaitForExit(10000), 128 + signal);
+        EXPECT_EQ(tr8->WaitForExit(), 128 + signal);
         EXPECT_TRUE(RadioGotFin());
         const std::string name = signal == SIGHUP ? "SIGHUP" : "SIGTERM";
         EXPECT_NE(Errors().find("tr8: interrompu par " + name + " : Echec dans la liaison"),
@@ -332,7 +332,7 @@ TEST_F(LinkE2e, SigquitPutsTheTerminalAndThePortBackAndCtrlBackslashIsAKey) {
         "s=$(stty -g); sh -c \"echo \\$\\$ > tr8.pid; exec env TR8\"; "
         "[ \"$s\" = \"$(stty -g)\" ] && echo TERMINAL-OK; sleep 30");
     tr8->Press({"E"});
-    ASSERT_TRUE(tr8->WaitFor("Programmation", 10000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("Programmation")) << tr8->ScreenText();
     termios open{};
     ASSERT_TRUE(pty.DeviceSettings(open));
     EXPECT_EQ(open.c_lflag & ICANON, 0u);

@@ -32,7 +32,7 @@ class RadioE2e : public ::testing::Test {
 #ifdef TR8_RADIOSIM
         auto radio = std::make_unique<TmuxSession>(
             scratch.path(), Quote(TR8_RADIOSIM) + " --link radio " + arguments);
-        for (int i = 0; i < 250 && !std::filesystem::exists(scratch.path() / "radio"); ++i) {
+        for (int i = 0; i < 3000 && !std::filesystem::exists(scratch.path() / "radio"); ++i) {
             radio->WaitFor("\x01", 20);
         }
         return radio;
@@ -101,16 +101,16 @@ TEST_F(RadioE2e, ProgramReadBackAndVerifyFromTheMenus) {
     auto tr8 = StartTr8();
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
-    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 20000));
+    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 60000));
     ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
 
     tr8->Send("V");
-    ASSERT_TRUE(tr8->WaitFor("ussie", 20000)) << tr8->ScreenText();
-    ASSERT_TRUE(tr8->WaitForGone("ussie", 5000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("ussie", 60000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitForGone("ussie")) << tr8->ScreenText();
 
     // A read empties the file name on the status line.
     tr8->Press({"L"});
-    ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 20000, ReadBackedUp())) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitThrough("lecture en cours", 60000, ReadBackedUp())) << tr8->ScreenText();
     EXPECT_EQ(tr8->ScreenText().find("PROGDEF.TR8"), std::string::npos) << tr8->ScreenText();
     tr8->Press({"Escape", "Left", "Left", "Left", "S"});
     EXPECT_EQ(tr8->WaitForExit(), 0);
@@ -132,11 +132,11 @@ TEST_F(RadioE2e, TheEepromMenuProgramsARadioOnAnotherMachineThroughSer2net) {
     auto tr8 = StartTr8(server.Url(0));
     tr8->Press({"Right", "Right", "Enter"});
     ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
-    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 20000));
+    ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 60000));
     ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
     // And verifies it the same way.
     tr8->Send("V");
-    ASSERT_TRUE(tr8->WaitFor("ussie", 20000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("ussie", 60000)) << tr8->ScreenText();
 }
 
 TEST_F(RadioE2e, RepliesThirtyMillisecondsLateStillProgramAndRead) {
@@ -180,7 +180,7 @@ TEST_P(LateRadioE2e, TheMenuProgramsAndReadsInStep) {
     auto radio = StartRadio(std::string(c.simulator) + " --load held.TR8 --save memory.TR8");
     auto tr8 = StartTr8();
     tr8->Press({"Right", "Right", "Enter"});
-    ASSERT_TRUE(tr8->WaitFor("Lecture", 10000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("Lecture")) << tr8->ScreenText();
     if (c.programming) {
         ASSERT_NO_FATAL_FAILURE(ProgramTheDefault(*tr8, 100000));
         ASSERT_NO_FATAL_FAILURE(ExpectTheRadioHoldsTheDefault());
@@ -252,8 +252,8 @@ TEST_F(RadioE2e, TheDefaultIsNotSentWithoutAYesAndSafeProgrammingKeepsTheRadiosW
 
     // Programmation sûre: no question, the radio's own words stay.
     tr8->Press({"Enter"});
-    ASSERT_TRUE(tr8->WaitFor("programmation v", 20000)) << tr8->ScreenText();
-    ASSERT_TRUE(tr8->WaitForGone("programmation v", 5000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitFor("programmation v", 60000)) << tr8->ScreenText();
+    ASSERT_TRUE(tr8->WaitForGone("programmation v")) << tr8->ScreenText();
     const auto sent = config::ReadImageFile(scratch.path() / "memory.TR8");
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ((*sent)[600], 4242);

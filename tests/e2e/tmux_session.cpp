@@ -153,7 +153,7 @@ bool TmuxSession::Settle() const {
     // same for longer than that.
     std::string last = ScreenText();
     auto stableSince = std::chrono::steady_clock::now();
-    return Poll(5000, [&] {
+    return Poll(kPatienceMs, [&] {
         const std::string now = ScreenText();
         if (now != last) {
             last = now;

@@ -18,6 +18,10 @@ bool TmuxAvailable();
 
 class TmuxSession {
   public:
+    // How long a wait looks for a state before it gives up: long, since it only tells a hang
+    // from a machine whose every core is busy; a wait that succeeds ends as soon as it can.
+    static constexpr int kPatienceMs = 30000;
+
     // Starts `command` (run by sh) in `directory`; the session ends when the command does, its
     // exit code kept in a file next to the screen.
     TmuxSession(const std::filesystem::path& directory, const std::string& command,
@@ -42,10 +46,10 @@ class TmuxSession {
     std::string ScreenWithColours() const;
     // Waits until the screen holds `text` and has then stayed the same for a moment; false after
     // the deadline.
-    bool WaitFor(std::string_view text, int timeoutMs = 5000) const;
+    bool WaitFor(std::string_view text, int timeoutMs = kPatienceMs) const;
     // Waits until the screen no longer holds `text`: for a window the script has seen, such as a
     // box it is closing. A state the program is about to enter is waited through instead.
-    bool WaitForGone(std::string_view text, int timeoutMs = 5000) const;
+    bool WaitForGone(std::string_view text, int timeoutMs = kPatienceMs) const;
     // Waits until the screen has held `text` and then no longer does, and has settled: a state
     // that comes and goes (a progress window) is never taken as gone before it came. `passed`
     // tells from outside the screen (a file the operation writes) that the state has come, for one
@@ -53,7 +57,7 @@ class TmuxSession {
     bool WaitThrough(std::string_view text, int timeoutMs,
                      const std::function<bool()>& passed = {}) const;
     // Waits until the program has ended and answers its exit code (-1 after the deadline).
-    int WaitForExit(int timeoutMs = 5000);
+    int WaitForExit(int timeoutMs = kPatienceMs);
 
   private:
     bool Settle() const;

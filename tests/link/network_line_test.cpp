@@ -173,7 +173,7 @@ TEST(NetworkLine, ARefusedSettingABusyPortOrAnotherServerIsNamed) {
                             'y', ' ', 'i', 'n', ' ', 'u', 's', 'e', '\r', '\n'});
          },
          PortError::RemoteBusy, "port occupé sur 127.0.0.1:"},
-        // A loaded ser2net may turn a client away without sending its notice.
+        // ser2net's busy notice is followed by a reset, which throws it away if unread.
         {"a port turned away first without a word, then as busy",
          [calls = std::make_shared<int>(0)](int fd) {
              if ((*calls)++ > 0)
@@ -188,6 +188,15 @@ TEST(NetworkLine, ARefusedSettingABusyPortOrAnotherServerIsNamed) {
          PortError::RemoteBusy, "port occupé sur 127.0.0.1:"},
         {"a server that always closes without a word", [](int) {}, PortError::Lost,
          "liaison perdue avec 127.0.0.1:"},
+        {"a server that says why it closes",
+         [](int fd) {
+             Send(fd, Bytes{'\r', '\n', 'N', 'o', ' ', 'd', 'e', 'v', 'i', 'c', 'e', '\x07', '\r',
+                            '\n', 'm', 'o', 'r', 'e'});
+             // Closed only once the client has read it all: a reset would throw it away.
+             ::shutdown(fd, SHUT_WR);
+             (void)ReadUntil(fd, [](const Bytes&) { return false; });
+         },
+         PortError::Lost, "(le serveur a dit « No device ») ; vérifiez le réseau"},
         {"a server that speaks no telnet",
          [](int fd) {
              Send(fd, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});

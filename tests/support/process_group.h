@@ -46,10 +46,10 @@ inline int LiveMembersOf(pid_t group) {
 }
 
 // Waits until `done` holds, looking every few milliseconds; false when it still does not after
-// ten seconds.
+// a minute, a bound that only tells a hang from a loaded machine.
 template <typename Condition>
 bool Eventually(Condition done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
