@@ -304,6 +304,9 @@ class ChosenLine final : public SerialLine {
     }
     bool IsOpen() const override { return line_ && line_->IsOpen(); }
     bool Lost() const override { return line_ && line_->Lost(); }
+    std::vector<std::string> OpenNotes() const override {
+        return line_ ? line_->OpenNotes() : std::vector<std::string>();
+    }
     std::string DeviceName(std::uint16_t portNumber) const override {
         if (line_ && line_->IsOpen()) return line_->DeviceName(portNumber);
         const std::string name = ChooseDevice(portNumber, devices_, context_);

@@ -132,6 +132,20 @@ void ShowPortFailure(const PortFailure& failure) {
     ShowAlert(ui::Wrap(PortFailureText(failure), 60));
 }
 
+// What opening the port had to say (a lock folder that may not be written in, an exclusive
+// mode lifted), in an "avertissement" box until a key is pressed: the link goes on all the same.
+void ShowPortNotes(const std::vector<std::string>& notes) {
+    if (notes.empty()) return;
+    ui::AlertBox box;
+    for (const std::string& note : notes)
+        for (std::string& line : ui::Wrap(note, 60)) box.lines.push_back(std::move(line));
+    box.title = "avertissement";
+    box.top = 7;
+    box.endBlanks = 1;
+    box.minWidth = static_cast<int>(box.title.size());
+    ui::ShowAlertBox(box);
+}
+
 // A link failure as the user sees it: a port problem in its own box, anything else as
 // "Echec" / "dans la liaison".
 void ShowFailure(const LinkResult& result) {
@@ -268,10 +282,12 @@ bool ConnectRadio(EepromContext& context, std::int16_t x, std::int16_t y) {
     ui::AlarmBeep();
     TerminalLinkHost host;
     RadioExchange exchange = MakeExchange(context, host);
+    const bool wasOpen = context.port.IsOpen();
     const LinkResult result = exchange.ConnectRadio();
     window.Done();
     hint.Done();
     if (result.status == LinkStatus::PortFailure && result.port) ShowPortFailure(*result.port);
+    if (!wasOpen && context.port.IsOpen()) ShowPortNotes(context.port.OpenNotes());
     return result.Ok();
 }
 

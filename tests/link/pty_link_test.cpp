@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "link/network_line.h"
 #include "link/radio_exchange.h"
+#include "platform/cp437.h"
 #include "radiosim/pty_radio.h"
 #include "radiosim/radio_sim.h"
 #include "support/holding_process.h"
@@ -366,6 +368,25 @@ TEST(PtyLink, TheEmergencyRestorePutsEveryDeviceOpenAtOnceBack) {
         EXPECT_EQ((now.c_lflag & ICANON) != 0, i != 1) << i;
         ::close(fds[i]);
     }
+}
+
+// The interactive tool's COM line tells what its device's opening met, as a named device does,
+// also when the other COM port is on the network.
+TEST(PtyLink, TheComLineTellsWhatTheOpeningMet) {
+    RadioSim radio;
+    PtyRadio pty(radio);
+    ASSERT_EQ(pty.Start(), "");
+    auto context = platform::ThisAccount();
+    context.lockFolder = std::filesystem::path(std::getenv("TR8_LOCK_DIR")) / "nowhere";
+    SerialPort port(LineFor(PortDevices{pty.SlavePath(), "rfc2217://127.0.0.1:9"}, context));
+    ASSERT_FALSE(port.OpenPort());
+    const auto notes = port.OpenNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(platform::Cp437ToUtf8(notes[0]),
+              context.lockFolder.string() +
+                  " : dossier des verrous interdit en écriture ; le port est utilisé sans "
+                  "fichier de verrou");
+    port.ClosePort();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "config/radio_words.h"
+#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "radiosim/direct_line.h"
 #include "radiosim/radio_sim.h"
@@ -23,6 +24,7 @@ using test::Stripped;
 using test::Trimmed;
 
 using namespace tr8::link;
+using namespace tr8::platform::literals;
 
 using radiosim::DirectLine;
 using radiosim::RadioSim;
@@ -257,6 +259,29 @@ TEST_F(EepromMenuTest, APortFailureBoxKeepsAllItsLines) {
     EXPECT_EQ(rows[2], "; branchez l'adaptateur série ou indiquez le port avec");
     EXPECT_EQ(rows[3], "--com1 ou --com2 ; tr8 ports liste les ports série présents");
     EXPECT_NE(rows[4].find("╚"), std::string::npos) << rows[4];
+}
+
+TEST_F(EepromMenuTest, WhatTheOpeningHadToSayIsShownBeforeTheMenuOpens) {
+    line->openNotes = {
+        std::string("/run/lock : dossier des verrous interdit en écriture ; le "
+                    "port est utilisé sans fichier de verrou"_cp)};
+    std::string shown;
+    std::vector<std::string> menuRows;
+    term.Then([&] {
+        for (int y = 1; y <= 24; ++y) shown += Stripped(term.Row(y)) + "\n";
+    });
+    term.TypeKeys("x");
+    term.Then([&] {
+        for (int y = 3; y <= 4; ++y) menuRows.push_back(Trimmed(term.Text(kEntryX, y, 18)));
+    });
+    term.TypeKeys("{Esc}");
+    Run();
+    EXPECT_NE(shown.find(" avertissement "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("║/run/lock : dossier des verrous interdit en écriture ; le ║"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("║port est utilisé sans fichier de verrou "), std::string::npos) << shown;
+    EXPECT_EQ(menuRows, (std::vector<std::string>{"Programmation", "Lecture"}));
 }
 
 TEST_F(EepromMenuTest, ProgrammationSendsTheEncodedTablesAndKeepsTheMenuOpen) {

@@ -18,10 +18,12 @@ class DirectLine final : public link::SerialLine {
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
     std::string DeviceName(std::uint16_t) const override { return deviceName; }
+    std::vector<std::string> OpenNotes() const override { return openNotes; }
 
     std::string deviceName = "radiosim";
     int opens = 0;                                 // calls of Open
     std::optional<link::PortFailure> openFailure;  // what Open answers, when set
+    std::vector<std::string> openNotes;            // what the opening had to say (CP437)
     std::vector<std::size_t> batches;              // size of every batch sent
     std::string sent;                              // every byte sent, in order
 
