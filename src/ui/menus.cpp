@@ -179,20 +179,7 @@ void PullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts, Ite
 
 void PullDownMenu::Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts,
                         ItemCallback onItem, HelpCallback onHelp, const MenuColours* menuColours) {
-    Open(atX, atY, texts, kPullDownItemLength, false, kPullDownMenuHint, std::move(onItem),
-         std::move(onHelp), menuColours, {scan::Down, scan::Up, true, true});
-}
-
-void ShortPullDownMenu::Init(std::int16_t atX, std::int16_t atY, MenuItems texts,
-                             ItemCallback onItem, HelpCallback onHelp,
-                             const MenuColours* menuColours) {
-    Show(atX, atY, TextsOf(texts), std::move(onItem), std::move(onHelp), menuColours);
-}
-
-void ShortPullDownMenu::Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts,
-                             ItemCallback onItem, HelpCallback onHelp,
-                             const MenuColours* menuColours) {
-    Open(atX, atY, texts, kShortItemLength, true, kPullDownMenuHint, std::move(onItem),
+    Open(atX, atY, texts, maxLength_, withShadow_, kPullDownMenuHint, std::move(onItem),
          std::move(onHelp), menuColours, {scan::Down, scan::Up, true, true});
 }
 

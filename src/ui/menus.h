@@ -224,6 +224,7 @@ class VerticalMenu : public Menu {
 // Items of up to 30 characters, no shadow; Down and Up move, Esc closes, F1 helps.
 class PullDownMenu : public VerticalMenu {
   public:
+    PullDownMenu() = default;
     // (atX, atY) is the upper-left corner of the item area; the frame is one cell outside it.
     // Returns when the menu has closed.
     void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
@@ -236,26 +237,21 @@ class PullDownMenu : public VerticalMenu {
              HelpOf(entries, std::move(showTopic)), menuColours);
     }
 
+  protected:
+    PullDownMenu(int maxLength, bool withShadow) : maxLength_(maxLength), withShadow_(withShadow) {}
+
   private:
     void Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
               HelpCallback onHelp, const MenuColours* menuColours);
+
+    int maxLength_ = kPullDownItemLength;
+    bool withShadow_ = false;
 };
 
 // Items of up to 15 characters, with a shadow; otherwise as PullDownMenu.
-class ShortPullDownMenu : public VerticalMenu {
+class ShortPullDownMenu final : public PullDownMenu {
   public:
-    void Init(std::int16_t atX, std::int16_t atY, MenuItems texts, ItemCallback onItem,
-              HelpCallback onHelp, const MenuColours* menuColours);
-    template <class Context>
-    void Init(std::int16_t atX, std::int16_t atY, MenuEntries<Context> entries, Context& context,
-              TopicCallback showTopic, const MenuColours* menuColours) {
-        Show(atX, atY, TextsOf(entries), ActionsOf(entries, context),
-             HelpOf(entries, std::move(showTopic)), menuColours);
-    }
-
-  private:
-    void Show(std::int16_t atX, std::int16_t atY, const ItemTexts& texts, ItemCallback onItem,
-              HelpCallback onHelp, const MenuColours* menuColours);
+    ShortPullDownMenu() : PullDownMenu(kShortItemLength, true) {}
 };
 
 // Items of up to 15 characters, with a shadow, for a choice such as OUI/NON: Down and Up move,
