@@ -180,6 +180,10 @@ void KeyDecoder::FinishSequence() {
     pending_.clear();
     // Private sequences (a parameter string starting with <, =, > or ?) are reports, not keys.
     if (!params.empty() && params[0] >= '<') return;
+    if (lateReport_ && final == 'R' && params.find(';') != std::string_view::npos) {
+        lateReport_ = false;
+        return;
+    }
     int first = 0;
     for (const char c : params) {
         if (c < '0' || c > '9') break;

@@ -30,6 +30,10 @@ class KeyDecoder {
     bool HasKey() const { return !keys_.empty(); }
     Key TakeKey();
 
+    // A cursor position report was asked for and has not come in time: when it comes after all
+    // ("ESC [ row ; column R"), it is taken for what it is, not for the F3 key it looks like.
+    void AwaitLateCursorReport() { lateReport_ = true; }
+
   private:
     void Start(std::uint8_t byte, std::int64_t nowMs);
     void FinishSequence();
@@ -43,6 +47,7 @@ class KeyDecoder {
     std::int64_t pendingSince_ = 0;
     std::size_t utf8Length_ = 0;
     std::deque<Key> keys_;
+    bool lateReport_ = false;
 };
 
 }  // namespace tr8::terminal

@@ -154,8 +154,10 @@ std::optional<std::string> NcursesBackend::Open() {
         return "tr8 doit être lancé dans un terminal";
     }
     std::string typed;
-    utf8_ = ChooseScreenCharacterSet(in, out, typed);
+    const ScreenCharacterSet characterSet = ChooseScreenCharacterSet(in, out, typed);
+    utf8_ = characterSet.utf8;
     decoder_ = KeyDecoder(utf8_, kEscapeDelayMs);
+    if (characterSet.reportOutstanding) decoder_.AwaitLateCursorReport();
     for (const char byte : typed) decoder_.Feed(static_cast<std::uint8_t>(byte), clock_.NowMs());
 
     if (OwnTerminal()) {

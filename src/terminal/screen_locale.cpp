@@ -44,21 +44,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+enum class Utf8Answer {
+    NotAsked,    // not a terminal, or one whose settings could not be changed for the question
+    Unanswered,  // asked, but no answer came in time
+    Utf8,        // the cursor went one column on
+    Bytes,       // it went two: the terminal shows each byte
+};
+
 // Gives the terminal "é" in UTF-8 at the start of the line and asks where the cursor stands:
 // one column on for a terminal that takes UTF-8, two for one that shows each byte. The line is
-// emptied after. Nothing when the terminal did not answer in time.
-std::optional<bool> TerminalTakesUtf8(int in, int out, std::string& typed) {
-    if (!platform::IsTerminal(in) || !platform::IsTerminal(out)) return std::nullopt;
+// emptied after.
+Utf8Answer TerminalTakesUtf8(int in, int out, std::string& typed) {
+    if (!platform::IsTerminal(in) || !platform::IsTerminal(out)) return Utf8Answer::NotAsked;
     termios saved{};
-    if (::tcgetattr(in, &saved) != 0) return std::nullopt;
+    if (::tcgetattr(in, &saved) != 0) return Utf8Answer::NotAsked;
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
-    if (::tcsetattr(in, TCSANOW, &quiet) != 0) return std::nullopt;
+    if (::tcsetattr(in, TCSANOW, &quiet) != 0) return Utf8Answer::NotAsked;
 
     std::optional<int> column;
-    if (WriteAll(out, "\r\xC3\xA9\x1b[6n")) {
+    const bool asked = WriteAll(out, "\r\xC3\xA9\x1b[6n");
+    if (asked) {
         platform::RealClock clock;
         const std::int64_t end = clock.NowMs() + kReportWaitMs;
         while (!column) {
@@ -74,8 +82,8 @@ std::optional<bool> TerminalTakesUtf8(int in, int out, std::string& typed) {
         WriteAll(out, "\r\x1b[K");
     }
     ::tcsetattr(in, TCSANOW, &saved);
-    if (!column) return std::nullopt;
-    return *column == 2;
+    if (!column) return asked ? Utf8Answer::Unanswered : Utf8Answer::NotAsked;
+    return *column == 2 ? Utf8Answer::Utf8 : Utf8Answer::Bytes;
 }
 
 }  // namespace
@@ -120,15 +128,16 @@ std::optional<int> TakeCursorReport(std::string& bytes) {
     return std::nullopt;
 }
 
-bool ChooseScreenCharacterSet(int in, int out, std::string& typed) {
+ScreenCharacterSet ChooseScreenCharacterSet(int in, int out, std::string& typed) {
     const bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
-    if (installed && CodesetIsUtf8()) return true;
+    if (installed && CodesetIsUtf8()) return {.utf8 = true};
     const LocaleRequest request = WhatLocaleAsks(RequestedCharacterLocale());
     // A locale that is there and names another character set is the user's choice.
-    if (installed && request == LocaleRequest::Other) return false;
-    if (!installed && request == LocaleRequest::Utf8) return UseCUtf8();
-    if (TerminalTakesUtf8(in, out, typed).value_or(false)) return UseCUtf8();
-    return CodesetIsUtf8();
+    if (installed && request == LocaleRequest::Other) return {.utf8 = false};
+    if (!installed && request == LocaleRequest::Utf8) return {.utf8 = UseCUtf8()};
+    const Utf8Answer answer = TerminalTakesUtf8(in, out, typed);
+    if (answer == Utf8Answer::Utf8) return {.utf8 = UseCUtf8()};
+    return {.utf8 = CodesetIsUtf8(), .reportOutstanding = answer == Utf8Answer::Unanswered};
 }
 
 }  // namespace tr8::terminal

@@ -28,10 +28,17 @@ std::string RequestedCharacterLocale();
 // nothing when `bytes` holds no complete report (what else they hold stays, in its order).
 std::optional<int> TakeCursorReport(std::string& bytes);
 
+struct ScreenCharacterSet {
+    bool utf8 = false;  // the screens are drawn in UTF-8
+    // The terminal was asked where its cursor stands and did not answer in time: its answer may
+    // still come, among the keys.
+    bool reportOutstanding = false;
+};
+
 // Sets the character set of this program's screens from the environment, falling back to
 // C.UTF-8 where the locale asked for is missing, or none is asked for and the terminal (`in`,
-// `out`) shows the two bytes of a UTF-8 "é" as one character. True when the screens are UTF-8.
-// What was typed while the terminal was asked goes into `typed`.
-bool ChooseScreenCharacterSet(int in, int out, std::string& typed);
+// `out`) shows the two bytes of a UTF-8 "é" as one character. What was typed while the terminal
+// was asked goes into `typed`.
+ScreenCharacterSet ChooseScreenCharacterSet(int in, int out, std::string& typed);
 
 }  // namespace tr8::terminal

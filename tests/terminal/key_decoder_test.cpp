@@ -141,3 +141,15 @@ TEST(KeyDecoder, EscThenALetterTypedQuicklyIsTwoKeys) {
         EXPECT_EQ(keys, c.keys) << c.what;
     }
 }
+
+// A terminal that answers the start-up cursor question too late: its answer is no key, once;
+// keys around it come through, and F3 with a modifier, which looks the same, is F3 after it.
+TEST(KeyDecoder, ACursorReportThatCameLateIsNoKey) {
+    const Key f3 = ExtendedKey(scan::F3);
+    KeyDecoder awaiting(true, 40);
+    awaiting.AwaitLateCursorReport();
+    EXPECT_EQ(Decode(awaiting, "a\x1b[24;3Rb"), (std::vector<Key>{PlainKey('a'), PlainKey('b')}));
+    EXPECT_EQ(Decode(awaiting, "\x1b[1;2R"), std::vector<Key>{f3});
+    KeyDecoder plain(true, 40);
+    EXPECT_EQ(Decode(plain, "\x1b[1;2R"), std::vector<Key>{f3});
+}
