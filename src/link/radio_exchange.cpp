@@ -1,6 +1,7 @@
 #include "link/radio_exchange.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/cp437.h"
 
@@ -138,6 +139,8 @@ bool RadioExchange::SendCommand(char kind, std::string_view text) {
         portFailure_ = port_.LostFailure();
         return false;
     }
+    if (kind == '0' && text == "PROG") endLineOwed_ = true;
+    if (kind == '9') endLineOwed_ = false;
     return true;
 }
 
@@ -306,6 +309,20 @@ LinkResult RadioExchange::SendDataRecord(const RadioImage& image, std::size_t co
 }
 
 LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
+    // Memory that runs out anywhere from "PROG" to the end line (an exception that leaves the
+    // programming) still sends the end line, with what unwinding has given back, so that the
+    // radio leaves programming.
+    struct EndLineOnUnwind {
+        RadioExchange& exchange;
+        ~EndLineOnUnwind() {
+            if (!exchange.endLineOwed_ || std::uncaught_exceptions() == 0) return;
+            try {
+                (void)exchange.SendCommand('9', "FIN");
+            } catch (...) {
+            }
+        }
+    } endLine{*this};
+    endLineOwed_ = false;
     abandon_ = false;
     portFailure_.reset();
     unaskedAfter_.reset();
@@ -323,24 +340,18 @@ LinkResult RadioExchange::ProgramRadio(const RadioImage& image) {
         return Failure(LinkStatus::Refused, std::string("pas de réponse de la radio à "_cp) +
                                                 ProgLine() + Within(progWaitMs));
     }
-    if (!TakeReply().positive)
+    if (!TakeReply().positive) {
+        endLineOwed_ = false;  // a radio that refuses "PROG" does not go into programming
         return Failure(LinkStatus::Refused, platform::Text("la radio a refusé "_cp) + ProgLine());
+    }
     port_.ClearLineReceived();
     progressCount_ = 0;
 
     LinkResult records;
-    try {
-        for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_;
-             w += kRecordWords) {
-            records = SendDataRecord(image, kRecordBytes, w);
-            if (!records.Ok()) break;
-            view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
-        }
-    } catch (...) {
-        // Memory that ran out: the radio leaves programming all the same, with what unwinding
-        // has given back.
-        (void)SendCommand('9', "FIN");
-        throw;
+    for (std::size_t w = 0; w + kRecordWords <= kProgrammedWords && !abandon_; w += kRecordWords) {
+        records = SendDataRecord(image, kRecordBytes, w);
+        if (!records.Ok()) break;
+        view_.RecordsDone(w / kRecordWords + 1, kRecordsSent);
     }
     if (records.status == LinkStatus::PortFailure) {
         if (records.port) {

@@ -194,6 +194,8 @@ class RadioExchange {
 
     bool abandon_ = false;
     bool connected_ = false;
+    // "PROG" has gone out and the end line not yet: the radio is in programming.
+    bool endLineOwed_ = false;
     bool readFinished_ = false;
     std::uint8_t progressCount_ = 0;
     std::bitset<kImageWords> received_;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,54 @@ TEST(Program, EscStopsTheRecordsAndTheEndLineFollows) {
     EXPECT_EQ(rig.Lines()[11].substr(0, 8), "S113AEA0");
     EXPECT_EQ(rig.Lines().back(), "S9FIN");
     EXPECT_EQ(rig.radio.Stats().recordsStored, 10);
+}
+
+// Memory that runs out anywhere from "PROG" on (here: at each moment the exchange looks at the
+// clock, one after the other) leaves the programming with its exception, and the end line goes out
+// first: a radio sent "PROG" is always sent "FIN" after it.
+TEST(Program, MemoryRunningOutAnywhereAfterProgStillSendsTheEndLine) {
+    // The clock's readings during a programming, the first `failAt` of them (0: none) throwing.
+    class FailingClock final : public VirtualLinkClock {
+      public:
+        std::int64_t NowMs() override {
+            if (armed && ++readings == failAt) throw std::bad_alloc();
+            return VirtualLinkClock::NowMs();
+        }
+        bool armed = false;
+        long failAt = 0;
+        long readings = 0;
+    };
+    const auto program = [](long failAt, long* readings) {
+        RadioSim radio;
+        SerialPort port(std::make_unique<DirectLine>(radio));
+        FailingClock clock;
+        ScriptedKeys keys;
+        CountingView view;
+        RadioExchange exchange(port, clock, keys, view, {});
+        EXPECT_TRUE(exchange.ConnectRadio().Ok());
+        clock.armed = true;
+        clock.failAt = failAt;
+        bool threw = false;
+        try {
+            EXPECT_TRUE(exchange.ProgramRadio(Pattern(0x3c3c)).Ok());
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        if (readings) *readings = clock.readings;
+        const auto& lines = radio.Stats().lines;
+        const auto prog = std::find(lines.rbegin(), lines.rend(), "S0PROG");
+        if (prog != lines.rend()) {
+            EXPECT_NE(std::find(lines.rbegin(), prog, "S9FIN"), prog) << "at reading " << failAt;
+        }
+        return threw;
+    };
+    long readings = 0;
+    ASSERT_FALSE(program(0, &readings));
+    ASSERT_GT(readings, 158);
+    for (long failAt = 1; failAt <= readings; ++failAt) {
+        SCOPED_TRACE(failAt);
+        EXPECT_TRUE(program(failAt, nullptr));
+    }
 }
 
 TEST(Read, TakesEveryRecordAndAnswersEachWithOk) {
