@@ -273,54 +273,6 @@ TEST(Program, EscStopsTheRecordsAndTheEndLineFollows) {
     EXPECT_EQ(rig.radio.Stats().recordsStored, 10);
 }
 
-// Memory that runs out anywhere from "PROG" on (here: at each moment the exchange looks at the
-// clock, one after the other) leaves the programming with its exception, and the end line goes out
-// first: a radio sent "PROG" is always sent "FIN" after it.
-TEST(Program, MemoryRunningOutAnywhereAfterProgStillSendsTheEndLine) {
-    // The clock's readings during a programming, the first `failAt` of them (0: none) throwing.
-    class FailingClock final : public VirtualLinkClock {
-      public:
-        std::int64_t NowMs() override {
-            if (armed && ++readings == failAt) throw std::bad_alloc();
-            return VirtualLinkClock::NowMs();
-        }
-        bool armed = false;
-        long failAt = 0;
-        long readings = 0;
-    };
-    const auto program = [](long failAt, long* readings) {
-        RadioSim radio;
-        SerialPort port(std::make_unique<DirectLine>(radio));
-        FailingClock clock;
-        ScriptedKeys keys;
-        CountingView view;
-        RadioExchange exchange(port, clock, keys, view, {});
-        EXPECT_TRUE(exchange.ConnectRadio().Ok());
-        clock.armed = true;
-        clock.failAt = failAt;
-        bool threw = false;
-        try {
-            EXPECT_TRUE(exchange.ProgramRadio(Pattern(0x3c3c)).Ok());
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        if (readings) *readings = clock.readings;
-        const auto& lines = radio.Stats().lines;
-        const auto prog = std::find(lines.rbegin(), lines.rend(), "S0PROG");
-        if (prog != lines.rend()) {
-            EXPECT_NE(std::find(lines.rbegin(), prog, "S9FIN"), prog) << "at reading " << failAt;
-        }
-        return threw;
-    };
-    long readings = 0;
-    ASSERT_FALSE(program(0, &readings));
-    ASSERT_GT(readings, 158);
-    for (long failAt = 1; failAt <= readings; ++failAt) {
-        SCOPED_TRACE(failAt);
-        EXPECT_TRUE(program(failAt, nullptr));
-    }
-}
-
 TEST(Read, TakesEveryRecordAndAnswersEachWithOk) {
     for (const bool noise : {false, true}) {
         SimFaults faults;
@@ -556,6 +508,14 @@ TEST(AwaitRadioGone, AnyAnswerKeepsTheRadioThereUntilEsc) {
 class LateRadio final : public VirtualLinkClock, public SerialLine {
   public:
     explicit LateRadio(int delayMs, int lineMs = 0) : delayMs_(delayMs), lineMs_(lineMs) {}
+    // Each reading of the clock is counted; the `failAtReading`-th (0: none) throws as memory
+    // that runs out.
+    std::int64_t NowMs() override {
+        if (++readings == failAtReading) throw std::bad_alloc();
+        return VirtualLinkClock::NowMs();
+    }
+    long readings = 0;
+    long failAtReading = 0;
     std::optional<PortFailure> Open(std::uint16_t, SerialPort& port) override {
         port_ = &port;
         return std::nullopt;
@@ -735,6 +695,41 @@ struct SlowRig {
     CountingView view;
     RadioExchange exchange;
 };
+
+// Memory that runs out anywhere from "PROG" on (here: at each moment the exchange looks at the
+// clock, one after the other, with a reply to the last record that comes twice, so that the end
+// of the records has one to take) leaves the programming with its exception, and the end line
+// goes out first: a radio sent "PROG" is always sent "FIN" after it.
+TEST(Program, MemoryRunningOutAnywhereAfterProgStillSendsTheEndLine) {
+    const auto program = [](long failAt, long* readings) {
+        SlowRig rig(0, true);
+        EXPECT_TRUE(rig.exchange.ConnectRadio().Ok());
+        // Counted from the last greeting (1): PROG (2), records 1..158 (3..160).
+        rig.slow->answeredTwice = rig.slow->radio.Stats().lines.size() + 160 - 1;
+        const long before = rig.slow->readings;
+        if (failAt > 0) rig.slow->failAtReading = before + failAt;
+        bool threw = false;
+        try {
+            (void)rig.exchange.ProgramRadio(Pattern(0x3c3c));
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        if (readings) *readings = rig.slow->readings - before;
+        const auto& lines = rig.slow->radio.Stats().lines;
+        const auto prog = std::find(lines.rbegin(), lines.rend(), "S0PROG");
+        if (prog != lines.rend()) {
+            EXPECT_NE(std::find(lines.rbegin(), prog, "S9FIN"), prog) << "at reading " << failAt;
+        }
+        return threw;
+    };
+    long readings = 0;
+    ASSERT_FALSE(program(0, &readings));
+    ASSERT_GT(readings, 158);
+    for (long failAt = 1; failAt <= readings; ++failAt) {
+        SCOPED_TRACE(failAt);
+        EXPECT_TRUE(program(failAt, nullptr));
+    }
+}
 
 TEST(SlowRadio, EveryReplyIsTakenForTheLineItAnswersAtEveryPace) {
     struct Case {
